@@ -1,0 +1,180 @@
+#include "Streams.h"
+
+#include "Exception.h"
+#include "Messages.h"
+#include "TextFormat.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Quillet {
+
+int64_t TStream::Size() {
+    const int64_t position = Seek(0, TSeekOrigin::soCurrent);
+    const int64_t size = Seek(0, TSeekOrigin::soEnd);
+    Seek(position, TSeekOrigin::soBeginning);
+    return size;
+}
+
+void TStream::ReadBuffer(void* buffer, int64_t count) {
+    if (count < 0 || Read(buffer, count) != count) throw EReadError();
+}
+
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
+    if (count < 0 || Write(buffer, count) != count) throw EWriteError();
+}
+
+int64_t TStream::CopyFrom(TStream& source, int64_t count) {
+    if (count == 0) {
+        source.SetPosition(0);
+        count = source.Size();
+    }
+    constexpr int64_t bufferSize = 1 << 16;
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min(count, bufferSize)));
+    int64_t left = count;
+    while (left > 0) {
+        const int64_t chunk = std::min(left, bufferSize);
+        source.ReadBuffer(buffer.data(), chunk);
+        WriteBuffer(buffer.data(), chunk);
+        left -= chunk;
+    }
+    return count;
+}
+
+int64_t TCustomMemoryStream::Read(void* buffer, int64_t count) {
+    if (count <= 0 || FPosition >= FSize) return 0;
+    const int64_t n = std::min(count, FSize - FPosition);
+    std::memcpy(buffer, FMemory + FPosition, static_cast<size_t>(n));
+    FPosition += n;
+    return n;
+}
+
+int64_t TCustomMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+    int64_t base = 0;
+    switch (origin) {
+    case TSeekOrigin::soBeginning: base = 0; break;
+    case TSeekOrigin::soCurrent: base = FPosition; break;
+    case TSeekOrigin::soEnd: base = FSize; break;
+    }
+    int64_t target;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0) target = 0;
+    FPosition = target;
+    return FPosition;
+}
+
+TMemoryStream::TMemoryStream(std::vector<uint8_t> bytes) : FData(std::move(bytes)) { Sync(); }
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    const int64_t end = FPosition + count;
+    if (end > static_cast<int64_t>(FData.size())) FData.resize(static_cast<size_t>(end));
+    std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
+    FPosition = end;
+    Sync();
+    return count;
+}
+
+void TMemoryStream::SetSize(int64_t newSize) {
+    FData.resize(static_cast<size_t>(std::max<int64_t>(newSize, 0)));
+    Sync();
+    if (FPosition > newSize) FPosition = std::max<int64_t>(newSize, 0);
+}
+
+void TMemoryStream::Clear() {
+    FData.clear();
+    FData.shrink_to_fit();
+    FPosition = 0;
+    Sync();
+}
+
+std::vector<uint8_t> TMemoryStream::TakeBytes() {
+    std::vector<uint8_t> bytes = std::move(FData);
+    FData.clear();
+    FPosition = 0;
+    Sync();
+    return bytes;
+}
+
+void TMemoryStream::LoadFromStream(TStream& source) {
+    source.SetPosition(0);
+    const int64_t size = source.Size();
+    SetSize(size);
+    if (size > 0) source.ReadBuffer(FData.data(), size);
+    FPosition = 0;
+}
+
+void TMemoryStream::SaveToStream(TStream& target) {
+    if (!FData.empty()) target.WriteBuffer(FData.data(), static_cast<int64_t>(FData.size()));
+}
+
+void TMemoryStream::LoadFromFile(const std::string& fileName) {
+    TFileStream file(fileName, TFileMode::fmOpenRead);
+    LoadFromStream(file);
+}
+
+void TMemoryStream::SaveToFile(const std::string& fileName) {
+    TFileStream file(fileName, TFileMode::fmCreate);
+    SaveToStream(file);
+}
+
+TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileName(fileName) {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case TFileMode::fmOpenRead: flags |= O_RDONLY; break;
+    case TFileMode::fmOpenReadWrite: flags |= O_RDWR; break;
+    case TFileMode::fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    do {
+        FHandle = ::open(fileName.c_str(), flags, 0666);
+    } while (FHandle < 0 && errno == EINTR);
+    if (FHandle < 0) {
+        const char* pattern = mode == TFileMode::fmCreate ? Messages::SFCreateError : Messages::SFOpenError;
+        throw EFOpenError(Format(pattern, {fileName, std::strerror(errno)}));
+    }
+}
+
+TFileStream::~TFileStream() {
+    if (FHandle >= 0) ::close(FHandle);
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+    int64_t done = 0;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::read(FHandle, bytes + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count) {
+    int64_t done = 0;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::write(FHandle, bytes + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
+                       : origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                          : SEEK_END;
+    const off_t result = ::lseek(FHandle, offset, whence);
+    if (result < 0) throw EOSError("lseek " + FFileName, errno);
+    return result;
+}
+
+void TFileStream::SetSize(int64_t newSize) {
+    if (::ftruncate(FHandle, newSize) != 0) throw EOSError("ftruncate " + FFileName, errno);
+}
+
+} // namespace Quillet

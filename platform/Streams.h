@@ -1,0 +1,119 @@
+#pragma once
+// Seekable byte streams: the abstract TStream, memory streams and file streams.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Quillet {
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+
+    // Reads up to count bytes; returns how many were read.
+    virtual int64_t Read(void* buffer, int64_t count) = 0;
+    // Writes up to count bytes; returns how many were written.
+    virtual int64_t Write(const void* buffer, int64_t count) = 0;
+    // Moves the position and returns the new one.
+    virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+    virtual void SetSize(int64_t newSize) = 0;
+
+    virtual int64_t Size();
+    int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+    void SetPosition(int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
+
+    // Reads exactly count bytes or raises EReadError.
+    void ReadBuffer(void* buffer, int64_t count);
+    // Writes exactly count bytes or raises EWriteError.
+    void WriteBuffer(const void* buffer, int64_t count);
+    // Copies count bytes from source's position; count 0 copies the whole source
+    // from its beginning. Returns the bytes copied.
+    int64_t CopyFrom(TStream& source, int64_t count);
+};
+
+// A stream whose bytes lie in one block of memory.
+class TCustomMemoryStream : public TStream {
+public:
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override { return FSize; }
+    const uint8_t* Memory() const { return FMemory; }
+
+protected:
+    void SetPointer(const uint8_t* memory, int64_t size) {
+        FMemory = memory;
+        FSize = size;
+    }
+    int64_t FPosition = 0;
+
+private:
+    const uint8_t* FMemory = nullptr;
+    int64_t FSize = 0;
+};
+
+// A growable stream that owns its memory.
+class TMemoryStream : public TCustomMemoryStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::vector<uint8_t> bytes);
+    TMemoryStream(const TMemoryStream&) = delete;
+    TMemoryStream& operator=(const TMemoryStream&) = delete;
+
+    int64_t Write(const void* buffer, int64_t count) override;
+    void SetSize(int64_t newSize) override;
+    void Clear();
+    uint8_t* Memory() { return FData.data(); }
+    const uint8_t* Memory() const { return FData.data(); }
+
+    // The stream's bytes, 0 to Size.
+    const std::vector<uint8_t>& Bytes() const { return FData; }
+    // Hands the bytes out and leaves the stream empty.
+    std::vector<uint8_t> TakeBytes();
+
+    void LoadFromStream(TStream& source);
+    void SaveToStream(TStream& target);
+    void LoadFromFile(const std::string& fileName);
+    void SaveToFile(const std::string& fileName);
+
+private:
+    void Sync() { SetPointer(FData.data(), static_cast<int64_t>(FData.size())); }
+    std::vector<uint8_t> FData;
+};
+
+// A memory stream built over a byte vector.
+using TBytesStream = TMemoryStream;
+
+enum class TFileMode { fmOpenRead, fmOpenReadWrite, fmCreate };
+
+// A stream over a file of the file system.
+class TFileStream : public TStream {
+public:
+    TFileStream(const std::string& fileName, TFileMode mode);
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    void SetSize(int64_t newSize) override;
+    const std::string& FileName() const { return FFileName; }
+    int Handle() const { return FHandle; }
+
+private:
+    std::string FFileName;
+    int FHandle = -1;
+};
+
+// Persistence through a stream, for objects that can load and save their bytes.
+class IStreamPersist {
+public:
+    virtual ~IStreamPersist() = default;
+    virtual void LoadFromStream(TStream& stream) = 0;
+    virtual void SaveToStream(TStream& stream) const = 0;
+};
+
+} // namespace Quillet

@@ -1,0 +1,90 @@
+#pragma once
+// Helpers shared by the test suites: temporary folders, file bytes, the corpus of real
+// photos, and running an independent tool as an oracle.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace QuilletTest {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TTempDir {
+public:
+    TTempDir() {
+        std::string pattern = (fs::temp_directory_path() / "quillet-test-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        FPath = pattern;
+    }
+    ~TTempDir() {
+        std::error_code ignored;
+        fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(FPath, ignored);
+    }
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+    const fs::path& Path() const { return FPath; }
+    std::string operator/(const std::string& name) const { return (FPath / name).string(); }
+
+private:
+    fs::path FPath;
+};
+
+inline std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The folder of real sample pictures, or an empty path when it is not there.
+inline fs::path CorpusDir() {
+    const char* fromEnv = std::getenv("QUILLET_CORPUS_DIR");
+    fs::path dir = fromEnv && *fromEnv ? fs::path(fromEnv) : fs::path(QUILLET_CORPUS_DIR);
+    return fs::is_directory(dir / "jpeg") ? dir : fs::path();
+}
+
+#define QUILLET_REQUIRE_CORPUS()                                                                   \
+    if (::QuilletTest::CorpusDir().empty()) GTEST_SKIP() << "corpus folder missing: skipped"
+
+// Runs a shell command; returns its exit status and fills output with its stdout.
+inline int RunCommand(const std::string& command, std::string* output = nullptr) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    std::array<char, 4096> buffer;
+    std::string text;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    if (output) *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline bool HaveTool(const std::string& name) {
+    return RunCommand("command -v " + name + " >/dev/null 2>&1") == 0;
+}
+
+#define QUILLET_REQUIRE_TOOL(name)                                                                 \
+    if (!::QuilletTest::HaveTool(name)) GTEST_SKIP() << name << " is not installed: skipped"
+
+// Quotes a path for the shell.
+inline std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+} // namespace QuilletTest
