@@ -1,0 +1,121 @@
+#include "platform/Exception.h"
+#include "platform/FileOps.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+using namespace Quillet;
+using QuilletTest::ReadFileBytes;
+using QuilletTest::TTempDir;
+using QuilletTest::WriteFileBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<uint8_t> OldBytes = {'o', 'l', 'd'};
+const std::vector<uint8_t> NewBytes = {'n', 'e', 'w', '!', '\n'};
+
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SafeReplaceFile, ReplacesContentAndKeepsMetadata) {
+    TTempDir dir;
+    const std::string path = dir / "Bild.jpg";
+    WriteFileBytes(path, OldBytes);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const bool haveXattr = setxattr(path.c_str(), "user.comment", "x1", 2, 0) == 0;
+
+    SafeReplaceFile(path, NewBytes.data(), NewBytes.size());
+
+    EXPECT_EQ(ReadFileBytes(path), NewBytes);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (haveXattr) {
+        char value[8] = {};
+        EXPECT_EQ(getxattr(path.c_str(), "user.comment", value, sizeof value), 2);
+        EXPECT_STREQ(value, "x1");
+    }
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"Bild.jpg"});
+}
+
+TEST(SafeReplaceFile, RewritesTheTargetOfASymbolicLink) {
+    TTempDir dir;
+    fs::create_directory(dir.Path() / "real");
+    WriteFileBytes(dir.Path() / "real" / "a.jpg", OldBytes);
+    fs::create_symlink("real/a.jpg", dir.Path() / "link.jpg");
+
+    SafeReplaceFile(dir / "link.jpg", NewBytes.data(), NewBytes.size());
+
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.jpg"));
+    EXPECT_EQ(ReadFileBytes(dir.Path() / "real" / "a.jpg"), NewBytes);
+}
+
+TEST(SafeReplaceFile, RefusesAFileWithSeveralHardLinks) {
+    TTempDir dir;
+    WriteFileBytes(dir.Path() / "a.jpg", OldBytes);
+    fs::create_hard_link(dir.Path() / "a.jpg", dir.Path() / "b.jpg");
+    EXPECT_THROW(SafeReplaceFile(dir / "a.jpg", NewBytes.data(), NewBytes.size()), Exception);
+    EXPECT_EQ(ReadFileBytes(dir.Path() / "a.jpg"), OldBytes);
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+}
+
+TEST(SafeReplaceFile, FailureLeavesTheOldFileAndNoTemporaryFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    TTempDir dir;
+    const std::string path = dir / "a.jpg";
+    WriteFileBytes(path, OldBytes);
+    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(SafeReplaceFile(path, NewBytes.data(), NewBytes.size()), EOSError);
+    fs::permissions(dir.Path(), fs::perms::owner_all);
+    EXPECT_EQ(ReadFileBytes(path), OldBytes);
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"a.jpg"});
+}
+
+TEST(TemporaryFiles, OnlyOwnNamesAreRecognisedAndRemoved) {
+    EXPECT_TRUE(IsOwnTemporaryFileName(".Bild 001.jpg.quillet-a1B2c3.tmp"));
+    for (const char* name : {"Bild.jpg", ".quillet-a1B2c3.tmp", ".a.jpg.quillet-a1B2c.tmp",
+                             ".a.jpg.quillet-a1B2c3.tmp~", "a.jpg.quillet-a1B2c3.tmp", ".a.jpg.quillet-a1B2-3.tmp"})
+        EXPECT_FALSE(IsOwnTemporaryFileName(name)) << name;
+
+    TTempDir dir;
+    WriteFileBytes(dir.Path() / ".a.jpg.quillet-abcdef.tmp", OldBytes);
+    WriteFileBytes(dir.Path() / "a.jpg", OldBytes);
+    WriteFileBytes(dir.Path() / ".a.jpg.tmp", OldBytes);
+    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.Path().string()), 1);
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{".a.jpg.tmp", "a.jpg"}));
+}
+
+TEST(MoveFileNoReplace, MovesWithoutEverReplacing) {
+    TTempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    WriteFileBytes(dir.Path() / "A.JPG", OldBytes);
+    WriteFileBytes(dir.Path() / "taken.jpg", NewBytes);
+
+    int error = 0;
+    EXPECT_FALSE(MoveFileNoReplace(folder, "A.JPG", "taken.jpg", &error));
+    EXPECT_EQ(error, EEXIST);
+    EXPECT_EQ(ReadFileBytes(dir.Path() / "taken.jpg"), NewBytes);
+
+    for (const char* bad : {"", ".", "..", "sub/x.jpg", "../x.jpg"}) {
+        EXPECT_FALSE(MoveFileNoReplace(folder, "A.JPG", bad, &error)) << bad;
+        EXPECT_EQ(error, EINVAL);
+    }
+    EXPECT_FALSE(MoveFileNoReplace(folder, "gone.jpg", "x.jpg", &error));
+    EXPECT_EQ(error, ENOENT);
+
+    EXPECT_TRUE(MoveFileNoReplace(folder, "A.JPG", "A.jpg"));
+    EXPECT_EQ(ReadFileBytes(dir.Path() / "A.jpg"), OldBytes);
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"A.jpg", "taken.jpg"}));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "platform/DateTime.h"
+#include "platform/Exception.h"
+#include "platform/FormatSettings.h"
+#include "platform/Streams.h"
+#include "platform/TextConv.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quillet;
+
+namespace {
+
+struct TDateCase {
+    int Year, Month, Day, Hour, Minute, Second, MilliSecond;
+    double Value;
+};
+
+class DateTimeTest : public ::testing::TestWithParam<TDateCase> {};
+
+TEST_P(DateTimeTest, EncodesAndDecodes) {
+    const auto& c = GetParam();
+    const TDateTime value = EncodeDateTime(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second, c.MilliSecond);
+    EXPECT_NEAR(value, c.Value, 1e-9);
+    TDateParts d;
+    TTimeParts t;
+    DecodeDateTime(c.Value, d, t);
+    EXPECT_EQ(d.Year, c.Year);
+    EXPECT_EQ(d.Month, c.Month);
+    EXPECT_EQ(d.Day, c.Day);
+    EXPECT_EQ(t.Hour, c.Hour);
+    EXPECT_EQ(t.Minute, c.Minute);
+    EXPECT_EQ(t.Second, c.Second);
+    EXPECT_EQ(t.MilliSecond, c.MilliSecond);
+}
+
+// Day counts from 1899-12-30; below zero the fraction's magnitude is the time of day.
+INSTANTIATE_TEST_SUITE_P(Values, DateTimeTest,
+                         ::testing::Values(TDateCase{1899, 12, 30, 0, 0, 0, 0, 0.0},
+                                           TDateCase{1900, 1, 1, 0, 0, 0, 0, 2.0},
+                                           TDateCase{2000, 1, 1, 12, 0, 0, 0, 36526.5},
+                                           TDateCase{1899, 12, 29, 6, 0, 0, 0, -1.25},
+                                           TDateCase{1800, 1, 1, 0, 0, 0, 0, -36522.0},
+                                           TDateCase{2024, 2, 29, 23, 59, 59, 999, 45351.999999988426},
+                                           TDateCase{9999, 12, 31, 0, 0, 0, 0, 2958465.0}));
+
+TEST(DateTime, RefusesDatesThatDoNotExist) {
+    TDateTime value;
+    EXPECT_FALSE(TryEncodeDate(2023, 2, 29, value));
+    EXPECT_FALSE(TryEncodeDate(2023, 13, 1, value));
+    EXPECT_FALSE(TryEncodeDate(0, 1, 1, value));
+    EXPECT_FALSE(TryEncodeTime(24, 0, 0, 0, value));
+    EXPECT_FALSE(TryEncodeTime(0, 60, 0, 0, value));
+    EXPECT_THROW(EncodeDate(2023, 2, 30), EConvertError);
+}
+
+TEST(DateTime, LocalTimeRoundTrip) {
+    const TDateTime value = EncodeDateTime(2016, 7, 14, 10, 30, 42, 0);
+    time_t seconds;
+    ASSERT_TRUE(LocalDateTimeToUnix(value, seconds));
+    EXPECT_NEAR(UnixToLocalDateTime(seconds), value, 1e-9);
+}
+
+TEST(FormatSettings, FloatTextFollowsTheDecimalSeparator) {
+    FormatSettings().DecimalSeparator = ',';
+    EXPECT_EQ(FloatToStr(2.8), "2,8");
+    EXPECT_EQ(FloatToStr(0.1 + 0.2), "0,3");
+    double value;
+    EXPECT_TRUE(TryStrToFloat(" 2,5 ", value));
+    EXPECT_EQ(value, 2.5);
+    EXPECT_FALSE(TryStrToFloat("2.5", value));
+    FormatSettings().DecimalSeparator = '.';
+    EXPECT_EQ(FloatToStr(480), "480");
+    EXPECT_EQ(FloatToStr(-0.008), "-0.008");
+    EXPECT_EQ(FloatToStr(1e20), "1E20");
+    EXPECT_EQ(FloatToStr(1.5e-7), "1.5E-7");
+}
+
+TEST(FormatSettings, IntegerText) {
+    struct {
+        const char* Text;
+        bool Ok;
+        int Value;
+    } cases[] = {{"42", true, 42},    {" -7 ", true, -7},         {"+3", true, 3},   {"$1F", true, 31},
+                 {"0x10", true, 16},  {"2147483647", true, 2147483647}, {"2147483648", false, 0},
+                 {"", false, 0},      {"12a", false, 0},          {"1 2", false, 0}, {"-", false, 0}};
+    for (const auto& c : cases) {
+        int value = 0;
+        EXPECT_EQ(TryStrToInt(c.Text, value), c.Ok) << c.Text;
+        if (c.Ok) {
+            EXPECT_EQ(value, c.Value) << c.Text;
+        }
+    }
+    try {
+        StrToInt("abc");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'abc' ist kein gültiger Integerwert");
+    }
+}
+
+TEST(TextConv, ConvertsBetweenForms) {
+    EXPECT_EQ(Utf8ToUtf16("Grüße €"), u"Grüße €");
+    EXPECT_EQ(Utf16ToUtf8(u"Grüße \U0001F600"), "Grüße \xF0\x9F\x98\x80");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+    EXPECT_EQ(Utf8ToUtf16("a\xC3"), u"a\uFFFD");
+    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong "/"
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));            // an encoded surrogate
+    EXPECT_EQ(Windows1252ToUtf8("\x80\xE4\x9F"), "€äŸ");
+    EXPECT_EQ(BytesToDisplayText("M\xFCller"), "Müller");
+    EXPECT_EQ(BytesToDisplayText("Müller"), "Müller");
+}
+
+TEST(Streams, MemoryStreamReadsWritesAndSeeks) {
+    TMemoryStream stream;
+    stream.WriteBuffer("abcdef", 6);
+    EXPECT_EQ(stream.Size(), 6);
+    stream.SetPosition(2);
+    char buffer[8] = {};
+    EXPECT_EQ(stream.Read(buffer, 10), 4);
+    EXPECT_EQ(std::string(buffer, 4), "cdef");
+    EXPECT_EQ(stream.Read(buffer, 1), 0);
+    stream.SetPosition(1);
+    try {
+        stream.ReadBuffer(buffer, 6);
+        FAIL();
+    } catch (const EReadError& e) {
+        EXPECT_STREQ(e.what(), "Stream-Lesefehler");
+    }
+    stream.Seek(8, TSeekOrigin::soBeginning);
+    stream.WriteBuffer("z", 1);
+    EXPECT_EQ(stream.Size(), 9);
+    EXPECT_EQ(stream.Bytes()[6], 0);
+    EXPECT_EQ(stream.Seek(-2, TSeekOrigin::soEnd), 7);
+
+    TMemoryStream copy;
+    copy.WriteBuffer("x", 1);
+    EXPECT_EQ(copy.CopyFrom(stream, 0), 9);
+    EXPECT_EQ(copy.Size(), 10);
+}
+
+TEST(Streams, FileStreamReportsTheFileOnFailure) {
+    QuilletTest::TTempDir dir;
+    const std::string name = dir / "a.bin";
+    {
+        TFileStream out(name, TFileMode::fmCreate);
+        out.WriteBuffer("0123456789", 10);
+    }
+    TFileStream in(name, TFileMode::fmOpenRead);
+    EXPECT_EQ(in.Size(), 10);
+    in.SetPosition(7);
+    char buffer[3];
+    in.ReadBuffer(buffer, 3);
+    EXPECT_EQ(std::string(buffer, 3), "789");
+    EXPECT_THROW(in.ReadBuffer(buffer, 1), EReadError);
+    try {
+        TFileStream missing(dir / "missing.jpg", TFileMode::fmOpenRead);
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_NE(std::string(e.what()).find("missing.jpg"), std::string::npos);
+    }
+}
+
+} // namespace
