@@ -57,8 +57,9 @@ endfunction()
 # folder. The file name gives the label: *InteropTest.cpp "interop", *CorpusTest.cpp
 # "corpus", *AppTest.cpp "app", every other *Test.cpp "unit". Shared helpers of the
 # folder (*.cpp files not ending in Test.cpp) are compiled into every program.
+# DEFINITIONS are compile definitions given to every program of the folder.
 function(quillet_add_test_folder)
-  cmake_parse_arguments(T "" "PREFIX" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "PREFIX" "LIBS;DEFINITIONS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(REMOVE_ITEM helpers ${tests})
@@ -74,5 +75,8 @@ function(quillet_add_test_folder)
       set(label unit)
     endif()
     quillet_add_test(NAME ${T_PREFIX}_${name} SOURCES ${test} ${helpers} LIBS ${T_LIBS} LABELS ${label})
+    if(T_DEFINITIONS)
+      target_compile_definitions(${T_PREFIX}_${name} PRIVATE ${T_DEFINITIONS})
+    endif()
   endforeach()
 endfunction()

@@ -1,0 +1,50 @@
+// quillet-cli as a script sees it: output, exit status, messages on stderr.
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using QuilletTest::RunCommand;
+using QuilletTest::ShellQuote;
+
+namespace {
+
+std::string Cli(const std::string& args) { return ShellQuote(QUILLET_CLI) + " " + args; }
+
+TEST(CliSegments, ListsSegmentsAndReportsFailuresPerFile) {
+    QuilletTest::TTempDir dir;
+    // SOI, an Exif APP1, a COM, SOS and two bytes of picture data.
+    QuilletTest::WriteFileBytes(dir / "good.jpg", {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x08, 'E', 'x', 'i', 'f', 0, 0,
+                                                   0xFF, 0xFE, 0x00, 0x03, 'x', 0xFF, 0xDA, 0x00, 0x02, 0x12, 0x34});
+    QuilletTest::WriteFileBytes(dir / "cut.jpg", {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x40, 'E'});
+    QuilletTest::WriteFileBytes(dir / "text.jpg", {'h', 'a', 'l', 'l', 'o'});
+
+    std::string out;
+    EXPECT_EQ(RunCommand(Cli("segments " + ShellQuote(dir / "good.jpg")), &out), 0);
+    EXPECT_EQ(out, dir / "good.jpg" + ":\n"
+                                      "           0  SOI   2\n"
+                                      "           2  APP1  10 Exif\n"
+                                      "          12  COM   5\n"
+                                      "          17  SOS   4\n");
+
+    const std::string all = "segments " + ShellQuote(dir / "cut.jpg") + " " + ShellQuote(dir / "good.jpg") + " " +
+                            ShellQuote(dir / "text.jpg");
+    std::string errors;
+    EXPECT_EQ(RunCommand(Cli(all) + " 2>&1 >/dev/null", &errors), 1);
+    EXPECT_EQ(errors, dir / "cut.jpg" + ": Stream-Lesefehler\n" + dir / "text.jpg" + ": JPEG header is not valid\n");
+
+    EXPECT_EQ(RunCommand(Cli("segments " + ShellQuote(dir / "missing.jpg")) + " 2>/dev/null"), 1);
+}
+
+TEST(CliSegments, UsageAndHelp) {
+    std::string out;
+    EXPECT_EQ(RunCommand(Cli("segments 2>/dev/null")), 2);
+    EXPECT_EQ(RunCommand(Cli("no-such-command 2>/dev/null")), 2);
+    EXPECT_EQ(RunCommand(Cli("2>/dev/null")), 2);
+    EXPECT_EQ(RunCommand(Cli("--help"), &out), 0);
+    EXPECT_NE(out.find("segments"), std::string::npos);
+    EXPECT_EQ(RunCommand(Cli("segments --help"), &out), 0);
+    EXPECT_NE(out.find("Usage: quillet-cli segments FILE..."), std::string::npos);
+}
+
+} // namespace
