@@ -81,6 +81,32 @@ TEST(SafeReplaceFile, FailureLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"a.jpg"});
 }
 
+// A small file system that fills up while the new content is written.
+TEST(SafeReplaceFile, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
+    TTempDir dir;
+    const std::string mountPoint = dir / "small";
+    fs::create_directory(mountPoint);
+    if (QuilletTest::RunCommand("mount -t tmpfs -o size=64k tmpfs " + QuilletTest::ShellQuote(mountPoint) +
+                                " 2>/dev/null") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::vector<uint8_t> old(20000, 'o');
+    const std::string path = mountPoint + "/a.jpg";
+    WriteFileBytes(path, old);
+    WriteFileBytes(mountPoint + "/filler", std::vector<uint8_t>(36000, 'f'));
+    const std::vector<uint8_t> larger(40000, 'n');
+
+    try {
+        SafeReplaceFile(path, larger.data(), larger.size());
+        ADD_FAILURE() << "the full disk went unnoticed";
+    } catch (const EOSError& e) {
+        EXPECT_EQ(e.ErrorCode(), ENOSPC);
+        EXPECT_NE(std::string(e.what()).find("a.jpg"), std::string::npos);
+    }
+    EXPECT_EQ(ReadFileBytes(path), old);
+    EXPECT_EQ(FolderNames(mountPoint), (std::vector<std::string>{"a.jpg", "filler"}));
+    QuilletTest::RunCommand("umount " + QuilletTest::ShellQuote(mountPoint));
+}
+
 TEST(TemporaryFiles, OnlyOwnNamesAreRecognisedAndRemoved) {
     EXPECT_TRUE(IsOwnTemporaryFileName(".Bild 001.jpg.quillet-a1B2c3.tmp"));
     for (const char* name : {"Bild.jpg", ".quillet-a1B2c3.tmp", ".a.jpg.quillet-a1B2c.tmp",
