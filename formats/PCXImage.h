@@ -1,0 +1,74 @@
+#pragma once
+// TPCXImage: a PCX picture held as a QImage. It decodes monochrome, 256-colour and
+// true-colour PCX files and writes 1-bit, 8-bit and any other bitmap (as true colour).
+
+#include "PCXFile.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <string>
+
+class QMimeData;
+class QPainter;
+class QRect;
+class QVariant;
+
+namespace Quillet::Formats {
+
+enum class TPixelFormat { pf1bit, pf8bit, pf24bit, pfDevice };
+
+class TPCXImage {
+public:
+    // The size of the file last read or written.
+    int Width() const { return FPCXFile.Width; }
+    int Height() const { return FPCXFile.Height; }
+    // Give the bitmap a new width or height; negative values are ignored.
+    void SetWidth(int value);
+    void SetHeight(int value);
+    // The depth of the file last read or written; pfDevice before either.
+    TPixelFormat PixelFormat() const;
+    // The decoded picture. A monochrome picture keeps the padding bits of its rows, so
+    // its bitmap is a whole number of bytes wide.
+    const QImage& Bitmap() const { return FBitmap; }
+    const TPCXFile& PCXFile() const { return FPCXFile; }
+    bool Empty() const { return FBitmap.isNull(); }
+
+    // Takes a copy of a QImage (with its colour table), or the picture of a QPixmap.
+    // Anything else raises EPCXError.
+    void Assign(const QVariant& source);
+    // Gives a QImage or QPixmap held by dest a copy of the bitmap; anything else raises
+    // EPCXError.
+    void AssignTo(QVariant& dest) const;
+    // Stretches the bitmap into rect.
+    void Draw(QPainter& painter, const QRect& rect) const;
+
+    // Loading reads, checks and decodes; on any failure the image keeps its old picture.
+    void LoadFromFile(const std::string& fileName);
+    void LoadFromStream(TStream& stream);
+    // Saving encodes the bitmap. A file is replaced only once all its bytes are written.
+    void SaveToFile(const std::string& fileName);
+    void SaveToStream(TStream& stream);
+
+    // The size and format of the bitmap that a file decodes to.
+    static QSize BitmapSize(const TPCXFile& file);
+    static QImage::Format BitmapFormat(const TPCXFile& file);
+
+    // Loads the PCX bytes of the clipboard format, or else a plain image; without data,
+    // from the system clipboard.
+    void LoadFromClipboardFormat(const QMimeData* data = nullptr);
+    // Puts the bitmap as a plain image and its PCX bytes into data; nothing when empty.
+    void SaveToClipboardFormat(QMimeData& data);
+
+private:
+    void SetBitmap(QImage bitmap);
+    void ResizeBitmap(QSize size);
+    void Encode();
+
+    QImage FBitmap;
+    // Kept apart from FBitmap, which cannot hold a width without a height.
+    QSize FBitmapSize;
+    TPCXFile FPCXFile;
+};
+
+} // namespace Quillet::Formats
