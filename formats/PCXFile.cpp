@@ -107,30 +107,32 @@ void TPCXFile::FillHeader(uint8_t bitsPerPixel, uint8_t planes, int bytesPerLine
 
 TPCXDecoder::TPCXDecoder(const TPCXFile& file)
     : FData(file.Data), FRowBytes(std::max(file.RowBytes(), 0)),
-      FStoredRowBytes(std::max<int>(FRowBytes, file.BytesPerLine())) {
-    // Each count byte fills at most PCXMaxRun bytes of a row, so a row needs at least
-    // this many code bytes; shorter data cannot be whole.
-    const int64_t codesPerRow = (FStoredRowBytes + PCXMaxRun - 1) / PCXMaxRun;
-    const int64_t planeRows = int64_t(std::max(file.Height, 0)) * file.DataPlanes();
-    const auto needed = CheckedMul<int64_t>(codesPerRow, planeRows);
+      FStoredRowBytes(std::max<int>(FRowBytes, file.BytesPerLine())),
+      FScanLine(size_t(FStoredRowBytes) * file.DataPlanes()) {
+    // Each code fills at most PCXMaxRun bytes, so a scan line needs at least this many
+    // code bytes; shorter data cannot be whole.
+    const int64_t codesPerLine = (int64_t(FScanLine.size()) + PCXMaxRun - 1) / PCXMaxRun;
+    const auto needed = CheckedMul<int64_t>(codesPerLine, std::max(file.Height, 0));
     if (!needed || *needed > static_cast<int64_t>(FData.size())) throw EPCXError(SPCXTruncated);
 }
 
-void TPCXDecoder::DecodePlaneRow(uint8_t* row) {
-    int position = 0;
-    while (position < FStoredRowBytes) {
+void TPCXDecoder::DecodeScanLine() {
+    const size_t length = FScanLine.size();
+    size_t position = 0;
+    while (position < length) {
         if (FPosition >= FData.size()) throw EPCXError(SPCXTruncated);
         const uint8_t code = FData[FPosition++];
         uint8_t value = code;
-        int count = 1;
+        size_t count = 1;
         if (code > LargestLiteral) {
             if (FPosition >= FData.size()) throw EPCXError(SPCXTruncated);
             value = FData[FPosition++];
             count = code - LargestLiteral;
         }
-        const int end = std::min(position + count, FStoredRowBytes);
-        if (position < FRowBytes) std::memset(row + position, value, size_t(std::min(end, FRowBytes) - position));
-        position = end;
+        // Values past the end of the scan line are dropped.
+        count = std::min(count, length - position);
+        std::memset(FScanLine.data() + position, value, count);
+        position += count;
     }
 }
 

@@ -72,24 +72,28 @@ private:
     void SetHeaderWord(int offset, uint16_t value);
 };
 
-// Decodes the plane rows of a file's data from the top, one after the other.
+// Decodes the scan lines of a file's data from the top, one after the other. A scan line
+// holds one row of every plane, each stored with max(RowBytes, BytesPerLine) bytes; a
+// run may go on from one plane into the next, but never into the next scan line.
 class TPCXDecoder {
 public:
     // Raises EPCXError "PCX file is truncated" when the data is too short to fill all
-    // rows, so that no bitmap is allocated for it.
+    // scan lines, so that no bitmap is allocated for it.
     explicit TPCXDecoder(const TPCXFile& file);
 
     int RowBytes() const { return FRowBytes; }
-    // Fills row[0, RowBytes) from the next coded plane row. A stored row that is padded
-    // beyond RowBytes (BytesPerLine larger) is read in full and its padding dropped;
-    // values of a run that reach past the row are dropped too.
-    void DecodePlaneRow(uint8_t* row);
+    // Decodes the next scan line; raises EPCXError when the data ends before it is full.
+    void DecodeScanLine();
+    // The first RowBytes bytes of a plane of the scan line last decoded; the padding of a
+    // longer stored row follows them.
+    const uint8_t* Plane(int plane) const { return FScanLine.data() + size_t(plane) * FStoredRowBytes; }
 
 private:
     const std::vector<uint8_t>& FData;
     size_t FPosition = 0;
     int FRowBytes;
     int FStoredRowBytes;
+    std::vector<uint8_t> FScanLine;
 };
 
 // Appends the run-length code of one row of n bytes to data.

@@ -42,7 +42,10 @@ QImage DecodeIndexed(const TPCXFile& file) {
     QImage bitmap = NewBitmapFor(file);
     if (bitmap.isNull()) return bitmap;
     bitmap.setColorTable(MakePalette(file, file.TotalBits == 1 ? 2 : 256));
-    for (int y = 0; y < file.Height; ++y) decoder.DecodePlaneRow(bitmap.scanLine(y));
+    for (int y = 0; y < file.Height; ++y) {
+        decoder.DecodeScanLine();
+        std::memcpy(bitmap.scanLine(y), decoder.Plane(0), size_t(decoder.RowBytes()));
+    }
     return bitmap;
 }
 
@@ -50,15 +53,16 @@ QImage DecodeTrueColor(const TPCXFile& file) {
     TPCXDecoder decoder(file);
     QImage bitmap = NewBitmapFor(file);
     if (bitmap.isNull()) return bitmap;
-    std::array<std::vector<uint8_t>, TrueColorPlanes> planes;
-    for (auto& plane : planes) plane.resize(size_t(file.Width));
     for (int y = 0; y < file.Height; ++y) {
-        for (auto& plane : planes) decoder.DecodePlaneRow(plane.data());
+        decoder.DecodeScanLine();
+        const uint8_t* red = decoder.Plane(0);
+        const uint8_t* green = decoder.Plane(1);
+        const uint8_t* blue = decoder.Plane(2);
         uint8_t* pixel = bitmap.scanLine(y);
         for (int x = 0; x < file.Width; ++x) {
-            *pixel++ = planes[0][x];
-            *pixel++ = planes[1][x];
-            *pixel++ = planes[2][x];
+            *pixel++ = red[x];
+            *pixel++ = green[x];
+            *pixel++ = blue[x];
         }
     }
     return bitmap;
