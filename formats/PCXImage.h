@@ -6,13 +6,13 @@
 
 #include <QImage>
 #include <QSize>
+#include <QVariant>
 
 #include <string>
 
 class QMimeData;
 class QPainter;
 class QRect;
-class QVariant;
 
 namespace Quillet::Formats {
 
