@@ -3,7 +3,8 @@
 
 namespace Quillet::Formats {
 
-inline constexpr const char* SPCXInvalidIdentification = "Illegal identification byte in PCX file header";
+inline constexpr const char* SPCXInvalidIdentification =
+    "Illegal identification byte in PCX file header";
 inline constexpr const char* SPCXVersionNotSupported =
     "Only PC Paintbrush (plus) V3.0 and higher are supported";
 inline constexpr const char* SPCXIllegalWidth = "Illegal width entry in PCX file header";

@@ -23,7 +23,9 @@ constexpr uint8_t RunLengthEncoding = 1;
 // Count bytes are 193 to 255; 192 and below are literal values.
 constexpr uint8_t LargestLiteral = 192;
 
-bool IsSupportedDepth(int totalBits) { return totalBits == 1 || totalBits == 8 || totalBits == 24; }
+bool IsSupportedDepth(int totalBits) {
+    return totalBits == 1 || totalBits == 8 || totalBits == 24;
+}
 
 } // namespace
 
@@ -36,7 +38,9 @@ void TPCXFile::SetHeaderWord(int offset, uint16_t value) {
     Header[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-int TPCXFile::RowBytes() const { return TotalBits == 1 ? (Width + 7) / 8 : Width; }
+int TPCXFile::RowBytes() const {
+    return TotalBits == 1 ? (Width + 7) / 8 : Width;
+}
 
 void TPCXFile::LoadFromFile(const std::string& fileName) {
     TFileStream stream(fileName, TFileMode::fmOpenRead);
@@ -83,7 +87,8 @@ void TPCXFile::SaveToStream(TStream& stream) {
     }
 }
 
-void TPCXFile::FillHeader(uint8_t bitsPerPixel, uint8_t planes, int bytesPerLine, int width, int height) {
+void TPCXFile::FillHeader(uint8_t bitsPerPixel, uint8_t planes, int bytesPerLine, int width,
+                          int height) {
     if (width > PCXMaxWriteSize || height > PCXMaxWriteSize || bytesPerLine >= PCXMaxWriteSize)
         throw EPCXError(SPCXBitmapTooLarge);
     Header.fill(0);
@@ -140,7 +145,8 @@ void EncodeRow(const uint8_t* row, int n, std::vector<uint8_t>& data) {
     for (int i = 0; i < n;) {
         const uint8_t value = row[i];
         int length = 1;
-        while (i + length < n && length < PCXMaxRun && row[i + length] == value) ++length;
+        while (i + length < n && length < PCXMaxRun && row[i + length] == value)
+            ++length;
         if (length == 1 && value < LargestLiteral) {
             data.push_back(value);
         } else {

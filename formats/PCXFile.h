@@ -86,7 +86,9 @@ public:
     void DecodeScanLine();
     // The first RowBytes bytes of a plane of the scan line last decoded; the padding of a
     // longer stored row follows them.
-    const uint8_t* Plane(int plane) const { return FScanLine.data() + size_t(plane) * FStoredRowBytes; }
+    const uint8_t* Plane(int plane) const {
+        return FScanLine.data() + size_t(plane) * FStoredRowBytes;
+    }
 
 private:
     const std::vector<uint8_t>& FData;

@@ -28,7 +28,8 @@ QImage NewBitmap(int width, int height, QImage::Format format) {
 QList<QRgb> MakePalette(const TPCXFile& file, int count) {
     QList<QRgb> palette(count);
     for (int i = 0; i < count; ++i)
-        palette[i] = qRgb(file.PaletteBlock[1 + 3 * i], file.PaletteBlock[2 + 3 * i], file.PaletteBlock[3 + 3 * i]);
+        palette[i] = qRgb(file.PaletteBlock[1 + 3 * i], file.PaletteBlock[2 + 3 * i],
+                          file.PaletteBlock[3 + 3 * i]);
     return palette;
 }
 
@@ -96,7 +97,8 @@ void EncodeMonochrome(TPCXFile& file, const QImage& bitmap) {
 
 void EncodeIndexed(TPCXFile& file, const QImage& bitmap) {
     file.FillHeader(8, 1, bitmap.width(), bitmap.width(), bitmap.height());
-    for (int y = 0; y < bitmap.height(); ++y) EncodeRow(bitmap.constScanLine(y), bitmap.width(), file.Data);
+    for (int y = 0; y < bitmap.height(); ++y)
+        EncodeRow(bitmap.constScanLine(y), bitmap.width(), file.Data);
     StorePalette(file, bitmap, 256);
 }
 
@@ -106,7 +108,8 @@ void EncodeTrueColor(TPCXFile& file, const QImage& bitmap) {
     const QImage rgb = bitmap.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull()) throw EPCXError(SPCXBitmapTooLarge);
     std::array<std::vector<uint8_t>, TrueColorPlanes> planes;
-    for (auto& plane : planes) plane.resize(size_t(width));
+    for (auto& plane : planes)
+        plane.resize(size_t(width));
     for (int y = 0; y < rgb.height(); ++y) {
         const uint8_t* pixel = rgb.constScanLine(y);
         for (int x = 0; x < width; ++x) {
@@ -114,7 +117,8 @@ void EncodeTrueColor(TPCXFile& file, const QImage& bitmap) {
             planes[1][x] = *pixel++;
             planes[2][x] = *pixel++;
         }
-        for (const auto& plane : planes) EncodeRow(plane.data(), width, file.Data);
+        for (const auto& plane : planes)
+            EncodeRow(plane.data(), width, file.Data);
     }
 }
 
@@ -127,9 +131,12 @@ QSize TPCXImage::BitmapSize(const TPCXFile& file) {
 
 QImage::Format TPCXImage::BitmapFormat(const TPCXFile& file) {
     switch (file.TotalBits) {
-    case 1: return QImage::Format_Mono;
-    case 8: return QImage::Format_Indexed8;
-    default: return QImage::Format_RGB888;
+    case 1:
+        return QImage::Format_Mono;
+    case 8:
+        return QImage::Format_Indexed8;
+    default:
+        return QImage::Format_RGB888;
     }
 }
 
@@ -161,10 +168,14 @@ void TPCXImage::SetBitmap(QImage bitmap) {
 
 TPixelFormat TPCXImage::PixelFormat() const {
     switch (FPCXFile.TotalBits) {
-    case 1: return TPixelFormat::pf1bit;
-    case 8: return TPixelFormat::pf8bit;
-    case 24: return TPixelFormat::pf24bit;
-    default: return TPixelFormat::pfDevice;
+    case 1:
+        return TPixelFormat::pf1bit;
+    case 8:
+        return TPixelFormat::pf8bit;
+    case 24:
+        return TPixelFormat::pf24bit;
+    default:
+        return TPixelFormat::pfDevice;
     }
 }
 
@@ -209,10 +220,18 @@ void TPCXImage::Encode() {
     if (FBitmap.isNull()) throw EPCXError(SPCXBitmapEmpty);
     TPCXFile file;
     switch (FBitmap.format()) {
-    case QImage::Format_Mono: EncodeMonochrome(file, FBitmap); break;
-    case QImage::Format_MonoLSB: EncodeMonochrome(file, FBitmap.convertToFormat(QImage::Format_Mono)); break;
-    case QImage::Format_Indexed8: EncodeIndexed(file, FBitmap); break;
-    default: EncodeTrueColor(file, FBitmap); break;
+    case QImage::Format_Mono:
+        EncodeMonochrome(file, FBitmap);
+        break;
+    case QImage::Format_MonoLSB:
+        EncodeMonochrome(file, FBitmap.convertToFormat(QImage::Format_Mono));
+        break;
+    case QImage::Format_Indexed8:
+        EncodeIndexed(file, FBitmap);
+        break;
+    default:
+        EncodeTrueColor(file, FBitmap);
+        break;
     }
     FPCXFile = std::move(file);
 }
@@ -247,7 +266,8 @@ void TPCXImage::SaveToClipboardFormat(QMimeData& data) {
     TMemoryStream bytes;
     SaveToStream(bytes);
     data.setImageData(FBitmap);
-    data.setData(SPCXMimeType, QByteArray(reinterpret_cast<const char*>(bytes.Memory()), qsizetype(bytes.Size())));
+    data.setData(SPCXMimeType, QByteArray(reinterpret_cast<const char*>(bytes.Memory()),
+                                          qsizetype(bytes.Size())));
 }
 
 } // namespace Quillet::Formats

@@ -25,8 +25,9 @@ bool LooksLikePCX(const QByteArray& head) {
     const auto version = static_cast<uint8_t>(head[1]);
     const auto encoding = static_cast<uint8_t>(head[2]);
     const auto bitsPerPixel = static_cast<uint8_t>(head[3]);
-    return static_cast<uint8_t>(head[0]) == PCXManufacturer && version <= PCXVersion && version != 1 &&
-           encoding <= 1 && (bitsPerPixel == 1 || bitsPerPixel == 2 || bitsPerPixel == 4 || bitsPerPixel == 8);
+    return static_cast<uint8_t>(head[0]) == PCXManufacturer && version <= PCXVersion &&
+           version != 1 && encoding <= 1 &&
+           (bitsPerPixel == 1 || bitsPerPixel == 2 || bitsPerPixel == 4 || bitsPerPixel == 8);
 }
 
 // Reads the header at the device's position without consuming it.
@@ -46,7 +47,8 @@ bool WithinAllocationLimit(const TPCXFile& file) {
     const int limitMegabytes = QImageReader::allocationLimit();
     if (limitMegabytes <= 0) return true;
     const QSize size = TPCXImage::BitmapSize(file);
-    const int64_t bitsPerPixel = QImage::toPixelFormat(TPCXImage::BitmapFormat(file)).bitsPerPixel();
+    const int64_t bitsPerPixel =
+        QImage::toPixelFormat(TPCXImage::BitmapFormat(file)).bitsPerPixel();
     const int64_t bytesPerLine = (size.width() * bitsPerPixel + 31) / 32 * 4;
     return bytesPerLine * size.height() <= int64_t(limitMegabytes) * 1024 * 1024;
 }
@@ -84,14 +86,17 @@ public:
             picture.Assign(image);
             TMemoryStream bytes;
             picture.SaveToStream(bytes);
-            return device()->write(reinterpret_cast<const char*>(bytes.Memory()), bytes.Size()) == bytes.Size();
+            return device()->write(reinterpret_cast<const char*>(bytes.Memory()), bytes.Size()) ==
+                   bytes.Size();
         } catch (const Quillet::Exception& e) {
             qCWarning(lcPCX, "%s", e.what());
             return false;
         }
     }
 
-    bool supportsOption(ImageOption option) const override { return option == Size || option == ImageFormat; }
+    bool supportsOption(ImageOption option) const override {
+        return option == Size || option == ImageFormat;
+    }
 
     QVariant option(ImageOption option) const override {
         TPCXFile header;
@@ -101,7 +106,9 @@ public:
     }
 };
 
-bool IsPCXFormat(const QByteArray& format) { return format.compare(SPCXFormatKey, Qt::CaseInsensitive) == 0; }
+bool IsPCXFormat(const QByteArray& format) {
+    return format.compare(SPCXFormatKey, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TPCXFile file;
         file.LoadFromStream(stream);
         TPCXDecoder decoder(file);
-        for (int y = 0; y < file.Height; ++y) decoder.DecodeScanLine();
+        for (int y = 0; y < file.Height; ++y)
+            decoder.DecodeScanLine();
     } catch (const Quillet::Exception&) {
     }
     return 0;

@@ -21,25 +21,28 @@ std::string FormatList(const QList<QByteArray>& formats) {
     std::string text;
     for (const auto& format : formats) {
         text += "  " + format.toStdString();
-        if (const char* description = QuilletImageFormatDescription(format)) text += std::string("  ") + description;
+        if (const char* description = QuilletImageFormatDescription(format))
+            text += std::string("  ") + description;
         text += "\n";
     }
     return text;
 }
 
 int Run(const std::vector<std::string>& args);
-const TCliCommand Command{"convert", "convert a picture into another format (PCX, PNG, BMP, ...)",
-                          "Usage: quillet-cli convert IN OUT\n\n"
-                          "Reads the picture IN and writes it as OUT, in the format that OUT's extension\n"
-                          "names (out.png, out.pcx, ...). The pixels are converted as stored; an EXIF\n"
-                          "orientation is not applied. OUT is replaced only once it is written in full.\n"
-                          "'quillet-cli convert --formats' lists the formats that can be read and written.\n",
-                          Run};
+const TCliCommand Command{
+    "convert", "convert a picture into another format (PCX, PNG, BMP, ...)",
+    "Usage: quillet-cli convert IN OUT\n\n"
+    "Reads the picture IN and writes it as OUT, in the format that OUT's extension\n"
+    "names (out.png, out.pcx, ...). The pixels are converted as stored; an EXIF\n"
+    "orientation is not applied. OUT is replaced only once it is written in full.\n"
+    "'quillet-cli convert --formats' lists the formats that can be read and written.\n",
+    Run};
 
 int Run(const std::vector<std::string>& args) {
     QuilletRegisterImageFormats();
     if (args.size() == 1 && args[0] == "--formats") {
-        std::printf("Read:\n%sWrite:\n%s", FormatList(QImageReader::supportedImageFormats()).c_str(),
+        std::printf("Read:\n%sWrite:\n%s",
+                    FormatList(QImageReader::supportedImageFormats()).c_str(),
                     FormatList(QImageWriter::supportedImageFormats()).c_str());
         return ecSuccess;
     }

@@ -32,12 +32,15 @@ std::vector<TCorpusPCX> CorpusFiles() {
     for (auto entry = truth.begin(); entry != truth.end(); ++entry) {
         const QJsonObject header = entry.value().toObject()["header"].toObject();
         files.push_back({(folder / entry.key().toStdString()).string(), header["width"].toInt(),
-                         header["height"].toInt(), header["bits_per_pixel"].toInt() * header["planes"].toInt()});
+                         header["height"].toInt(),
+                         header["bits_per_pixel"].toInt() * header["planes"].toInt()});
     }
     return files;
 }
 
-QImage Rendering(const std::string& pcxPath) { return QImage(QString::fromStdString(pcxPath + ".im.png")); }
+QImage Rendering(const std::string& pcxPath) {
+    return QImage(QString::fromStdString(pcxPath + ".im.png"));
+}
 
 class PCXCorpus : public testing::Test {
 protected:
@@ -70,8 +73,9 @@ TEST_F(PCXCorpus, MonochromeFileWithoutPaletteBlockIsRefused) {
     for (const auto& file : FFiles) {
         if (file.TotalBits != 1) continue;
         TPCXImage image;
-        EXPECT_THAT([&] { image.LoadFromFile(file.Path); },
-                    testing::ThrowsMessage<EPCXError>(testing::StrEq("Invalid palette signature found")))
+        EXPECT_THAT(
+            [&] { image.LoadFromFile(file.Path); },
+            testing::ThrowsMessage<EPCXError>(testing::StrEq("Invalid palette signature found")))
             << file.Path;
     }
 }
@@ -82,11 +86,13 @@ TEST_F(PCXCorpus, CliConvertMakesPNGsEqualToTheRenderings) {
     for (const auto& file : FFiles) {
         if (file.TotalBits != 8 && file.TotalBits != 24) continue;
         const std::string png = dir / "out.png";
-        const std::string command = std::string(QUILLET_CLI) + " convert " + QuilletTest::ShellQuote(file.Path) +
-                                    " " + QuilletTest::ShellQuote(png) + " 2>&1";
+        const std::string command = std::string(QUILLET_CLI) + " convert " +
+                                    QuilletTest::ShellQuote(file.Path) + " " +
+                                    QuilletTest::ShellQuote(png) + " 2>&1";
         std::string output;
         ASSERT_EQ(QuilletTest::RunCommand(command, &output), 0) << command << "\n" << output;
-        EXPECT_EQ(PixelDifference(QImage(QString::fromStdString(png)), Rendering(file.Path)), "") << file.Path;
+        EXPECT_EQ(PixelDifference(QImage(QString::fromStdString(png)), Rendering(file.Path)), "")
+            << file.Path;
     }
 }
 #endif

@@ -1,7 +1,7 @@
 // The PCX file without Qt: header checks, the palette block, the run-length coder.
 
-#include "PCXFixtures.h"
 #include "formats/PCXFile.h"
+#include "PCXFixtures.h"
 
 #include <gmock/gmock.h>
 
@@ -25,7 +25,8 @@ Bytes DecodeAll(const TPCXFile& file, int planes) {
     Bytes rows;
     for (int y = 0; y < file.Height; ++y) {
         decoder.DecodeScanLine();
-        for (int p = 0; p < planes; ++p) rows.insert(rows.end(), decoder.Plane(p), decoder.Plane(p) + decoder.RowBytes());
+        for (int p = 0; p < planes; ++p)
+            rows.insert(rows.end(), decoder.Plane(p), decoder.Plane(p) + decoder.RowBytes());
     }
     return rows;
 }
@@ -49,25 +50,36 @@ TEST(PCXFile, HeaderChecksRefuseWithTheirMessages) {
         std::string Expected;
     };
     const TCase cases[] = {
-        {"manufacturer 11", [](TPCXFixture& f) { f.Manufacturer = 11; }, "Illegal identification byte in PCX file header"},
-        {"version 3", [](TPCXFixture& f) { f.Version = 3; }, "Only PC Paintbrush (plus) V3.0 and higher are supported"},
-        {"version 4", [](TPCXFixture& f) { f.Version = 4; }, "Only PC Paintbrush (plus) V3.0 and higher are supported"},
-        {"Xmax below Xmin - 1", [](TPCXFixture& f) { f.Xmin = 5, f.Xmax = 3; }, "Illegal width entry in PCX file header"},
-        {"Ymax below Ymin - 1", [](TPCXFixture& f) { f.Ymin = 2, f.Ymax = 0; }, "Illegal height entry in PCX file header"},
-        {"width 4096", [](TPCXFixture& f) { f.Xmax = 4095; }, "Width of PCX image is too large to handle"},
-        {"4 planes of 1 bit", [](TPCXFixture& f) { f.BitsPerPixel = 1, f.Planes = 4; }, "Unsupported PCX format"},
-        {"3 planes of 1 bit", [](TPCXFixture& f) { f.BitsPerPixel = 1, f.Planes = 3; }, "Unsupported PCX format"},
+        {"manufacturer 11", [](TPCXFixture& f) { f.Manufacturer = 11; },
+         "Illegal identification byte in PCX file header"},
+        {"version 3", [](TPCXFixture& f) { f.Version = 3; },
+         "Only PC Paintbrush (plus) V3.0 and higher are supported"},
+        {"version 4", [](TPCXFixture& f) { f.Version = 4; },
+         "Only PC Paintbrush (plus) V3.0 and higher are supported"},
+        {"Xmax below Xmin - 1", [](TPCXFixture& f) { f.Xmin = 5, f.Xmax = 3; },
+         "Illegal width entry in PCX file header"},
+        {"Ymax below Ymin - 1", [](TPCXFixture& f) { f.Ymin = 2, f.Ymax = 0; },
+         "Illegal height entry in PCX file header"},
+        {"width 4096", [](TPCXFixture& f) { f.Xmax = 4095; },
+         "Width of PCX image is too large to handle"},
+        {"4 planes of 1 bit", [](TPCXFixture& f) { f.BitsPerPixel = 1, f.Planes = 4; },
+         "Unsupported PCX format"},
+        {"3 planes of 1 bit", [](TPCXFixture& f) { f.BitsPerPixel = 1, f.Planes = 3; },
+         "Unsupported PCX format"},
         {"1 plane of 4 bits", [](TPCXFixture& f) { f.BitsPerPixel = 4; }, "Unsupported PCX format"},
-        {"palette signature 13", [](TPCXFixture& f) { f.PaletteSignature = 13; }, "Invalid palette signature found"},
+        {"palette signature 13", [](TPCXFixture& f) { f.PaletteSignature = 13; },
+         "Invalid palette signature found"},
         {"monochrome without palette block",
          [](TPCXFixture& f) {
              f.BitsPerPixel = 1, f.PaletteBlock = false, f.Data.assign(800, 0x00);
          },
          "Invalid palette signature found"},
         {"8 bits, shorter than the palette block",
-         [](TPCXFixture& f) { f.PaletteBlock = false, f.Data.assign(768, 12); }, "PCX file is truncated"},
+         [](TPCXFixture& f) { f.PaletteBlock = false, f.Data.assign(768, 12); },
+         "PCX file is truncated"},
         // 4095 x 16400 pixels is above the limit of 64 Mi pixels.
-        {"too many pixels", [](TPCXFixture& f) { f.Xmax = 4094, f.Ymax = 16399; }, "PCX image is too large to handle"},
+        {"too many pixels", [](TPCXFixture& f) { f.Xmax = 4094, f.Ymax = 16399; },
+         "PCX image is too large to handle"},
     };
     for (const auto& c : cases) {
         TPCXFixture fixture;
@@ -136,10 +148,22 @@ TEST(PCXDecoder, DecodesRowsAsCoded) {
         Bytes Expected;
     };
     const TCase cases[] = {
-        {"10 x 2 example", 10, 2, 10, {0xCA, 0x05, 0xC5, 0x07, 0xC5, 0x09}, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 7, 7, 7, 7, 7, 9, 9, 9, 9, 9}},
+        {"10 x 2 example", 10, 2, 10, {0xCA, 0x05, 0xC5, 0x07, 0xC5, 0x09}, {5, 5, 5, 5, 5, 5, 5,
+                                                                             5, 5, 5, 7, 7, 7, 7,
+                                                                             7, 9, 9, 9, 9, 9}},
         {"0xC0 is the value 192", 3, 1, 3, {0xC0, 0xC1, 0xC0, 0x05}, {192, 192, 5}},
-        {"a run past the row's end is dropped, not carried", 3, 2, 3, {0xC5, 0x01, 0x02, 0x03, 0x04}, {1, 1, 1, 2, 3, 4}},
-        {"padding of an even BytesPerLine is dropped", 3, 2, 4, {0x01, 0x02, 0x03, 0x00, 0xC4, 0x07}, {1, 2, 3, 7, 7, 7}},
+        {"a run past the row's end is dropped, not carried",
+         3,
+         2,
+         3,
+         {0xC5, 0x01, 0x02, 0x03, 0x04},
+         {1, 1, 1, 2, 3, 4}},
+        {"padding of an even BytesPerLine is dropped",
+         3,
+         2,
+         4,
+         {0x01, 0x02, 0x03, 0x00, 0xC4, 0x07},
+         {1, 2, 3, 7, 7, 7}},
         {"BytesPerLine below the width is ignored", 3, 1, 1, {0x01, 0x02, 0x03}, {1, 2, 3}},
         {"a run of 63", 63, 1, 63, {0xFF, 0x08}, Bytes(63, 8)},
     };
@@ -240,13 +264,14 @@ TEST(PCXFile, FillHeaderAndSaveWriteTheFileLayout) {
     ASSERT_EQ(bytes.size(), size_t(128 + 1 + 769));
     const Bytes head(bytes.begin(), bytes.begin() + 16);
     EXPECT_EQ(head, (Bytes{10, 5, 1, 1, 0, 0, 0, 0, 9, 0, 2, 0, 72, 0, 72, 0}));
-    EXPECT_EQ(bytes[65], 1);                   // NPlanes
-    EXPECT_EQ(bytes[66] | bytes[67] << 8, 2);  // BytesPerLine
-    EXPECT_EQ(bytes[68] | bytes[69] << 8, 1);  // PaletteInfo
+    EXPECT_EQ(bytes[65], 1);                  // NPlanes
+    EXPECT_EQ(bytes[66] | bytes[67] << 8, 2); // BytesPerLine
+    EXPECT_EQ(bytes[68] | bytes[69] << 8, 1); // PaletteInfo
     EXPECT_EQ(bytes[128], 0xAA);
     EXPECT_EQ(bytes[129], 12);
     EXPECT_TRUE(file.HasPalette);
 
     EXPECT_THAT([&] { file.FillHeader(8, 3, 65536, 65536, 1); },
-                testing::ThrowsMessage<EPCXError>(testing::StrEq("The bitmap is too large for a PCX file")));
+                testing::ThrowsMessage<EPCXError>(
+                    testing::StrEq("The bitmap is too large for a PCX file")));
 }

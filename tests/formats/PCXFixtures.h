@@ -48,7 +48,8 @@ struct TPCXFixture {
             std::vector<uint8_t> palette(769, 0);
             palette[0] = PaletteSignature;
             for (const auto& [index, rgb] : Colors)
-                for (int c = 0; c < 3; ++c) palette[1 + 3 * index + c] = rgb[c];
+                for (int c = 0; c < 3; ++c)
+                    palette[1 + 3 * index + c] = rgb[c];
             bytes.insert(bytes.end(), palette.begin(), palette.end());
         }
         return bytes;
@@ -59,8 +60,9 @@ struct TPCXFixture {
 // an empty text when they are equal.
 inline std::string PixelDifference(const QImage& actual, const QImage& expected) {
     if (actual.size() != expected.size())
-        return "size " + std::to_string(actual.width()) + "x" + std::to_string(actual.height()) + " instead of " +
-               std::to_string(expected.width()) + "x" + std::to_string(expected.height());
+        return "size " + std::to_string(actual.width()) + "x" + std::to_string(actual.height()) +
+               " instead of " + std::to_string(expected.width()) + "x" +
+               std::to_string(expected.height());
     const QImage a = actual.convertToFormat(QImage::Format_RGB32);
     const QImage e = expected.convertToFormat(QImage::Format_RGB32);
     int differing = 0;

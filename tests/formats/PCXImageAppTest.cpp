@@ -53,7 +53,7 @@ TEST(PCXImageClipboard, SavesPCXBytesBesideAPlainImageAndLoadsThem) {
     EXPECT_TRUE(data.hasImage());
     const QByteArray bytes = data.data("image/x-pcx");
     ASSERT_EQ(bytes.size(), 128 + 10); // 00 C1C8, 00 C1C8, C1FF C1C8
-    EXPECT_EQ(uint8_t(bytes[65]), 3); // true colour
+    EXPECT_EQ(uint8_t(bytes[65]), 3);  // true colour
 
     TPCXImage target;
     target.LoadFromClipboardFormat(&data);
@@ -106,5 +106,6 @@ TEST(PCXImageGraphic, AssignsPixmapsAndDrawsStretched) {
     painter.end();
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(canvas.pixel(x, y), x < 2 ? qRgb(0, 0, 255) : qRgb(200, 200, 200)) << x << "," << y;
+            EXPECT_EQ(canvas.pixel(x, y), x < 2 ? qRgb(0, 0, 255) : qRgb(200, 200, 200))
+                << x << "," << y;
 }

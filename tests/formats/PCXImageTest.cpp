@@ -1,8 +1,8 @@
 // TPCXImage on QImage: decoding each depth, writing, round trips, errors, and the image
 // plugin behind QImageReader and QImageWriter.
 
-#include "PCXFixtures.h"
 #include "formats/PCXImage.h"
+#include "PCXFixtures.h"
 #include "formats/PCXPlugin.h"
 
 #include <gmock/gmock.h>
@@ -43,11 +43,13 @@ QImage RandomPicture(int width, int height, QImage::Format format) {
     std::mt19937 random(width * 1000 + height);
     for (int y = 0; y < height; ++y) {
         uint8_t* row = image.scanLine(y);
-        for (int i = 0; i < image.bytesPerLine(); ++i) row[i] = y < height / 2 ? uint8_t(random()) : uint8_t(y * 61 + i / 70);
+        for (int i = 0; i < image.bytesPerLine(); ++i)
+            row[i] = y < height / 2 ? uint8_t(random()) : uint8_t(y * 61 + i / 70);
     }
     if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono) {
         QList<QRgb> colors(format == QImage::Format_Mono ? 2 : 256);
-        for (auto& color : colors) color = qRgb(int(random() & 0xFF), int(random() & 0xFF), int(random() & 0xFF));
+        for (auto& color : colors)
+            color = qRgb(int(random() & 0xFF), int(random() & 0xFF), int(random() & 0xFF));
         image.setColorTable(colors);
     }
     return image;
@@ -94,9 +96,10 @@ TEST(PCXImage, MonochromeBitmapKeepsTheRowPaddingAndUsesPaletteEntriesZeroAndOne
     ASSERT_EQ(bitmap.size(), QSize(16, 1));
     const QRgb zero = qRgb(0x10, 0x20, 0x30), one = qRgb(0xF0, 0xE0, 0xD0);
     // 1010 0101  0011 1111
-    const QRgb expected[16] = {one,  zero, one,  zero, zero, one, zero, one,
-                               zero, zero, one,  one,  one,  one, one,  one};
-    for (int x = 0; x < 16; ++x) EXPECT_EQ(bitmap.pixel(x, 0), expected[x]) << x;
+    const QRgb expected[16] = {one,  zero, one, zero, zero, one, zero, one,
+                               zero, zero, one, one,  one,  one, one,  one};
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(bitmap.pixel(x, 0), expected[x]) << x;
 }
 
 TEST(PCXImage, DecodesTrueColorPlanesAsRedGreenBlue) {
@@ -188,8 +191,12 @@ TEST(PCXImage, ErrorsOfWritingAndAssigning) {
     QVariant notABitmap = 5;
     EXPECT_THAT([&] { image.AssignTo(notABitmap); },
                 ThrowsMessage<EPCXError>(StrEq("Can only AssignTo a TBitmap")));
-    EXPECT_THAT([&] { image.Assign(QImage(65537, 1, QImage::Format_Mono)); Encode(image); },
-                ThrowsMessage<EPCXError>(StrEq("The bitmap is too large for a PCX file")));
+    EXPECT_THAT(
+        [&] {
+            image.Assign(QImage(65537, 1, QImage::Format_Mono));
+            Encode(image);
+        },
+        ThrowsMessage<EPCXError>(StrEq("The bitmap is too large for a PCX file")));
 }
 
 TEST(PCXImage, AssignToGivesACopyOfTheBitmap) {
@@ -206,7 +213,8 @@ TEST(PCXImage, AFailedLoadKeepsTheOldPicture) {
     TPCXFixture broken = TenByTwo();
     broken.Data.pop_back();
     TMemoryStream stream(broken.Bytes());
-    EXPECT_THAT([&] { image.LoadFromStream(stream); }, ThrowsMessage<EPCXError>(StrEq("PCX file is truncated")));
+    EXPECT_THAT([&] { image.LoadFromStream(stream); },
+                ThrowsMessage<EPCXError>(StrEq("PCX file is truncated")));
     EXPECT_EQ(image.Width(), 10);
     EXPECT_EQ(image.Bitmap().pixel(9, 1), qRgb(0xF0, 0x0F, 0x80));
 }
@@ -231,7 +239,8 @@ TEST(PCXImage, SaveToFileAndLoadFromFile) {
     writer.SaveToFile(name);
     const Bytes written = QuilletTest::ReadFileBytes(name);
     ASSERT_EQ(written.size(), size_t(128 + 6 + 769));
-    EXPECT_EQ(Bytes(written.begin() + 128, written.begin() + 134), (Bytes{0xCA, 0x05, 0xC5, 0x07, 0xC5, 0x09}));
+    EXPECT_EQ(Bytes(written.begin() + 128, written.begin() + 134),
+              (Bytes{0xCA, 0x05, 0xC5, 0x07, 0xC5, 0x09}));
     EXPECT_EQ(written[134], 12);
     TPCXImage reader;
     reader.LoadFromFile(name);
@@ -299,7 +308,8 @@ TEST_F(PCXPlugin, QImageReaderOpensPCXFilesByExtensionFormatOrContent) {
         EXPECT_EQ(reader.format(), "pcx") << name;
         EXPECT_EQ(reader.size(), QSize(10, 2)) << name;
         const QImage image = reader.read();
-        EXPECT_EQ(PixelDifference(image, expected), "") << name << ": " << reader.errorString().toStdString();
+        EXPECT_EQ(PixelDifference(image, expected), "")
+            << name << ": " << reader.errorString().toStdString();
     }
     QImageReader upper(QString::fromStdString(dir / "no-extension"), "PCX");
     EXPECT_EQ(PixelDifference(upper.read(), expected), "");
@@ -320,7 +330,8 @@ TEST_F(PCXPlugin, RefusesBadFilesAndPicturesAboveTheAllocationLimit) {
     TPCXFixture version3 = TenByTwo();
     version3.Version = 3;
     QByteArray bytes;
-    for (const uint8_t b : version3.Bytes()) bytes.append(char(b));
+    for (const uint8_t b : version3.Bytes())
+        bytes.append(char(b));
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer, "pcx");
     EXPECT_TRUE(reader.read().isNull());
@@ -331,9 +342,11 @@ TEST_F(PCXPlugin, RefusesBadFilesAndPicturesAboveTheAllocationLimit) {
     large.PaletteBlock = false;
     large.Xmax = 3999;
     large.Ymax = 199;
-    for (int i = 0; i < 200 * 3 * 64; ++i) large.Data.insert(large.Data.end(), {0xFF, 0x00});
+    for (int i = 0; i < 200 * 3 * 64; ++i)
+        large.Data.insert(large.Data.end(), {0xFF, 0x00});
     QByteArray largeBytes;
-    for (const uint8_t b : large.Bytes()) largeBytes.append(char(b));
+    for (const uint8_t b : large.Bytes())
+        largeBytes.append(char(b));
     const int oldLimit = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(1);
     QBuffer largeBuffer(&largeBytes);

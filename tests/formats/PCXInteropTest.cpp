@@ -44,11 +44,13 @@ QImage RandomPicture(int width, int height, QImage::Format format) {
     for (int y = 0; y < height; ++y) {
         uint8_t* row = image.scanLine(y);
         // Noise on the left, runs of equal bytes on the right.
-        for (int i = 0; i < image.bytesPerLine(); ++i) row[i] = i < image.bytesPerLine() / 2 ? uint8_t(random()) : uint8_t(y * 37);
+        for (int i = 0; i < image.bytesPerLine(); ++i)
+            row[i] = i < image.bytesPerLine() / 2 ? uint8_t(random()) : uint8_t(y * 37);
     }
     if (format == QImage::Format_Indexed8) {
         QList<QRgb> colors(256);
-        for (auto& color : colors) color = qRgb(int(random() & 0xFF), int(random() & 0xFF), int(random() & 0xFF));
+        for (auto& color : colors)
+            color = qRgb(int(random() & 0xFF), int(random() & 0xFF), int(random() & 0xFF));
         image.setColorTable(colors);
     }
     return image;
@@ -64,10 +66,14 @@ TEST_F(PCXImageMagick, FilesItWritesDecodeToItsRendering) {
         TPixelFormat Format;
     };
     const TCase cases[] = {
-        {"true colour, odd width", "-size 37x5 gradient:red-blue", "-type TrueColor", TPixelFormat::pf24bit},
-        {"true colour, noise", "-seed 3 -size 301x40 plasma:fractal", "-type TrueColor", TPixelFormat::pf24bit},
-        {"palette", "-seed 5 -size 64x48 plasma:fractal", "-colors 200 -type Palette", TPixelFormat::pf8bit},
-        {"palette, odd width", "-size 19x7 gradient:yellow-navy", "-colors 16 -type Palette", TPixelFormat::pf8bit},
+        {"true colour, odd width", "-size 37x5 gradient:red-blue", "-type TrueColor",
+         TPixelFormat::pf24bit},
+        {"true colour, noise", "-seed 3 -size 301x40 plasma:fractal", "-type TrueColor",
+         TPixelFormat::pf24bit},
+        {"palette", "-seed 5 -size 64x48 plasma:fractal", "-colors 200 -type Palette",
+         TPixelFormat::pf8bit},
+        {"palette, odd width", "-size 19x7 gradient:yellow-navy", "-colors 16 -type Palette",
+         TPixelFormat::pf8bit},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -89,7 +95,8 @@ TEST_F(PCXImageMagick, ReadsBackWhatWeWrite) {
     QImage mono(21, 6, QImage::Format_Mono);
     mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 21; ++x) mono.setPixel(x, y, (x * y + x / 3) % 2);
+        for (int x = 0; x < 21; ++x)
+            mono.setPixel(x, y, (x * y + x / 3) % 2);
     const TCase cases[] = {
         {"true colour", RandomPicture(45, 11, QImage::Format_RGB888)},
         {"true colour wider than 4096", RandomPicture(4500, 3, QImage::Format_RGB888)},
