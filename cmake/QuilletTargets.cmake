@@ -24,10 +24,12 @@ function(quillet_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     QUILLET_CORPUS_DIR="${QUILLET_CORPUS_DIR}"
     QUILLET_SOURCE_DIR="${QUILLET_SOURCE_ROOT}")
+  # gtest_discover_tests flattens a list-valued ENVIRONMENT property (only its first
+  # variable would arrive), so `env` sets the variables for discovery and every test.
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "env;${QUILLET_SANITIZER_ENV}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-               ENVIRONMENT "${QUILLET_SANITIZER_ENV}")
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # quillet_add_fuzzer(NAME name SOURCE file LIBS ...)
