@@ -80,7 +80,6 @@ TEST_F(PCXCorpus, MonochromeFileWithoutPaletteBlockIsRefused) {
     }
 }
 
-#ifdef QUILLET_CLI
 TEST_F(PCXCorpus, CliConvertMakesPNGsEqualToTheRenderings) {
     QuilletTest::TTempDir dir;
     for (const auto& file : FFiles) {
@@ -95,4 +94,3 @@ TEST_F(PCXCorpus, CliConvertMakesPNGsEqualToTheRenderings) {
             << file.Path;
     }
 }
-#endif
