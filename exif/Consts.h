@@ -7,4 +7,15 @@ inline constexpr const char* SInvalidJPEGHeader = "JPEG header is not valid";
 inline constexpr const char* SJPEGSegmentTooLarge =
     "A JPEG segment can carry at most 65533 payload bytes, but %s were to be written";
 
+// XMP packet
+inline constexpr const char* SInvalidXMPPacket = "XMP packet is not valid";
+inline constexpr const char* SSubPropertiesNotSupported =
+    "Property type does not support sub-properties";
+inline constexpr const char* SSubPropertiesMustBeNamed = "Sub-properties must be named";
+inline constexpr const char* SCannotWriteSingleValueToStructureProperty =
+    "Cannot assign a single value to a structure property";
+inline constexpr const char* SPreferredPrefixMustBeSet =
+    "The schema's PreferredPrefix property must be set before a new item can be added";
+inline constexpr const char* SXMPPropertyNameEmpty = "An XMP property needs a name";
+
 } // namespace Vexa::Exif::Consts

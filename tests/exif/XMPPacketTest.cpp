@@ -1,0 +1,647 @@
+// The XMP packet: loading, the model, the generated text and the update operations.
+
+#include "exif/StreamHelper.h"
+#include "exif/XMPUtils.h"
+#include "platform/TextConv.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Vexa::Exif;
+using Quillet::TMemoryStream;
+
+namespace {
+
+using K = TXMPPropertyKind;
+using NS = TXMPKnownNamespace;
+
+const std::string Signature("http://ns.adobe.com/xap/1.0/\0", 29);
+
+// A packet in the wrapper that cameras and editors write, with the given descriptions.
+std::string Wrapped(const std::string& descriptions) {
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n" +
+           descriptions + "\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>";
+}
+
+bool Load(TXMPPacket& packet, const std::string& text) {
+    TUserMemoryStream stream(text.data(), int64_t(text.size()));
+    return packet.TryLoadFromStream(stream);
+}
+
+std::string Saved(const TXMPPacket& packet) {
+    TMemoryStream stream;
+    packet.SaveToStream(stream);
+    return std::string(stream.Bytes().begin(), stream.Bytes().end());
+}
+
+std::string U8(const std::u16string& text) {
+    return Quillet::Utf16ToUtf8(text);
+}
+
+TXMPProperty& Prop(const TXMPPacket& packet, NS ns, std::u16string_view name) {
+    TXMPSchema* schema = packet.FindSchema(ns);
+    if (!schema) throw std::runtime_error("schema missing");
+    TXMPProperty* property = schema->FindProperty(name);
+    if (!property) throw std::runtime_error("property missing: " + U8(std::u16string(name)));
+    return *property;
+}
+
+template <typename E> void ExpectError(const std::function<void()>& action, const char* message) {
+    try {
+        action();
+        FAIL() << "no error, expected: " << message;
+    } catch (const E& e) {
+        EXPECT_STREQ(e.what(), message);
+    }
+}
+
+constexpr const char* ExifNS = "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"";
+
+} // namespace
+
+TEST(XMPNamespaces, TableHoldsTheTwentyFourKnownNamespaces) {
+    const std::vector<std::pair<std::u16string, std::u16string>> expected{
+        {u"rdf", u"http://www.w3.org/1999/02/22-rdf-syntax-ns#"},
+        {u"crs", u"http://ns.adobe.com/camera-raw-settings/1.0/"},
+        {u"xmpG", u"http://ns.adobe.com/xap/1.0/g"},
+        {u"stDim", u"http://ns.adobe.com/xap/1.0/sType/Dimensions#"},
+        {u"dc", u"http://purl.org/dc/elements/1.1/"},
+        {u"stFnt", u"http://ns.adobe.com/xap/1.0/sType/Font#"},
+        {u"exif", u"http://ns.adobe.com/exif/1.0/"},
+        {u"aux", u"http://ns.adobe.com/exif/1.0/aux/"},
+        {u"Iptc4xmpCore", u"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/"},
+        {u"stJob", u"http://ns.adobe.com/xap/1.0/sType/Job#"},
+        {u"MicrosoftPhoto", u"http://ns.microsoft.com/photo/1.0"},
+        {u"pdf", u"http://ns.adobe.com/pdf/1.3/"},
+        {u"photoshop", u"http://ns.adobe.com/photoshop/1.0/"},
+        {u"stEvt", u"http://ns.adobe.com/xap/1.0/sType/ResourceEvent#"},
+        {u"stRef", u"http://ns.adobe.com/xap/1.0/sType/ResourceRef#"},
+        {u"xmpGImg", u"http://ns.adobe.com/xap/1.0/g/img/"},
+        {u"tiff", u"http://ns.adobe.com/tiff/1.0/"},
+        {u"stVer", u"http://ns.adobe.com/xap/1.0/sType/Version#"},
+        {u"xmp", u"http://ns.adobe.com/xap/1.0/"},
+        {u"xmpBJ", u"http://ns.adobe.com/xap/1.0/bj/"},
+        {u"xmpDM", u"http://ns.adobe.com/xmp/1.0/DynamicMedia/"},
+        {u"xmpMM", u"http://ns.adobe.com/xap/1.0/mm/"},
+        {u"xmpTPg", u"http://ns.adobe.com/xap/1.0/t/pg/"},
+        {u"xmpRights", u"http://ns.adobe.com/xap/1.0/rights/"},
+    };
+    for (int number = 1; number <= 24; ++number) {
+        const auto kind = static_cast<NS>(number);
+        SCOPED_TRACE(number);
+        EXPECT_EQ(KnownXMPPrefix(kind), expected[number - 1].first);
+        EXPECT_EQ(KnownXMPURI(kind), expected[number - 1].second);
+        EXPECT_EQ(FindKnownXMPNamespace(expected[number - 1].second), kind);
+    }
+    EXPECT_EQ(FindKnownXMPNamespace(u"HTTP://NS.ADOBE.COM/TIFF/1.0/"), NS::xsTIFF);
+    EXPECT_EQ(FindKnownXMPNamespace(u"http://ns.adobe.com/xap/1.0/g/"), NS::xsUnknown);
+    EXPECT_EQ(FindKnownXMPNamespace(u"http://example.com/"), NS::xsUnknown);
+    EXPECT_EQ(XMPSignature, Signature);
+}
+
+TEST(XMPLoad, SignatureIsNotedAndZeroBytesBecomeBlanks) {
+    const std::string text = Wrapped("<rdf:Description rdf:about=\"uuid:1\" " +
+                                     std::string(ExifNS) + " exif:ExposureProgram=\"2\"/>");
+    std::string withZeros = Signature + text + std::string(3, '\0');
+    TXMPPacket packet;
+    ASSERT_TRUE(Load(packet, withZeros));
+    EXPECT_TRUE(packet.HasSignature());
+    EXPECT_EQ(packet.RawXML(), text + "   ");
+    EXPECT_EQ(packet.About(), u"uuid:1");
+    EXPECT_EQ(Prop(packet, NS::xsExif, u"ExposureProgram").Value(), u"2");
+    // Unchanged: signature and text as loaded; the text ends in a blank, so none is added.
+    EXPECT_EQ(Saved(packet), Signature + text + "   ");
+
+    TXMPPacket plain;
+    ASSERT_TRUE(Load(plain, text));
+    EXPECT_FALSE(plain.HasSignature());
+    EXPECT_EQ(Saved(plain), text + " ");
+}
+
+TEST(XMPLoad, FailureLeavesThePacketAsItWas) {
+    TXMPPacket packet;
+    const std::string good = Wrapped("<rdf:Description rdf:about=\"a\" " + std::string(ExifNS) +
+                                     "><exif:Contrast>1</exif:Contrast></rdf:Description>");
+    ASSERT_TRUE(Load(packet, good));
+    int changes = 0;
+    packet.OnChange = [&](TXMPPacket&) { ++changes; };
+    const std::vector<std::string> bad{
+        "",
+        "not xml at all",
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"u\">", // cut short
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><other/></x:xmpmeta>",      // no RDF root
+        "<?xml version=\"1.0\"?><a>&undeclared;</a>",
+        // An RDF element after the wrapper does not count: the wrapper ends the search.
+        "<?xml version=\"1.0\"?><x:xapmeta xmlns:x=\"adobe:ns:meta/\"><RDF/></x:xapmeta>",
+    };
+    for (const auto& text : bad) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(Load(packet, text));
+        EXPECT_EQ(packet.RawXML(), good);
+        EXPECT_EQ(packet.About(), u"a");
+        EXPECT_EQ(Prop(packet, NS::xsExif, u"Contrast").Value(), u"1");
+    }
+    EXPECT_EQ(changes, 0);
+}
+
+TEST(XMPLoad, RootIsFoundBareOrInsideEitherWrapper) {
+    const std::string rdf = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                            "<rdf:Description " +
+                            std::string(ExifNS) + " exif:Contrast=\"2\"/></rdf:RDF>";
+    for (const std::string& text :
+         {rdf, "<x:xapmeta xmlns:x=\"adobe:ns:meta/\">" + rdf + "</x:xapmeta>",
+          "<?xml version=\"1.0\"?>\n<!-- c --><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">" + rdf +
+              "</x:xmpmeta>"}) {
+        SCOPED_TRACE(text);
+        TXMPPacket packet;
+        ASSERT_TRUE(Load(packet, text));
+        EXPECT_EQ(Prop(packet, NS::xsExif, u"Contrast").Value(), u"2");
+    }
+}
+
+TEST(XMPLoad, TextWithoutWrapperKeepsTheSerialisedDocument) {
+    TXMPPacket packet;
+    ASSERT_TRUE(Load(packet,
+                     "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                     "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'/></x:xmpmeta>"));
+    EXPECT_EQ(packet.RawXML(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+              "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></x:xmpmeta>\n");
+    EXPECT_TRUE(packet.IsEmpty());
+}
+
+TEST(XMPLoad, DescriptionsMergeAndPropertiesTakeEveryForm) {
+    const std::string text = Wrapped(R"(
+ <rdf:Description rdf:about="" xmlns:exif="http://ns.adobe.com/exif/1.0/" exif:PixelXDimension="640">
+  <exif:Flash exif:Fired="False" exif:Mode="2"/>
+  <exif:ISOSpeedRatings>
+   <rdf:Seq>
+    <rdf:li>100</rdf:li>
+    <rdf:li>200</rdf:li>
+   </rdf:Seq>
+  </exif:ISOSpeedRatings>
+ </rdf:Description>
+ <rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/">
+  <dc:title>
+   <rdf:Alt>
+    <rdf:li xml:lang="x-default">Strand &amp; Meer</rdf:li>
+    <rdf:li>no language</rdf:li>
+    <rdf:li xml:lang="de-DE">Strand</rdf:li>
+   </rdf:Alt>
+  </dc:title>
+  <dc:subject><rdf:Bag><rdf:li>a</rdf:li><rdf:li>b</rdf:li></rdf:Bag></dc:subject>
+ </rdf:Description>
+ <rdf:Description rdf:about="" xmlns:ex="http://ns.adobe.com/exif/1.0/">
+  <ex:DateTimeOriginal>2020-05-01T10:20:30</ex:DateTimeOriginal>
+  <ex:DeviceSettingDescription rdf:parseType="Resource">
+   <ex:Columns>2</ex:Columns>
+  </ex:DeviceSettingDescription>
+  <ex:CFAPattern><rdf:Description ex:Columns="1"><ex:Rows>3</ex:Rows></rdf:Description></ex:CFAPattern>
+  <ex:Note><![CDATA[a < b]]></ex:Note>
+  <ex:Blank>  </ex:Blank>
+ </rdf:Description>)");
+    TXMPPacket packet;
+    ASSERT_TRUE(Load(packet, text));
+    ASSERT_EQ(packet.SchemaCount(), 2);
+    EXPECT_EQ(packet.Schemas(0).URI(), u"http://ns.adobe.com/exif/1.0/");
+    EXPECT_EQ(packet.Schemas(1).URI(), u"http://purl.org/dc/elements/1.1/");
+
+    TXMPSchema& exif = *packet.FindSchema(NS::xsExif);
+    EXPECT_EQ(exif.PropertyCount(), 8);
+    EXPECT_EQ(exif.PreferredPrefix(), u"exif");
+    EXPECT_EQ(exif.FindProperty(u"PixelXDimension")->Value(), u"640");
+    TXMPProperty& flash = *exif.FindProperty(u"Flash");
+    EXPECT_EQ(flash.Kind(), K::xpStructure);
+    ASSERT_EQ(flash.SubPropertyCount(), 2);
+    EXPECT_EQ(flash.SubProperties(0).Name(), u"Fired");
+    EXPECT_EQ(flash.SubProperties(1).Value(), u"2");
+    TXMPProperty& iso = *exif.FindProperty(u"ISOSpeedRatings");
+    EXPECT_EQ(iso.Kind(), K::xpSeqArray);
+    EXPECT_EQ(iso.ReadValue(), u"100,200");
+    EXPECT_EQ(iso.SubProperties(0).Name(), u"");
+
+    // A property from the description that used another prefix declares it itself.
+    TXMPProperty& original = *exif.FindProperty(u"DateTimeOriginal");
+    EXPECT_EQ(original.NamespaceInfo().Prefix(), u"ex");
+    EXPECT_FALSE(original.InheritsNamespace());
+    EXPECT_TRUE(flash.InheritsNamespace());
+    EXPECT_EQ(exif.FindProperty(u"DeviceSettingDescription")->Kind(), K::xpStructure);
+    EXPECT_EQ(exif.FindProperty(u"DeviceSettingDescription")->SubProperties(0).Value(), u"2");
+    TXMPProperty& cfa = *exif.FindProperty(u"CFAPattern");
+    ASSERT_EQ(cfa.SubPropertyCount(), 2);
+    EXPECT_EQ(cfa.SubProperties(0).Name(), u"Columns");
+    EXPECT_EQ(cfa.SubProperties(1).Value(), u"3");
+    EXPECT_EQ(exif.FindProperty(u"Note")->Value(), u"a < b");
+    EXPECT_EQ(exif.FindProperty(u"Blank")->Kind(), K::xpSimple);
+
+    TXMPProperty& title = Prop(packet, NS::xsDublinCore, u"title");
+    EXPECT_EQ(title.Kind(), K::xpAltArray);
+    ASSERT_EQ(title.SubPropertyCount(), 2); // the item without xml:lang is left out
+    EXPECT_EQ(title.SubProperties(1).Name(), u"de-DE");
+    EXPECT_EQ(title.ReadValue(), u"Strand & Meer");
+    EXPECT_EQ(Prop(packet, NS::xsDublinCore, u"subject").ReadValue(), u"a,b");
+}
+
+TEST(XMPWrite, GeneratedPacketHasTheFixedLayout) {
+    TXMPPacket packet;
+    packet.SetHasSignature(true);
+    packet.UpdateProperty(NS::xsTIFF, u"Make", u"Caf\u00e9 \"<&>'\"  \r\n");
+    packet.UpdateProperty(NS::xsDublinCore, u"title", u"Urlaub", K::xpAltArray);
+    packet.UpdateProperty(NS::xsDublinCore, u"subject", u"Meer;Sand", K::xpBagArray);
+    TXMPProperty& flash = packet.GetSchema(KnownXMPURI(NS::xsExif)).AddProperty(u"Flash");
+    flash.UpdateBoolSubProperty(u"Fired", true);
+    flash.UpdateIntSubProperty(u"Mode", 2);
+    TXMPSchema& custom = packet.GetSchema(u"http://example.com/q/");
+    custom.SetPreferredPrefix(u"q");
+    TXMPProperty& list = custom.AddProperty(u"List");
+    list.SetKind(K::xpSeqArray);
+    list.AddSubProperty(u"").SetKind(K::xpStructure);
+    list.SubProperties(0).AddSubProperty(u"Field").WriteValue(u"v");
+    list.SubProperties(0).SubProperties(0).NamespaceInfo().Update(u"dc",
+                                                                  KnownXMPURI(NS::xsDublinCore));
+
+    EXPECT_EQ(
+        Saved(packet),
+        Signature +
+            "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" VexaExifVersion=\"1.1.2\">\n"
+            "\t<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+            "\t\t<rdf:Description rdf:about=\"\" xmlns:q=\"http://example.com/q/\">\n"
+            "\t\t\t<q:List>\n"
+            "\t\t\t\t<rdf:Seq>\n"
+            "\t\t\t\t\t<rdf:li>\n"
+            "\t\t\t\t\t\t<rdf:Description>\n"
+            "\t\t\t\t\t\t\t<dc:Field xmlns:dc=\"http://purl.org/dc/elements/1.1/\">v</dc:Field>\n"
+            "\t\t\t\t\t\t</rdf:Description>\n"
+            "\t\t\t\t\t</rdf:li>\n"
+            "\t\t\t\t</rdf:Seq>\n"
+            "\t\t\t</q:List>\n"
+            "\t\t</rdf:Description>\n"
+            "\t\t<rdf:Description rdf:about=\"\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\">\n"
+            "\t\t\t<exif:Flash>\n"
+            "\t\t\t\t<rdf:Description>\n"
+            "\t\t\t\t\t<exif:Fired>True</exif:Fired>\n"
+            "\t\t\t\t\t<exif:Mode>2</exif:Mode>\n"
+            "\t\t\t\t</rdf:Description>\n"
+            "\t\t\t</exif:Flash>\n"
+            "\t\t</rdf:Description>\n"
+            "\t\t<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">\n"
+            "\t\t\t<tiff:Make>Caf\xC3\xA9 &quot;&lt;&amp;&gt;&apos;&quot;</tiff:Make>\n"
+            "\t\t</rdf:Description>\n"
+            "\t\t<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+            "\t\t\t<dc:title>\n"
+            "\t\t\t\t<rdf:Alt>\n"
+            "\t\t\t\t\t<rdf:li xml:lang=\"x-default\">Urlaub</rdf:li>\n"
+            "\t\t\t\t</rdf:Alt>\n"
+            "\t\t\t</dc:title>\n"
+            "\t\t\t<dc:subject>\n"
+            "\t\t\t\t<rdf:Bag>\n"
+            "\t\t\t\t\t<rdf:li>Meer</rdf:li>\n"
+            "\t\t\t\t\t<rdf:li>Sand</rdf:li>\n"
+            "\t\t\t\t</rdf:Bag>\n"
+            "\t\t\t</dc:subject>\n"
+            "\t\t</rdf:Description>\n"
+            "\t</rdf:RDF>\n"
+            "</x:xmpmeta>\n"
+            "<?xpacket end=\"w\"?> ");
+}
+
+TEST(XMPWrite, ChangedPacketIsReadBackWithTheSameModel) {
+    const std::string text = Wrapped(R"(<rdf:Description rdf:about="uuid:&quot;x&quot;"
+  xmlns:exif="http://ns.adobe.com/exif/1.0/" xmlns:tiff="http://ns.adobe.com/tiff/1.0/">
+  <exif:DateTimeOriginal>2019-01-01T00:00:00</exif:DateTimeOriginal>
+  <exif:UserComment><rdf:Alt><rdf:li xml:lang="x-default">Hallo
+Welt&#xD;</rdf:li></rdf:Alt></exif:UserComment>
+  <tiff:Orientation>6</tiff:Orientation>
+ </rdf:Description>)");
+    TXMPPacket packet;
+    ASSERT_TRUE(Load(packet, text));
+    packet.UpdateProperty(NS::xsExif, u"DateTimeOriginal", u"2020-02-02T12:00:00");
+    packet.RemoveProperty(NS::xsTIFF, u"Orientation");
+    const std::string generated = Saved(packet);
+    EXPECT_EQ(generated.find("Orientation"), std::string::npos);
+
+    TXMPPacket again;
+    ASSERT_TRUE(Load(again, generated));
+    EXPECT_EQ(again.About(), u"uuid:\"x\"");
+    EXPECT_EQ(Prop(again, NS::xsExif, u"DateTimeOriginal").Value(), u"2020-02-02T12:00:00");
+    EXPECT_EQ(Prop(again, NS::xsExif, u"UserComment").ReadValue(), u"Hallo\nWelt\r");
+    // The emptied schema stays in the model and is written as an empty description.
+    EXPECT_NE(
+        generated.find("xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">\n\t\t</rdf:Description>"),
+        std::string::npos);
+}
+
+TEST(XMPPacket, RawXMLIsDroppedByChangesAndKeptByLoads) {
+    TXMPPacket packet;
+    std::vector<std::string> seen;
+    packet.OnChange = [&](TXMPPacket& sender) { seen.push_back(sender.RawXML().substr(0, 9)); };
+    const std::string text =
+        Wrapped("<rdf:Description " + std::string(ExifNS) + " exif:Contrast=\"1\"/>");
+    ASSERT_TRUE(Load(packet, text));
+    ASSERT_EQ(seen, std::vector<std::string>{"<?xpacket"});
+    EXPECT_EQ(packet.RawXML(), text);
+
+    // A change drops the loaded text; reading RawXML then serialises the model.
+    Prop(packet, NS::xsExif, u"Contrast").WriteValue(u"2");
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_NE(packet.RawXML(), text);
+    EXPECT_NE(packet.RawXML().find("<exif:Contrast>2</exif:Contrast>"), std::string::npos);
+
+    packet.Clear();
+    EXPECT_TRUE(packet.IsEmpty());
+    EXPECT_EQ(seen.size(), 3u);
+    packet.Clear(); // nothing left to clear: no notification
+    EXPECT_EQ(seen.size(), 3u);
+
+    // A schema created for lookup is no change, and it makes the packet non-empty.
+    packet.GetSchema(u"http://example.com/");
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(packet.IsEmpty());
+}
+
+TEST(XMPPacket, LoadErrorsRaiseOrGoToTheHandler) {
+    TXMPPacket packet;
+    ExpectError<EInvalidXMPPacket>([&] { packet.SetRawXML("<broken"); }, "XMP packet is not valid");
+    TUserMemoryStream stream("<x/>", 4);
+    ExpectError<EInvalidXMPPacket>([&] { packet.LoadFromStream(stream); },
+                                   "XMP packet is not valid");
+
+    TStream* handed = nullptr;
+    packet.OnLoadError = [&](TXMPPacket&, TStream& s) { handed = &s; };
+    stream.SetPosition(0);
+    packet.LoadFromStream(stream);
+    EXPECT_EQ(handed, &stream);
+}
+
+TEST(XMPPacket, AssignCopiesTextAndSignature) {
+    TXMPPacket source;
+    source.SetHasSignature(true);
+    source.UpdateProperty(NS::xsExif, u"Contrast", u"1");
+    TXMPPacket target;
+    target.Assign(&source);
+    EXPECT_TRUE(target.HasSignature());
+    EXPECT_EQ(Saved(target), Saved(source));
+    EXPECT_EQ(Prop(target, NS::xsExif, u"Contrast").Value(), u"1");
+    target.Assign(nullptr);
+    EXPECT_TRUE(target.IsEmpty());
+    target.SetRawXML(source.RawXML());
+    EXPECT_FALSE(target.IsEmpty());
+    target.SetRawXML("");
+    EXPECT_TRUE(target.IsEmpty());
+}
+
+TEST(XMPUpdate, WritePolicyDecidesWhatIsWritten) {
+    const std::string text = Wrapped("<rdf:Description " + std::string(ExifNS) +
+                                     "><exif:UserComment>alt</exif:UserComment>"
+                                     "<exif:Contrast>1</exif:Contrast></rdf:Description>");
+    struct Case {
+        TXMPWritePolicy Policy;
+        const char* Name;
+        const char16_t* Text;
+        const char16_t* Contrast; // nullptr: absent
+        const char16_t* Saturation;
+    };
+    const Case cases[]{
+        {TXMPWritePolicy::wpAlways, "always sets", u"2", u"2", u"2"},
+        {TXMPWritePolicy::wpExistingOnly, "existing only", u"2", u"2", nullptr},
+        {TXMPWritePolicy::wpRemove, "remove", u"2", nullptr, nullptr},
+        {TXMPWritePolicy::wpAlways, "empty text removes", u"", nullptr, nullptr},
+        {TXMPWritePolicy::wpAlways, "trailing blanks go", u"2 \t\n", u"2", u"2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXMPPacket packet;
+        ASSERT_TRUE(Load(packet, text));
+        packet.SetXMPWritePolicy(c.Policy);
+        packet.UpdateProperty(NS::xsExif, u"Contrast", c.Text);
+        packet.UpdateProperty(NS::xsExif, u"Saturation", c.Text);
+        TXMPSchema& exif = *packet.FindSchema(NS::xsExif);
+        for (auto [name, expected] :
+             {std::pair{u"Contrast", c.Contrast}, {u"Saturation", c.Saturation}}) {
+            TXMPProperty* property = exif.FindProperty(name);
+            if (!expected)
+                EXPECT_EQ(property, nullptr) << U8(name);
+            else if (property)
+                EXPECT_EQ(property->Value(), expected) << U8(name);
+            else
+                ADD_FAILURE() << U8(name) << " missing";
+        }
+        EXPECT_NE(exif.FindProperty(u"UserComment"), nullptr);
+    }
+
+    // Existing-only never creates a schema; always does, with the standard prefix.
+    TXMPPacket empty;
+    empty.SetXMPWritePolicy(TXMPWritePolicy::wpExistingOnly);
+    empty.UpdateProperty(NS::xsExif, u"DateTimeOriginal", u"2020-01-01T00:00:00");
+    EXPECT_TRUE(empty.IsEmpty());
+    empty.SetXMPWritePolicy(TXMPWritePolicy::wpAlways);
+    empty.UpdateIntProperty(NS::xsTIFF, u"Orientation", -6);
+    EXPECT_EQ(Prop(empty, NS::xsTIFF, u"Orientation").Value(), u"-6");
+    EXPECT_EQ(empty.FindSchema(NS::xsTIFF)->PreferredPrefix(), u"tiff");
+}
+
+TEST(XMPUpdate, LowerCaseTiffCopyIsKeptInStepButNeverCreated) {
+    const std::string text =
+        Wrapped("<rdf:Description xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+                "tiff:make=\"old\" tiff:model=\"old\"/>");
+    TXMPPacket packet;
+    ASSERT_TRUE(Load(packet, text));
+    packet.UpdateProperty(NS::xsTIFF, u"Make", u"Canon");
+    packet.UpdateProperty(NS::xsTIFF, u"Software", u"Quillet");
+    packet.UpdateProperty(NS::xsTIFF, u"model", u"EOS"); // a lower-case name has no copy
+    EXPECT_EQ(Prop(packet, NS::xsTIFF, u"Make").Value(), u"Canon");
+    EXPECT_EQ(Prop(packet, NS::xsTIFF, u"make").Value(), u"Canon");
+    EXPECT_EQ(Prop(packet, NS::xsTIFF, u"model").Value(), u"EOS");
+    EXPECT_EQ(packet.FindSchema(NS::xsTIFF)->FindProperty(u"software"), nullptr);
+    EXPECT_EQ(packet.FindSchema(NS::xsTIFF)->FindProperty(u"Model"), nullptr);
+
+    // Under existing-only the lower-case copy follows even when the other spelling is absent.
+    packet.SetXMPWritePolicy(TXMPWritePolicy::wpExistingOnly);
+    packet.UpdateProperty(NS::xsTIFF, u"Model", u"R5");
+    EXPECT_EQ(Prop(packet, NS::xsTIFF, u"model").Value(), u"R5");
+    EXPECT_EQ(packet.FindSchema(NS::xsTIFF)->FindProperty(u"Model"), nullptr);
+    packet.UpdateProperty(NS::xsTIFF, u"Make", u"");
+    EXPECT_EQ(packet.FindSchema(NS::xsTIFF)->FindProperty(u"make"), nullptr);
+    EXPECT_EQ(packet.FindSchema(NS::xsTIFF)->FindProperty(u"Make"), nullptr);
+}
+
+TEST(XMPUpdate, ArraysSplitTheirTextAtCommasAndSemicolons) {
+    const std::pair<const char16_t*, std::vector<std::u16string>> cases[]{
+        {u"a;b,c", {u"a", u"b", u"c"}},
+        {u"a,,b", {u"a", u"", u"b"}},
+        {u"a,", {u"a"}},
+        {u" a ; b", {u" a ", u" b"}},
+        {u";", {u""}},
+    };
+    for (const auto& [text, items] : cases) {
+        SCOPED_TRACE(U8(text));
+        TXMPPacket packet;
+        packet.UpdateProperty(NS::xsDublinCore, u"subject", u"x,y,z,w,v,u", K::xpBagArray);
+        packet.UpdateProperty(NS::xsDublinCore, u"subject", text, K::xpBagArray);
+        TXMPProperty& bag = Prop(packet, NS::xsDublinCore, u"subject");
+        ASSERT_EQ(bag.SubPropertyCount(), int(items.size()));
+        for (int i = 0; i < bag.SubPropertyCount(); ++i) {
+            EXPECT_EQ(bag.SubProperties(i).Value(), items[size_t(i)]);
+            EXPECT_EQ(bag.SubProperties(i).Name(), u"");
+        }
+    }
+}
+
+TEST(XMPUpdate, DateTimesAreWrittenWithMillisecondsAndZ) {
+    TXMPPacket packet;
+    packet.UpdateDateTimeProperty(NS::xsExif, u"DateTimeOriginal",
+                                  Quillet::EncodeDateTime(2021, 7, 4, 9, 5, 3, 42));
+    EXPECT_EQ(Prop(packet, NS::xsExif, u"DateTimeOriginal").Value(), u"2021-07-04T09:05:03.042Z");
+    packet.UpdateDateTimeProperty(NS::xsExif, u"DateTimeOriginal", 0);
+    EXPECT_EQ(packet.FindSchema(NS::xsExif)->FindProperty(u"DateTimeOriginal"), nullptr);
+}
+
+TEST(XMPUpdate, RemovePropertiesDeletesEveryMatchAndNotifiesOnce) {
+    const std::string text = Wrapped("<rdf:Description " + std::string(ExifNS) +
+                                     " exif:A=\"1\" exif:B=\"2\" exif:C=\"3\"/>"
+                                     "<rdf:Description " +
+                                     std::string(ExifNS) + " exif:A=\"4\"/>");
+    TXMPPacket packet;
+    ASSERT_TRUE(Load(packet, text));
+    int changes = 0;
+    packet.OnChange = [&](TXMPPacket&) { ++changes; };
+    packet.RemoveProperties(NS::xsExif, {u"A", u"C"});
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(packet.FindSchema(NS::xsExif)->PropertyCount(), 1);
+    EXPECT_EQ(packet.FindSchema(NS::xsExif)->Properties(0).Name(), u"B");
+    packet.RemoveProperty(NS::xsExif, u"missing");
+    packet.RemoveProperty(NS::xsTIFF, u"B");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(packet.RawXML().substr(0, 9), "<?xpacket");
+}
+
+TEST(XMPProperty, ValueTextOfEveryKind) {
+    TXMPPacket packet;
+    TXMPSchema& dc = packet.GetSchema(KnownXMPURI(NS::xsDublinCore));
+    TXMPProperty& property = dc.AddProperty(u"p");
+    EXPECT_EQ(property.ReadValue(u"d"), u"d");
+    property.WriteValue(u"v");
+    EXPECT_EQ(property.ReadValue(u"d"), u"v");
+
+    property.SetKind(K::xpAltArray); // a simple property loses its value with its kind
+    EXPECT_EQ(property.ReadValue(u"d"), u"");
+    EXPECT_EQ(property.SubPropertyCount(), 0); // reading adds no item
+    property.WriteValue(u"alt");
+    EXPECT_EQ(property.SubProperties(0).Name(), u"x-default");
+    EXPECT_EQ(property.ReadValue(u"d"), u"alt");
+
+    property.SetKind(K::xpSeqArray);
+    EXPECT_EQ(property.SubProperties(0).Name(), u"");
+    EXPECT_EQ(property.ReadValue(u"d"), u"alt");
+    property.SetSubPropertyCount(0);
+    EXPECT_EQ(property.ReadValue(u"d"), u"d");
+
+    property.SetKind(K::xpStructure);
+    EXPECT_EQ(property.ReadValue(u"d"), u"d");
+    ExpectError<EInvalidXMPOperation>([&] { property.WriteValue(u"x"); },
+                                      "Cannot assign a single value to a structure property");
+}
+
+TEST(XMPProperty, SubPropertyListOperations) {
+    TXMPPacket packet;
+    TXMPProperty& property = packet.GetSchema(KnownXMPURI(NS::xsExif)).AddProperty(u"S");
+    ExpectError<EInvalidXMPOperation>([&] { property.AddSubProperty(u"a"); },
+                                      "Property type does not support sub-properties");
+    ExpectError<EInvalidXMPOperation>([&] { property.SetSubPropertyCount(2); },
+                                      "Property type does not support sub-properties");
+    property.SetSubPropertyCount(-1); // counts as 0, which it already has
+
+    property.SetKind(K::xpBagArray);
+    property.SetSubPropertyCount(2);
+    property.SetKind(K::xpStructure); // unnamed items get names by index
+    EXPECT_EQ(property.SubProperties(0).Name(), u"SubProp0");
+    EXPECT_EQ(property.SubProperties(1).Name(), u"SubProp1");
+    ExpectError<EInvalidXMPOperation>([&] { property.AddSubProperty(u""); },
+                                      "Sub-properties must be named");
+    property.SetSubPropertyCount(3);
+    EXPECT_EQ(property.SubProperties(2).Name(), u"SubProp2");
+    EXPECT_TRUE(property.SubProperties(2).InheritsNamespace());
+    EXPECT_EQ(property.SubProperties(2).NamespaceInfo().Prefix(), u"exif");
+
+    property.AddSubProperty(u"twice").WriteValue(u"1");
+    property.AddSubProperty(u"twice").WriteValue(u"2");
+    EXPECT_EQ(property.FindSubProperty(u"twice")->Value(), u"2"); // the last one
+    EXPECT_TRUE(property.RemoveSubProperty(u"twice"));            // removes the first
+    EXPECT_EQ(property.FindSubProperty(u"twice")->Value(), u"2");
+    EXPECT_FALSE(property.RemoveSubProperty(u"none"));
+    EXPECT_EQ(&property.SubPropertyByName(u"twice"), property.FindSubProperty(u"twice"));
+    EXPECT_EQ(property.SubPropertyByName(u"new").Name(), u"new");
+    property.SetSubPropertyCount(1);
+    EXPECT_EQ(property.SubPropertyCount(), 1);
+    EXPECT_EQ(property.SubProperties(0).Name(), u"SubProp0");
+
+    property.SetKind(K::xpSimple);
+    EXPECT_EQ(property.SubPropertyCount(), 0);
+    ExpectError<EInvalidXMPOperation>([&] { property.SetName(u""); },
+                                      "An XMP property needs a name");
+}
+
+TEST(XMPProperty, UpdateSubPropertyFollowsThePolicy) {
+    TXMPPacket packet;
+    TXMPProperty& flash = packet.GetSchema(KnownXMPURI(NS::xsExif)).AddProperty(u"Flash");
+    flash.WriteValue(u"dropped");
+    flash.UpdateBoolSubProperty(u"Fired", false); // turns the simple property into a structure
+    EXPECT_EQ(flash.Kind(), K::xpStructure);
+    EXPECT_EQ(flash.FindSubProperty(u"Fired")->Value(), u"False");
+
+    packet.SetXMPWritePolicy(TXMPWritePolicy::wpExistingOnly);
+    flash.UpdateIntSubProperty(u"Mode", 3);
+    EXPECT_EQ(flash.FindSubProperty(u"Mode"), nullptr);
+    flash.UpdateBoolSubProperty(u"Fired", true);
+    EXPECT_EQ(flash.FindSubProperty(u"Fired")->Value(), u"True");
+    flash.UpdateSubProperty(u"Fired", K::xpSimple, u"");
+    EXPECT_EQ(flash.SubPropertyCount(), 0);
+
+    TXMPProperty& title = packet.GetSchema(KnownXMPURI(NS::xsDublinCore)).AddProperty(u"title");
+    title.SetKind(K::xpAltArray);
+    packet.SetXMPWritePolicy(TXMPWritePolicy::wpAlways);
+    title.UpdateSubProperty(u"de-DE", K::xpSimple, u"Hallo"); // an alt array stays one
+    EXPECT_EQ(title.Kind(), K::xpAltArray);
+    EXPECT_EQ(title.SubProperties(0).Name(), u"de-DE");
+    packet.SetXMPWritePolicy(TXMPWritePolicy::wpRemove);
+    title.UpdateSubProperty(u"de-DE", K::xpSimple, u"Hallo");
+    EXPECT_EQ(title.SubPropertyCount(), 0);
+}
+
+TEST(XMPSchema, PrefixesOfSchemasAndProperties) {
+    TXMPPacket packet;
+    TXMPSchema& custom = packet.GetSchema(u"http://example.com/ns/");
+    EXPECT_EQ(custom.PreferredPrefix(), u"");
+    ExpectError<EInvalidXMPOperation>(
+        [&] { custom.AddProperty(u"x"); },
+        "The schema's PreferredPrefix property must be set before a new item can be added");
+    custom.SetPreferredPrefix(u"ex");
+    TXMPProperty& inherits = custom.AddProperty(u"a");
+    TXMPProperty& own = custom.AddProperty(u"b");
+    own.NamespaceInfo().SetCustomPrefix(u"own");
+    EXPECT_FALSE(own.InheritsNamespace());
+
+    // A new schema prefix reaches the properties that still use the schema's namespace.
+    custom.SetPreferredPrefix(u"ns2");
+    EXPECT_EQ(inherits.NamespaceInfo().Prefix(), u"ns2");
+    EXPECT_TRUE(inherits.InheritsNamespace());
+    EXPECT_EQ(own.NamespaceInfo().Prefix(), u"own");
+
+    // A known namespace keeps its standard prefix unless another is set.
+    TXMPSchema& exif = packet.GetSchema(u"HTTP://ns.adobe.com/exif/1.0/");
+    EXPECT_EQ(exif.URI(), u"http://ns.adobe.com/exif/1.0/");
+    EXPECT_EQ(&exif, packet.FindSchema(NS::xsExif));
+    exif.SetPreferredPrefix(u"exif");
+    EXPECT_EQ(exif.NamespaceInfo().CustomPrefix(), u"");
+    exif.SetPreferredPrefix(u"e");
+    EXPECT_EQ(exif.PreferredPrefix(), u"e");
+    EXPECT_EQ(packet.Schemas(0).URI(), u"http://example.com/ns/");
+    EXPECT_EQ(packet.Schemas(1).URI(), u"http://ns.adobe.com/exif/1.0/");
+}
