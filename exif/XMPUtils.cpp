@@ -163,10 +163,17 @@ bool IsNamespaceDeclaration(const xmlAttr* attribute) {
     return NodePrefix(node) == "xmlns" || NamespaceURI(node) == XMLNSNamespace;
 }
 
-bool HasAttributes(const xmlNode* node) {
+// Attributes of the RDF syntax (rdf:about, rdf:resource, rdf:parseType ...) describe the
+// node and are no fields of it; written back as elements they would break the packet.
+bool IsFieldAttribute(const xmlAttr* attribute) {
+    return !IsNamespaceDeclaration(attribute) &&
+           !IsRDFNamespace(NamespaceURI(reinterpret_cast<const xmlNode*>(attribute)));
+}
+
+bool HasFieldAttributes(const xmlNode* node) {
     if (!IsElement(node)) return false;
     for (const xmlAttr* a = node->properties; a; a = a->next)
-        if (!IsNamespaceDeclaration(a)) return true;
+        if (IsFieldAttribute(a)) return true;
     return false;
 }
 
@@ -269,26 +276,32 @@ void WriteProperty(std::string& out, const TXMPProperty& property, int depth) {
     const bool isItem = parent && IsArray(parent->Kind());
     const std::string qualifiedName =
         Utf16ToUtf8(property.NamespaceInfo().Prefix()) + ':' + Utf16ToUtf8(property.Name());
-    out += indent;
+    // The start tag without its closing '>'.
+    std::string startTag;
     if (isItem && parent->Kind() == TXMPPropertyKind::xpAltArray)
-        out += "<rdf:li xml:lang=\"" + Escaped(property.Name()) + "\">";
+        startTag = "<rdf:li xml:lang=\"" + Escaped(property.Name()) + '"';
     else if (isItem)
-        out += "<rdf:li>";
+        startTag = "<rdf:li";
     else {
-        out += '<' + qualifiedName;
+        startTag = '<' + qualifiedName;
         if (!property.InheritsNamespace())
-            out += " xmlns:" + Utf16ToUtf8(property.NamespaceInfo().Prefix()) + "=\"" +
-                   Escaped(property.NamespaceInfo().URI()) + '"';
-        out += '>';
+            startTag += " xmlns:" + Utf16ToUtf8(property.NamespaceInfo().Prefix()) + "=\"" +
+                        Escaped(property.NamespaceInfo().URI()) + '"';
     }
     const std::string endTag = isItem ? "</rdf:li>" : "</" + qualifiedName + '>';
+    out += indent + startTag;
     if (property.Kind() == TXMPPropertyKind::xpSimple) {
+        if (property.IsResourceReference()) {
+            out += " rdf:resource=\"" + Escaped(property.Value()) + "\"/>\n";
+            return;
+        }
+        out += '>';
         AppendEscaped(out, property.Value());
         out += endTag + '\n';
         return;
     }
     const std::string container = ContainerName(property.Kind());
-    out += '\n' + indent + "\t<" + container + ">\n";
+    out += ">\n" + indent + "\t<" + container + ">\n";
     for (int i = 0; i < property.SubPropertyCount(); ++i)
         WriteProperty(out, property.SubProperties(i), depth + 2);
     out += indent + "\t</" + container + ">\n";
@@ -328,6 +341,14 @@ TDocPtr ParseDocument(const std::vector<char>& buffer) {
                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc || sawDocumentType || doc->intSubset || doc->extSubset) return nullptr;
     return doc;
+}
+
+// Zero bytes are padding in an 8-bit packet, but half of every ASCII character in a
+// UTF-16 one, which the parser recognises by its byte-order mark or its first "<?".
+bool IsUtf16Text(const std::vector<char>& buffer) {
+    const std::string_view start(buffer.data(), std::min<size_t>(buffer.size(), 4));
+    return start.starts_with("\xFE\xFF") || start.starts_with("\xFF\xFE") ||
+           start == std::string_view("\0<\0?", 4) || start == std::string_view("<\0?\0", 4);
 }
 
 xmlNode* FindRDFRoot(xmlDoc* doc) {
@@ -643,9 +664,13 @@ void TXMPProperty::LoadFrom(xmlNode* node) {
         if (FKind == TXMPPropertyKind::xpSimple) {
             if (content) {
                 FValue = Wide(NodeValue(content));
-            } else if (HasAttributes(node)) {
+            } else if (HasFieldAttributes(node)) {
                 FKind = TXMPPropertyKind::xpStructure;
                 content = node;
+            } else if (const std::string resource = Attribute(node, "resource", RDFNamespace);
+                       !resource.empty()) {
+                FValue = Wide(resource);
+                FIsResourceReference = true;
             } else if (blank) {
                 FValue = Wide(NodeValue(blank));
             }
@@ -671,7 +696,7 @@ void TXMPProperty::LoadFrom(xmlNode* node) {
     };
     if (FKind == TXMPPropertyKind::xpStructure && !parseTypeResource && IsElement(content)) {
         for (xmlAttr* attribute = content->properties; attribute; attribute = attribute->next)
-            if (!IsNamespaceDeclaration(attribute)) loadSub(reinterpret_cast<xmlNode*>(attribute));
+            if (IsFieldAttribute(attribute)) loadSub(reinterpret_cast<xmlNode*>(attribute));
     }
     for (xmlNode* child = content->children; child; child = child->next) {
         if (!IsElement(child)) continue;
@@ -781,7 +806,7 @@ bool TXMPPacket::TryLoadFromStream(TStream& stream) {
     if (remaining <= 0 || remaining > std::numeric_limits<int>::max()) return false;
     std::vector<char> buffer(size_t(remaining), 0);
     buffer.resize(size_t(std::max<int64_t>(stream.Read(buffer.data(), remaining), 0)));
-    std::replace(buffer.begin(), buffer.end(), '\0', ' ');
+    if (!IsUtf16Text(buffer)) std::replace(buffer.begin(), buffer.end(), '\0', ' ');
 
     const TDocPtr doc = ParseDocument(buffer);
     if (!doc) return false;

@@ -131,6 +131,8 @@ public:
     void SetKind(TXMPPropertyKind kind);
     // The raw text of a simple property.
     const std::u16string& Value() const { return FValue; }
+    // A simple value that was read from rdf:resource: a URI, written back as one.
+    bool IsResourceReference() const { return FIsResourceReference; }
     // The value as one text, whatever the kind; defaultValue where there is none.
     std::u16string ReadValue(std::u16string_view defaultValue = {}) const;
     void WriteValue(std::u16string_view text);
@@ -160,7 +162,6 @@ public:
 private:
     friend class TXMPSchema;
     void LoadFrom(_xmlNode* node);
-    void InstallNamespaceHandler();
     void NamespaceChanged();
     void PassNamespaceOn();
     bool IsArrayItem() const;
@@ -174,6 +175,7 @@ private:
     std::u16string FValue;
     TXMPNamespaceInfo FNamespaceInfo;
     bool FInheritsNamespace = true;
+    bool FIsResourceReference = false;
     std::vector<std::unique_ptr<TXMPProperty>> FSubProperties;
 };
 

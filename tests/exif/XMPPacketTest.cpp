@@ -51,6 +51,13 @@ TXMPProperty& Prop(const TXMPPacket& packet, NS ns, std::u16string_view name) {
     return *property;
 }
 
+// Drops the loaded text so that the next save writes the generated packet.
+void TouchModel(TXMPPacket& packet) {
+    const std::u16string about = packet.About();
+    packet.SetAbout(about + u"x");
+    packet.SetAbout(about);
+}
+
 template <typename E> void ExpectError(const std::function<void()>& action, const char* message) {
     try {
         action();
@@ -246,6 +253,45 @@ TEST(XMPLoad, DescriptionsMergeAndPropertiesTakeEveryForm) {
     EXPECT_EQ(title.SubProperties(1).Name(), u"de-DE");
     EXPECT_EQ(title.ReadValue(), u"Strand & Meer");
     EXPECT_EQ(Prop(packet, NS::xsDublinCore, u"subject").ReadValue(), u"a,b");
+}
+
+TEST(XMPLoad, RDFSyntaxAttributesAreNoFieldsAndResourcesStayResources) {
+    const std::string text =
+        Wrapped(R"(<rdf:Description rdf:about="" xmlns:xmpMM="http://ns.adobe.com/xap/1.0/mm/">
+  <xmpMM:DerivedFrom><rdf:Description rdf:about="x" xmpMM:DocumentID="d1"/></xmpMM:DerivedFrom>
+  <xmpMM:Manifest><rdf:Bag><rdf:li rdf:resource="urn:a&amp;b"/></rdf:Bag></xmpMM:Manifest>
+  <xmpMM:Link rdf:resource="http://example.com/"/>
+ </rdf:Description>)");
+    TXMPPacket packet;
+    ASSERT_TRUE(Load(packet, text));
+    TXMPProperty& derived = Prop(packet, NS::xsMediaManagement, u"DerivedFrom");
+    ASSERT_EQ(derived.SubPropertyCount(), 1);
+    EXPECT_EQ(derived.SubProperties(0).Name(), u"DocumentID");
+    TXMPProperty& link = Prop(packet, NS::xsMediaManagement, u"Link");
+    EXPECT_EQ(link.Kind(), K::xpSimple);
+    EXPECT_EQ(link.Value(), u"http://example.com/");
+
+    TouchModel(packet);
+    const std::string saved = Saved(packet);
+    EXPECT_NE(saved.find("\t\t\t\t\t<rdf:li rdf:resource=\"urn:a&amp;b\"/>\n"), std::string::npos);
+    EXPECT_NE(saved.find("\t\t\t<xmpMM:Link rdf:resource=\"http://example.com/\"/>\n"),
+              std::string::npos);
+    EXPECT_EQ(saved.find("rdf:about=\"x\""), std::string::npos);
+}
+
+TEST(XMPLoad, Utf16PacketKeepsItsZeroBytes) {
+    const std::string text =
+        Wrapped("<rdf:Description " + std::string(ExifNS) + " exif:Contrast=\"\xC3\xA4\"/>");
+    std::string utf16;
+    for (char16_t c : Quillet::Utf8ToUtf16(text)) {
+        utf16 += char(c >> 8);
+        utf16 += char(c & 0xFF);
+    }
+    TXMPPacket packet;
+    ASSERT_TRUE(Load(packet, utf16));
+    EXPECT_EQ(Prop(packet, NS::xsExif, u"Contrast").Value(), u"\u00e4");
+    // Kept as the parser's UTF-8 form: the packet of a JPEG is UTF-8.
+    EXPECT_EQ(packet.RawXML().substr(0, 38), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 }
 
 TEST(XMPWrite, GeneratedPacketHasTheFixedLayout) {
