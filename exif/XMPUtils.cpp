@@ -206,8 +206,9 @@ std::u16string Wide(std::string_view text) {
 // ---- writing ----
 
 // Characters that XML 1.0 cannot carry at all are left out; a carriage return is kept
-// as a reference so that readers do not turn it into a line feed.
-void AppendEscaped(std::string& out, std::u16string_view text) {
+// as a reference so that readers do not turn it into a line feed, and in attribute values
+// tabs and line feeds too, which readers would turn into blanks.
+void AppendEscaped(std::string& out, std::u16string_view text, bool attribute = false) {
     for (char c : Utf16ToUtf8(text)) {
         switch (c) {
         case '"':
@@ -228,17 +229,33 @@ void AppendEscaped(std::string& out, std::u16string_view text) {
         case '\r':
             out += "&#xD;";
             break;
+        case '\t':
+            out += attribute ? "&#x9;" : "\t";
+            break;
+        case '\n':
+            out += attribute ? "&#xA;" : "\n";
+            break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') break;
-            out += c;
+            if (static_cast<unsigned char>(c) >= 0x20) out += c;
         }
     }
 }
 
-std::string Escaped(std::u16string_view text) {
+std::string EscapedAttribute(std::u16string_view text) {
     std::string out;
-    AppendEscaped(out, text);
+    AppendEscaped(out, text, true);
     return out;
+}
+
+// An empty prefix stands for the default namespace: declared as xmlns="...", and the
+// names in it go without prefix.
+std::string NamespaceDeclaration(std::u16string_view prefix, std::u16string_view uri) {
+    const std::string name = prefix.empty() ? "xmlns" : "xmlns:" + Utf16ToUtf8(prefix);
+    return ' ' + name + "=\"" + EscapedAttribute(uri) + '"';
+}
+
+std::string QualifiedName(std::u16string_view prefix, std::u16string_view name) {
+    return prefix.empty() ? Utf16ToUtf8(name) : Utf16ToUtf8(prefix) + ':' + Utf16ToUtf8(name);
 }
 
 const char* ContainerName(TXMPPropertyKind kind) {
@@ -275,24 +292,24 @@ void WriteProperty(std::string& out, const TXMPProperty& property, int depth) {
     const TXMPProperty* parent = property.ParentProperty();
     const bool isItem = parent && IsArray(parent->Kind());
     const std::string qualifiedName =
-        Utf16ToUtf8(property.NamespaceInfo().Prefix()) + ':' + Utf16ToUtf8(property.Name());
+        QualifiedName(property.NamespaceInfo().Prefix(), property.Name());
     // The start tag without its closing '>'.
     std::string startTag;
     if (isItem && parent->Kind() == TXMPPropertyKind::xpAltArray)
-        startTag = "<rdf:li xml:lang=\"" + Escaped(property.Name()) + '"';
+        startTag = "<rdf:li xml:lang=\"" + EscapedAttribute(property.Name()) + '"';
     else if (isItem)
         startTag = "<rdf:li";
     else {
         startTag = '<' + qualifiedName;
         if (!property.InheritsNamespace())
-            startTag += " xmlns:" + Utf16ToUtf8(property.NamespaceInfo().Prefix()) + "=\"" +
-                        Escaped(property.NamespaceInfo().URI()) + '"';
+            startTag += NamespaceDeclaration(property.NamespaceInfo().Prefix(),
+                                             property.NamespaceInfo().URI());
     }
     const std::string endTag = isItem ? "</rdf:li>" : "</" + qualifiedName + '>';
     out += indent + startTag;
     if (property.Kind() == TXMPPropertyKind::xpSimple) {
         if (property.IsResourceReference()) {
-            out += " rdf:resource=\"" + Escaped(property.Value()) + "\"/>\n";
+            out += " rdf:resource=\"" + EscapedAttribute(property.Value()) + "\"/>\n";
             return;
         }
         out += '>';
@@ -847,9 +864,8 @@ std::string TXMPPacket::Serialise() const {
     out += XMPMetaStart;
     out += std::string("\t<rdf:RDF xmlns:rdf=\"") + RDFNamespace + "\">\n";
     for (const auto& schema : FSchemas) {
-        out += "\t\t<rdf:Description rdf:about=\"" + Escaped(FAbout) +
-               "\" xmlns:" + Utf16ToUtf8(schema->PreferredPrefix()) + "=\"" +
-               Escaped(schema->URI()) + "\">\n";
+        out += "\t\t<rdf:Description rdf:about=\"" + EscapedAttribute(FAbout) + '"' +
+               NamespaceDeclaration(schema->PreferredPrefix(), schema->URI()) + ">\n";
         for (int i = 0; i < schema->PropertyCount(); ++i)
             WriteProperty(out, schema->Properties(i), 3);
         out += "\t\t</rdf:Description>\n";

@@ -384,6 +384,27 @@ Welt&#xD;</rdf:li></rdf:Alt></exif:UserComment>
         std::string::npos);
 }
 
+TEST(XMPWrite, DefaultNamespacesAndAttributeWhitespaceSurviveARewrite) {
+    const std::string text = Wrapped(R"(<rdf:Description rdf:about="a&#x9;b&#xA;c">
+  <Rating xmlns="http://example.com/r/">5</Rating>
+  <dc:title xmlns:dc="http://purl.org/dc/elements/1.1/"><rdf:Alt><rdf:li xml:lang="x&#xA;y">t</rdf:li></rdf:Alt></dc:title>
+ </rdf:Description>)");
+    TXMPPacket packet;
+    ASSERT_TRUE(Load(packet, text));
+    TouchModel(packet);
+    const std::string saved = Saved(packet);
+    EXPECT_NE(saved.find("\t\t<rdf:Description rdf:about=\"a&#x9;b&#xA;c\" "
+                         "xmlns=\"http://example.com/r/\">\n\t\t\t<Rating>5</Rating>\n"),
+              std::string::npos);
+
+    TXMPPacket again;
+    ASSERT_TRUE(Load(again, saved));
+    EXPECT_EQ(again.About(), u"a\tb\nc");
+    ASSERT_NE(again.FindSchema(u"http://example.com/r/"), nullptr);
+    EXPECT_EQ(again.FindSchema(u"http://example.com/r/")->FindProperty(u"Rating")->Value(), u"5");
+    EXPECT_EQ(Prop(again, NS::xsDublinCore, u"title").SubProperties(0).Name(), u"x\ny");
+}
+
 TEST(XMPPacket, RawXMLIsDroppedByChangesAndKeptByLoads) {
     TXMPPacket packet;
     std::vector<std::string> seen;
