@@ -141,8 +141,13 @@ std::string_view LocalName(const xmlNode* node) {
 std::string_view NodePrefix(const xmlNode* node) {
     return node->ns ? Chars(node->ns->prefix) : std::string_view();
 }
-std::string_view NamespaceURI(const xmlNode* node) {
-    return node->ns ? Chars(node->ns->href) : std::string_view();
+// The parser hands an ampersand in a namespace declaration on as the reference "&#38;".
+std::string NamespaceURI(const xmlNode* node) {
+    std::string uri(node->ns ? Chars(node->ns->href) : std::string_view());
+    constexpr std::string_view ampersand = "&#38;";
+    for (size_t at = uri.find(ampersand); at != std::string::npos; at = uri.find(ampersand, at + 1))
+        uri.replace(at, ampersand.size(), "&");
+    return uri;
 }
 
 // The qualified name, as written in the document.
@@ -340,6 +345,24 @@ void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xml
     xmlStopParser(parser);
 }
 
+void IgnoreXMLMessage(void*, const char*, ...) {}
+
+// The parser reports some faults (encodings, output) on its generic error channel, which
+// prints to stderr; here the result alone tells the outcome.
+class TQuietXML {
+public:
+    TQuietXML() : FHandler(xmlGenericError), FContext(xmlGenericErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, IgnoreXMLMessage);
+    }
+    ~TQuietXML() { xmlSetGenericErrorFunc(FContext, FHandler); }
+    TQuietXML(const TQuietXML&) = delete;
+    TQuietXML& operator=(const TQuietXML&) = delete;
+
+private:
+    xmlGenericErrorFunc FHandler;
+    void* FContext;
+};
+
 struct TDocFree {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
@@ -348,6 +371,7 @@ using TDocPtr = std::unique_ptr<xmlDoc, TDocFree>;
 TDocPtr ParseDocument(const std::vector<char>& buffer) {
     if (buffer.size() > size_t(std::numeric_limits<int>::max())) return nullptr;
     xmlInitParser();
+    const TQuietXML quiet;
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
                                                                         &xmlFreeParserCtxt);
     if (!parser) return nullptr;
@@ -382,6 +406,7 @@ xmlNode* FindRDFRoot(xmlDoc* doc) {
 }
 
 std::string SerialisedDocument(xmlDoc* doc) {
+    const TQuietXML quiet;
     xmlChar* text = nullptr;
     int size = 0;
     xmlDocDumpMemoryEnc(doc, &text, &size, "UTF-8");
@@ -847,7 +872,7 @@ bool TXMPPacket::TryLoadFromStream(TStream& stream) {
         }
         for (xmlAttr* attribute = description->properties; attribute; attribute = attribute->next) {
             xmlNode* node = reinterpret_cast<xmlNode*>(attribute);
-            const std::string_view uri = NamespaceURI(node);
+            const std::string uri = NamespaceURI(node);
             if (IsNamespaceDeclaration(attribute) || uri.empty() || IsRDFNamespace(uri)) continue;
             GetSchema(Wide(uri)).LoadProperty(node);
         }
