@@ -141,3 +141,34 @@ TEST(XMPHostile, NestingWithinTheParserLimitLoads) {
     EXPECT_EQ(depth, 100);
     EXPECT_EQ(property->Value(), u"v");
 }
+
+TEST(XMPHostile, EveryFlippedByteAndEveryCutIsHandled) {
+    // A small packet with every form of property; each damaged copy must load or be
+    // refused, and what loads must write a packet that loads again.
+    const std::string packet =
+        std::string("http://ns.adobe.com/xap/1.0/\0", 29) + "<?xpacket begin=\"\"?>" + RDFOpen +
+        "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">T &amp; U</rdf:li></rdf:Alt></dc:title>"
+        "<dc:subject><rdf:Bag><rdf:li>a</rdf:li><rdf:li "
+        "rdf:resource=\"urn:b\"/></rdf:Bag></dc:subject>"
+        "<dc:s rdf:parseType=\"Resource\"><dc:f>1</dc:f></dc:s><dc:a dc:x=\"1\"/>" +
+        RDFClose + "<?xpacket end=\"w\"?>";
+    TXMPPacket whole;
+    ASSERT_TRUE(Load(whole, packet));
+    ASSERT_EQ(whole.FindSchema(TXMPKnownNamespace::xsDublinCore)->PropertyCount(), 4);
+    int loadedCount = 0;
+    auto check = [&](const std::string& bytes) {
+        TXMPPacket loaded;
+        if (!Load(loaded, bytes)) return;
+        ++loadedCount;
+        loaded.SetAbout(loaded.About() + u"x");
+        TXMPPacket again;
+        EXPECT_TRUE(Load(again, loaded.RawXML())) << bytes;
+    };
+    for (size_t i = 0; i < packet.size(); ++i) {
+        std::string damaged = packet;
+        damaged[i] = char(damaged[i] ^ 0x01); // stays ASCII, so the text stays UTF-8
+        check(damaged);
+        check(packet.substr(0, i));
+    }
+    EXPECT_GT(loadedCount, 100); // many flips hit text or names and still load
+}
