@@ -128,6 +128,10 @@ TEST(XMPLoad, SignatureIsNotedAndZeroBytesBecomeBlanks) {
     ASSERT_TRUE(Load(plain, text));
     EXPECT_FALSE(plain.HasSignature());
     EXPECT_EQ(Saved(plain), text + " ");
+
+    // The signature is noted even when the text behind it does not load.
+    EXPECT_FALSE(Load(plain, Signature + "<broken"));
+    EXPECT_TRUE(plain.HasSignature());
 }
 
 TEST(XMPLoad, FailureLeavesThePacketAsItWas) {
@@ -597,7 +601,7 @@ TEST(XMPProperty, ValueTextOfEveryKind) {
     property.WriteValue(u"v");
     EXPECT_EQ(property.ReadValue(u"d"), u"v");
 
-    property.SetKind(K::xpAltArray); // a simple property loses its value with its kind
+    property.SetKind(K::xpAltArray); // reads its x-default item, not the old simple value
     EXPECT_EQ(property.ReadValue(u"d"), u"");
     EXPECT_EQ(property.SubPropertyCount(), 0); // reading adds no item
     property.WriteValue(u"alt");
