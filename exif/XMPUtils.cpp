@@ -27,7 +27,8 @@ struct TKnownNamespace {
 };
 
 // Indexed by TXMPKnownNamespace - 1. The graphics and Microsoft photo URIs end without
-// the slash of their published form, as stored packets write them.
+// the final slash of their published form; a packet that uses the published form loads
+// them as custom namespaces, URI unchanged.
 constexpr std::array<TKnownNamespace, XMPKnownNamespaceCount> KnownNamespaces{{
     {u"rdf", u"http://www.w3.org/1999/02/22-rdf-syntax-ns#"},
     {u"crs", u"http://ns.adobe.com/camera-raw-settings/1.0/"},
@@ -410,6 +411,7 @@ std::string SerialisedDocument(xmlDoc* doc) {
     xmlChar* text = nullptr;
     int size = 0;
     xmlDocDumpMemoryEnc(doc, &text, &size, "UTF-8");
+    if (!text) return {};
     std::string result(reinterpret_cast<const char*>(text), size_t(std::max(size, 0)));
     xmlFree(text);
     return result;
@@ -516,10 +518,6 @@ void TXMPProperty::PassNamespaceOn() {
         sub->FNamespaceInfo.Assign(FNamespaceInfo);
         sub->PassNamespaceOn();
     }
-}
-
-bool TXMPProperty::IsArrayItem() const {
-    return FParentProperty && IsArray(FParentProperty->FKind);
 }
 
 void TXMPProperty::SetName(std::u16string_view name) {

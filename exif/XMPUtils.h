@@ -84,7 +84,6 @@ class TXMPProperty;
 class TXMPNamespaceInfo {
 public:
     TXMPNamespaceInfo() = default;
-    explicit TXMPNamespaceInfo(TXMPKnownNamespace kind) : FKind(kind) {}
     TXMPNamespaceInfo(const TXMPNamespaceInfo&) = delete;
     TXMPNamespaceInfo& operator=(const TXMPNamespaceInfo&) = delete;
 
@@ -98,11 +97,10 @@ public:
     void SetCustomPrefix(std::u16string_view prefix);
     // Takes a prefix and URI as found in a document; returns whether anything changed.
     bool Update(std::u16string_view prefix, std::u16string_view uri);
-    // Copies kind and custom pair from source; the change handler stays.
+    // Copies kind and custom pair from source without calling OnChange, which stays.
     void Assign(const TXMPNamespaceInfo& source);
-    // Copies without calling the change handler.
-    void AssignSilently(const TXMPNamespaceInfo& source);
 
+    // Installed by the owning schema or property.
     std::function<void()> OnChange;
 
 private:
@@ -164,7 +162,6 @@ private:
     void LoadFrom(_xmlNode* node);
     void NamespaceChanged();
     void PassNamespaceOn();
-    bool IsArrayItem() const;
     TXMPProperty& AppendSubProperty(std::u16string name);
     void Changed();
 
@@ -187,7 +184,7 @@ public:
     TXMPSchema& operator=(const TXMPSchema&) = delete;
 
     TXMPPacket& Owner() const { return FOwner; }
-    TXMPNamespaceInfo& NamespaceInfo() { return FNamespaceInfo; }
+    // The URI is the schema's key in its packet; only the prefix can change.
     const TXMPNamespaceInfo& NamespaceInfo() const { return FNamespaceInfo; }
     std::u16string PreferredPrefix() const { return FNamespaceInfo.Prefix(); }
     void SetPreferredPrefix(std::u16string_view prefix);
