@@ -1007,8 +1007,10 @@ void TXMPPacket::UpdateDateTimeProperty(TXMPKnownNamespace schemaKind, std::u16s
     Quillet::TDateParts date;
     Quillet::TTimeParts time;
     Quillet::DecodeDateTime(value, date, time);
+    // Date-times are local times of an unknown zone, so the text carries no zone: a "Z"
+    // would claim UTC, and readers would move the capture time by the zone's offset.
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", date.Year, date.Month,
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.Year, date.Month,
                   date.Day, time.Hour, time.Minute, time.Second, time.MilliSecond);
     UpdateProperty(schemaKind, name, Wide(text));
 }

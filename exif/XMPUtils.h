@@ -248,10 +248,14 @@ public:
     // The schema of this URI, created empty (and without notification) when absent.
     TXMPSchema& GetSchema(std::u16string_view uri);
 
+    // Mirrors a value under the write policy: wpAlways creates schema and property,
+    // wpExistingOnly rewrites only what is there, wpRemove or an empty text deletes. A
+    // TIFF name in upper case also rewrites an existing copy spelt in lower case.
     void UpdateProperty(TXMPKnownNamespace schemaKind, std::u16string_view name,
                         std::u16string_view text,
                         TXMPPropertyKind kind = TXMPPropertyKind::xpSimple);
     void UpdateIntProperty(TXMPKnownNamespace schemaKind, std::u16string_view name, int value);
+    // Written as yyyy-mm-ddThh:nn:ss.zzz; the value 0 (no date) deletes.
     void UpdateDateTimeProperty(TXMPKnownNamespace schemaKind, std::u16string_view name,
                                 Quillet::TDateTime value);
     void RemoveProperty(TXMPKnownNamespace schemaKind, std::u16string_view name);

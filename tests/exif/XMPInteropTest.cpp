@@ -134,7 +134,7 @@ TEST(XMPInterop, GeneratedPacketIsReadByExiftool) {
     EXPECT_EQ(ExiftoolXMP(jpeg), "-XMP-dc:Creator=Anna\n"
                                  "-XMP-dc:Subject=Meer, Sand, Sonne\n"
                                  "-XMP-dc:Title=Sommer <&> \"Ferien\" '\xC3\xA4'\n"
-                                 "-XMP-exif:DateTimeOriginal=2021:07:04 09:05:03.042Z\n"
+                                 "-XMP-exif:DateTimeOriginal=2021:07:04 09:05:03.042\n"
                                  "-XMP-exif:FlashFired=True\n"
                                  "-XMP-exif:FlashMode=2\n"
                                  "-XMP-exif:UserComment=Zeile 1.Zeile 2\n"
