@@ -1,21 +1,19 @@
+// The XMP packet's model: known namespaces, schemas and properties, and the updates
+// under the write policy.
+
 #include "XMPUtils.h"
 
 #include "Consts.h"
 #include "StreamHelper.h"
-#include "platform/TextConv.h"
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
+#include "XMPInternal.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <limits>
 
 namespace Vexa::Exif {
 
-using Quillet::Utf16ToUtf8;
-using Quillet::Utf8ToUtf16;
+using namespace XMPInternal;
 
 namespace {
 
@@ -56,40 +54,7 @@ constexpr std::array<TKnownNamespace, XMPKnownNamespaceCount> KnownNamespaces{{
     {u"xmpRights", u"http://ns.adobe.com/xap/1.0/rights/"},
 }};
 
-constexpr const char* RDFNamespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
-constexpr const char* XMLNSNamespace = "http://www.w3.org/2000/xmlns/";
 constexpr std::u16string_view XDefault = u"x-default";
-// The packet id that the XMP standard fixes for every packet wrapper.
-constexpr const char* XPacketHeader = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n";
-constexpr const char* XMPMetaStart =
-    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" VexaExifVersion=\"1.1.2\">\n";
-constexpr const char* XPacketTrailer = "\t</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?> ";
-
-char16_t AsciiLower(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-}
-char16_t AsciiUpper(char16_t c) {
-    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-}
-
-int CompareText(std::u16string_view a, std::u16string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const char16_t x = AsciiLower(a[i]), y = AsciiLower(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool SameText(std::u16string_view a, std::u16string_view b) {
-    return CompareText(a, b) == 0;
-}
-
-bool SameTextA(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiLower(char16_t(uint8_t(x))) == AsciiLower(char16_t(uint8_t(y)));
-           });
-}
 
 std::u16string LowerCase(std::u16string_view text) {
     std::u16string result(text);
@@ -111,180 +76,6 @@ const std::vector<TXMPKnownNamespace>& SortedKnownNamespaces() {
     return sorted;
 }
 
-// ---- libxml2 nodes: elements, attributes and text ----
-
-std::string_view Chars(const xmlChar* text) {
-    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
-}
-
-const xmlChar* Xml(const char* text) {
-    return reinterpret_cast<const xmlChar*>(text);
-}
-
-bool IsElement(const xmlNode* node) {
-    return node->type == XML_ELEMENT_NODE;
-}
-
-// CDATA sections carry text as well; skipping them would lose the value.
-bool IsText(const xmlNode* node) {
-    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
-}
-
-bool IsBlankText(const xmlNode* node) {
-    for (char c : Chars(node->content))
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
-    return true;
-}
-
-std::string_view LocalName(const xmlNode* node) {
-    return Chars(node->name);
-}
-std::string_view NodePrefix(const xmlNode* node) {
-    return node->ns ? Chars(node->ns->prefix) : std::string_view();
-}
-// The parser hands an ampersand in a namespace declaration on as the reference "&#38;".
-std::string NamespaceURI(const xmlNode* node) {
-    std::string uri(node->ns ? Chars(node->ns->href) : std::string_view());
-    constexpr std::string_view ampersand = "&#38;";
-    for (size_t at = uri.find(ampersand); at != std::string::npos; at = uri.find(ampersand, at + 1))
-        uri.replace(at, ampersand.size(), "&");
-    return uri;
-}
-
-// The qualified name, as written in the document.
-std::string NodeName(const xmlNode* node) {
-    const std::string_view prefix = NodePrefix(node);
-    if (prefix.empty()) return std::string(LocalName(node));
-    return std::string(prefix) + ':' + std::string(LocalName(node));
-}
-
-bool IsRDFNamespace(std::string_view uri) {
-    return SameTextA(uri, RDFNamespace);
-}
-
-// libxml2 keeps namespace declarations out of the attribute list; the test stays for
-// documents that declare them in the xmlns namespace explicitly.
-bool IsNamespaceDeclaration(const xmlAttr* attribute) {
-    const xmlNode* node = reinterpret_cast<const xmlNode*>(attribute);
-    return NodePrefix(node) == "xmlns" || NamespaceURI(node) == XMLNSNamespace;
-}
-
-// Attributes of the RDF syntax (rdf:about, rdf:resource, rdf:parseType ...) describe the
-// node and are no fields of it; written back as elements they would break the packet.
-bool IsFieldAttribute(const xmlAttr* attribute) {
-    return !IsNamespaceDeclaration(attribute) &&
-           !IsRDFNamespace(NamespaceURI(reinterpret_cast<const xmlNode*>(attribute)));
-}
-
-bool HasFieldAttributes(const xmlNode* node) {
-    if (!IsElement(node)) return false;
-    for (const xmlAttr* a = node->properties; a; a = a->next)
-        if (IsFieldAttribute(a)) return true;
-    return false;
-}
-
-std::string OwnedText(xmlChar* text) {
-    std::string result(Chars(text));
-    xmlFree(text);
-    return result;
-}
-
-std::string Attribute(const xmlNode* node, const char* name, const char* uri) {
-    if (!IsElement(node)) return {};
-    return OwnedText(xmlGetNsProp(node, Xml(name), Xml(uri)));
-}
-
-bool HasLanguage(const xmlNode* node) {
-    return IsElement(node) && xmlHasNsProp(node, Xml("lang"), XML_XML_NAMESPACE);
-}
-
-// The DOM value of a node: the text of text nodes and attributes, nothing for elements.
-std::string NodeValue(const xmlNode* node) {
-    if (IsText(node)) return std::string(Chars(node->content));
-    if (node->type == XML_ATTRIBUTE_NODE) return OwnedText(xmlNodeGetContent(node));
-    return {};
-}
-
-std::u16string Wide(std::string_view text) {
-    return Utf8ToUtf16(text);
-}
-
-// ---- writing ----
-
-// Characters that XML 1.0 cannot carry at all are left out; a carriage return is kept
-// as a reference so that readers do not turn it into a line feed, and in attribute values
-// tabs and line feeds too, which readers would turn into blanks.
-void AppendEscaped(std::string& out, std::u16string_view text, bool attribute = false) {
-    for (char c : Utf16ToUtf8(text)) {
-        switch (c) {
-        case '"':
-            out += "&quot;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\r':
-            out += "&#xD;";
-            break;
-        case '\t':
-            out += attribute ? "&#x9;" : "\t";
-            break;
-        case '\n':
-            out += attribute ? "&#xA;" : "\n";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) >= 0x20) out += c;
-        }
-    }
-}
-
-std::string EscapedAttribute(std::u16string_view text) {
-    std::string out;
-    AppendEscaped(out, text, true);
-    return out;
-}
-
-// An empty prefix stands for the default namespace: declared as xmlns="...", and the
-// names in it go without prefix.
-std::string NamespaceDeclaration(std::u16string_view prefix, std::u16string_view uri) {
-    const std::string name = prefix.empty() ? "xmlns" : "xmlns:" + Utf16ToUtf8(prefix);
-    return ' ' + name + "=\"" + EscapedAttribute(uri) + '"';
-}
-
-std::string QualifiedName(std::u16string_view prefix, std::u16string_view name) {
-    return prefix.empty() ? Utf16ToUtf8(name) : Utf16ToUtf8(prefix) + ':' + Utf16ToUtf8(name);
-}
-
-const char* ContainerName(TXMPPropertyKind kind) {
-    switch (kind) {
-    case TXMPPropertyKind::xpStructure:
-        return "rdf:Description";
-    case TXMPPropertyKind::xpAltArray:
-        return "rdf:Alt";
-    case TXMPPropertyKind::xpBagArray:
-        return "rdf:Bag";
-    case TXMPPropertyKind::xpSeqArray:
-        return "rdf:Seq";
-    case TXMPPropertyKind::xpSimple:
-        break;
-    }
-    return "";
-}
-
-bool IsArray(TXMPPropertyKind kind) {
-    return kind == TXMPPropertyKind::xpAltArray || kind == TXMPPropertyKind::xpBagArray ||
-           kind == TXMPPropertyKind::xpSeqArray;
-}
-
 bool HasNamedItems(TXMPPropertyKind kind) {
     return kind == TXMPPropertyKind::xpStructure || kind == TXMPPropertyKind::xpAltArray;
 }
@@ -293,128 +84,11 @@ std::u16string SubPropName(int index) {
     return u"SubProp" + Wide(std::to_string(index));
 }
 
-void WriteProperty(std::string& out, const TXMPProperty& property, int depth) {
-    const std::string indent(size_t(depth), '\t');
-    const TXMPProperty* parent = property.ParentProperty();
-    const bool isItem = parent && IsArray(parent->Kind());
-    const std::string qualifiedName =
-        QualifiedName(property.NamespaceInfo().Prefix(), property.Name());
-    // The start tag without its closing '>'.
-    std::string startTag;
-    if (isItem && parent->Kind() == TXMPPropertyKind::xpAltArray)
-        startTag = "<rdf:li xml:lang=\"" + EscapedAttribute(property.Name()) + '"';
-    else if (isItem)
-        startTag = "<rdf:li";
-    else {
-        startTag = '<' + qualifiedName;
-        if (!property.InheritsNamespace())
-            startTag += NamespaceDeclaration(property.NamespaceInfo().Prefix(),
-                                             property.NamespaceInfo().URI());
-    }
-    const std::string endTag = isItem ? "</rdf:li>" : "</" + qualifiedName + '>';
-    out += indent + startTag;
-    if (property.Kind() == TXMPPropertyKind::xpSimple) {
-        if (property.IsResourceReference()) {
-            out += " rdf:resource=\"" + EscapedAttribute(property.Value()) + "\"/>\n";
-            return;
-        }
-        out += '>';
-        AppendEscaped(out, property.Value());
-        out += endTag + '\n';
-        return;
-    }
-    const std::string container = ContainerName(property.Kind());
-    out += ">\n" + indent + "\t<" + container + ">\n";
-    for (int i = 0; i < property.SubPropertyCount(); ++i)
-        WriteProperty(out, property.SubProperties(i), depth + 2);
-    out += indent + "\t</" + container + ">\n";
-    out += indent + endTag + '\n';
-}
-
 // The update operations store texts without trailing blanks and control characters.
 std::u16string_view TrimRight(std::u16string_view text) {
     while (!text.empty() && text.back() <= u' ')
         text.remove_suffix(1);
     return text;
-}
-
-// Stops a parse at a document type declaration, before any entity is declared: such a
-// packet is refused whole, so no entity can expand or name a file.
-void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    *static_cast<bool*>(parser->_private) = true;
-    xmlStopParser(parser);
-}
-
-void IgnoreXMLMessage(void*, const char*, ...) {}
-
-// The parser reports some faults (encodings, output) on its generic error channel, which
-// prints to stderr; here the result alone tells the outcome.
-class TQuietXML {
-public:
-    TQuietXML() : FHandler(xmlGenericError), FContext(xmlGenericErrorContext) {
-        xmlSetGenericErrorFunc(nullptr, IgnoreXMLMessage);
-    }
-    ~TQuietXML() { xmlSetGenericErrorFunc(FContext, FHandler); }
-    TQuietXML(const TQuietXML&) = delete;
-    TQuietXML& operator=(const TQuietXML&) = delete;
-
-private:
-    xmlGenericErrorFunc FHandler;
-    void* FContext;
-};
-
-struct TDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using TDocPtr = std::unique_ptr<xmlDoc, TDocFree>;
-
-TDocPtr ParseDocument(const std::vector<char>& buffer) {
-    if (buffer.size() > size_t(std::numeric_limits<int>::max())) return nullptr;
-    xmlInitParser();
-    const TQuietXML quiet;
-    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
-                                                                        &xmlFreeParserCtxt);
-    if (!parser) return nullptr;
-    bool sawDocumentType = false;
-    parser->_private = &sawDocumentType;
-    parser->sax->internalSubset = RefuseDocumentType;
-    TDocPtr doc(xmlCtxtReadMemory(parser.get(), buffer.data(), int(buffer.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!doc || sawDocumentType || doc->intSubset || doc->extSubset) return nullptr;
-    return doc;
-}
-
-// Zero bytes are padding in an 8-bit packet, but half of every ASCII character in a
-// UTF-16 one, which the parser recognises by its byte-order mark or its first "<?".
-bool IsUtf16Text(const std::vector<char>& buffer) {
-    const std::string_view start(buffer.data(), std::min<size_t>(buffer.size(), 4));
-    return start.starts_with("\xFE\xFF") || start.starts_with("\xFF\xFE") ||
-           start == std::string_view("\0<\0?", 4) || start == std::string_view("<\0?\0", 4);
-}
-
-xmlNode* FindRDFRoot(xmlDoc* doc) {
-    for (xmlNode* node = doc->children; node; node = node->next) {
-        if (!IsElement(node)) continue;
-        if (LocalName(node) == "RDF") return node;
-        if (LocalName(node) == "xmpmeta" || LocalName(node) == "xapmeta") {
-            for (xmlNode* child = node->children; child; child = child->next)
-                if (IsElement(child) && NodeName(child) == "rdf:RDF") return child;
-            return nullptr;
-        }
-    }
-    return nullptr;
-}
-
-std::string SerialisedDocument(xmlDoc* doc) {
-    const TQuietXML quiet;
-    xmlChar* text = nullptr;
-    int size = 0;
-    xmlDocDumpMemoryEnc(doc, &text, &size, "UTF-8");
-    if (!text) return {};
-    std::string result(reinterpret_cast<const char*>(text), size_t(std::max(size, 0)));
-    xmlFree(text);
-    return result;
 }
 
 } // namespace
@@ -673,79 +347,6 @@ void TXMPProperty::UpdateBoolSubProperty(std::u16string_view name, bool value) {
     UpdateSubProperty(name, TXMPPropertyKind::xpSimple, value ? u"True" : u"False");
 }
 
-void TXMPProperty::LoadFrom(xmlNode* node) {
-    xmlNode* content = nullptr;
-    const bool parseTypeResource = Attribute(node, "parseType", RDFNamespace) == "Resource";
-    if (parseTypeResource) {
-        FKind = TXMPPropertyKind::xpStructure;
-        content = node;
-    } else {
-        // Blank text between tags is layout, not a value: it decides nothing here.
-        xmlNode* blank = nullptr;
-        for (xmlNode* child = node->children; child && !content; child = child->next) {
-            if (IsElement(child)) {
-                const std::string name = NodeName(child);
-                if (name == "rdf:Alt")
-                    FKind = TXMPPropertyKind::xpAltArray;
-                else if (name == "rdf:Bag")
-                    FKind = TXMPPropertyKind::xpBagArray;
-                else if (name == "rdf:Seq")
-                    FKind = TXMPPropertyKind::xpSeqArray;
-                else if (name == "rdf:Description")
-                    FKind = TXMPPropertyKind::xpStructure;
-                content = child;
-            } else if (IsText(child)) {
-                if (!IsBlankText(child))
-                    content = child;
-                else if (!blank)
-                    blank = child;
-            }
-        }
-        if (FKind == TXMPPropertyKind::xpSimple) {
-            if (content) {
-                FValue = Wide(NodeValue(content));
-            } else if (HasFieldAttributes(node)) {
-                FKind = TXMPPropertyKind::xpStructure;
-                content = node;
-            } else if (const std::string resource = Attribute(node, "resource", RDFNamespace);
-                       !resource.empty()) {
-                FValue = Wide(resource);
-                FIsResourceReference = true;
-            } else if (blank) {
-                FValue = Wide(NodeValue(blank));
-            }
-        }
-    }
-
-    const TXMPPropertyKind parentKind =
-        FParentProperty ? FParentProperty->FKind : TXMPPropertyKind::xpSimple;
-    if (parentKind == TXMPPropertyKind::xpAltArray) {
-        FName = Wide(Attribute(node, "lang", reinterpret_cast<const char*>(XML_XML_NAMESPACE)));
-    } else if (IsArray(parentKind)) {
-        FName.clear();
-    } else {
-        FName = Wide(LocalName(node));
-        FNamespaceInfo.Update(Wide(NodePrefix(node)), Wide(NamespaceURI(node)));
-    }
-
-    if (FKind == TXMPPropertyKind::xpSimple) return;
-    auto loadSub = [this](xmlNode* subNode) {
-        auto sub = std::make_unique<TXMPProperty>(FSchema, this);
-        sub->LoadFrom(subNode);
-        FSubProperties.push_back(std::move(sub));
-    };
-    if (FKind == TXMPPropertyKind::xpStructure && !parseTypeResource && IsElement(content)) {
-        for (xmlAttr* attribute = content->properties; attribute; attribute = attribute->next)
-            if (IsFieldAttribute(attribute)) loadSub(reinterpret_cast<xmlNode*>(attribute));
-    }
-    for (xmlNode* child = content->children; child; child = child->next) {
-        if (!IsElement(child)) continue;
-        if (IsArray(FKind) && NodeName(child) != "rdf:li") continue;
-        if (FKind == TXMPPropertyKind::xpAltArray && !HasLanguage(child)) continue;
-        loadSub(child);
-    }
-}
-
 // ---- TXMPSchema ----
 
 TXMPSchema::TXMPSchema(TXMPPacket& owner, std::u16string_view uri) : FOwner(owner) {
@@ -788,20 +389,6 @@ TXMPProperty& TXMPSchema::AddProperty(std::u16string_view name) {
     return *FProperties.back();
 }
 
-void TXMPSchema::LoadProperty(xmlNode* node) {
-    FLoading = true;
-    try {
-        if (FProperties.empty()) FNamespaceInfo.SetCustomPrefix(Wide(NodePrefix(node)));
-        auto property = std::make_unique<TXMPProperty>(*this, nullptr);
-        property->LoadFrom(node);
-        FProperties.push_back(std::move(property));
-    } catch (...) {
-        FLoading = false;
-        throw;
-    }
-    FLoading = false;
-}
-
 bool TXMPSchema::RemoveProperties(std::initializer_list<std::u16string_view> names) {
     const size_t removed = std::erase_if(FProperties, [&](const auto& property) {
         return std::find(names.begin(), names.end(), property->FName) != names.end();
@@ -838,73 +425,6 @@ void TXMPPacket::Assign(const TXMPPacket* source) {
 
 void TXMPPacket::LoadFromStream(TStream& stream) {
     if (!TryLoadFromStream(stream)) DoLoadError(stream);
-}
-
-bool TXMPPacket::TryLoadFromStream(TStream& stream) {
-    FHasSignature = ReadAndCompare(stream, XMPSignature);
-    const int64_t remaining = stream.Size() - stream.Position();
-    if (remaining <= 0 || remaining > std::numeric_limits<int>::max()) return false;
-    std::vector<char> buffer(size_t(remaining), 0);
-    buffer.resize(size_t(std::max<int64_t>(stream.Read(buffer.data(), remaining), 0)));
-    if (!IsUtf16Text(buffer)) std::replace(buffer.begin(), buffer.end(), '\0', ' ');
-
-    const TDocPtr doc = ParseDocument(buffer);
-    if (!doc) return false;
-    xmlNode* root = FindRDFRoot(doc.get());
-    if (!root) return false;
-
-    ClearSilently();
-    constexpr std::string_view wrapperStart = "<?xpacket ";
-    if (std::string_view(buffer.data(), buffer.size()).starts_with(wrapperStart))
-        FRawXML.assign(buffer.begin(), buffer.end());
-    else
-        FRawXML = SerialisedDocument(doc.get());
-
-    for (xmlNode* description = root->children; description; description = description->next) {
-        if (!IsElement(description) || !IsRDFNamespace(NamespaceURI(description)) ||
-            !SameTextA(NodeName(description), "rdf:Description"))
-            continue;
-        if (FAbout.empty()) {
-            FAbout = Wide(Attribute(description, "about", RDFNamespace));
-            if (FAbout.empty()) FAbout = Wide(OwnedText(xmlGetNoNsProp(description, Xml("about"))));
-        }
-        for (xmlAttr* attribute = description->properties; attribute; attribute = attribute->next) {
-            xmlNode* node = reinterpret_cast<xmlNode*>(attribute);
-            const std::string uri = NamespaceURI(node);
-            if (IsNamespaceDeclaration(attribute) || uri.empty() || IsRDFNamespace(uri)) continue;
-            GetSchema(Wide(uri)).LoadProperty(node);
-        }
-        for (xmlNode* child = description->children; child; child = child->next)
-            if (IsElement(child) && !NamespaceURI(child).empty())
-                GetSchema(Wide(NamespaceURI(child))).LoadProperty(child);
-    }
-    Changed(false);
-    return true;
-}
-
-std::string TXMPPacket::Serialise() const {
-    std::string out = XPacketHeader;
-    out += XMPMetaStart;
-    out += std::string("\t<rdf:RDF xmlns:rdf=\"") + RDFNamespace + "\">\n";
-    for (const auto& schema : FSchemas) {
-        out += "\t\t<rdf:Description rdf:about=\"" + EscapedAttribute(FAbout) + '"' +
-               NamespaceDeclaration(schema->PreferredPrefix(), schema->URI()) + ">\n";
-        for (int i = 0; i < schema->PropertyCount(); ++i)
-            WriteProperty(out, schema->Properties(i), 3);
-        out += "\t\t</rdf:Description>\n";
-    }
-    out += XPacketTrailer;
-    return out;
-}
-
-void TXMPPacket::SaveToStream(TStream& stream) const {
-    if (FHasSignature) WriteRaw(stream, XMPSignature);
-    if (FRawXML.empty()) {
-        WriteRaw(stream, Serialise());
-        return;
-    }
-    WriteRaw(stream, FRawXML);
-    if (FRawXML.back() != ' ') WriteRaw(stream, " ");
 }
 
 const std::string& TXMPPacket::RawXML() const {
