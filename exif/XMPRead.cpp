@@ -80,11 +80,13 @@ bool IsNamespaceDeclaration(const xmlAttr* attribute) {
     return NodePrefix(node) == "xmlns" || NamespaceURI(node) == XMLNSNamespace;
 }
 
-// Attributes of the RDF syntax (rdf:about, rdf:resource, rdf:parseType ...) describe the
-// node and are no fields of it; written back as elements they would break the packet.
+// Attributes of the RDF syntax (rdf:about, rdf:resource, rdf:parseType ...) and of XML
+// itself (xml:lang) describe the node and are no fields of it: read as fields, an empty
+// language item would turn into a structure, and rdf: elements would break the packet.
 bool IsFieldAttribute(const xmlAttr* attribute) {
-    return !IsNamespaceDeclaration(attribute) &&
-           !IsRDFNamespace(NamespaceURI(reinterpret_cast<const xmlNode*>(attribute)));
+    const std::string uri = NamespaceURI(reinterpret_cast<const xmlNode*>(attribute));
+    return !IsNamespaceDeclaration(attribute) && !IsRDFNamespace(uri) &&
+           uri != reinterpret_cast<const char*>(XML_XML_NAMESPACE);
 }
 
 bool HasFieldAttributes(const xmlNode* node) {

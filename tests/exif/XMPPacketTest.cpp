@@ -265,6 +265,7 @@ TEST(XMPLoad, RDFSyntaxAttributesAreNoFieldsAndResourcesStayResources) {
   <xmpMM:DerivedFrom><rdf:Description rdf:about="x" xmpMM:DocumentID="d1"/></xmpMM:DerivedFrom>
   <xmpMM:Manifest><rdf:Bag><rdf:li rdf:resource="urn:a&amp;b"/></rdf:Bag></xmpMM:Manifest>
   <xmpMM:Link rdf:resource="http://example.com/"/>
+  <xmpMM:Note><rdf:Alt><rdf:li xml:lang="en"/></rdf:Alt></xmpMM:Note>
  </rdf:Description>)");
     TXMPPacket packet;
     ASSERT_TRUE(Load(packet, text));
@@ -274,6 +275,9 @@ TEST(XMPLoad, RDFSyntaxAttributesAreNoFieldsAndResourcesStayResources) {
     TXMPProperty& link = Prop(packet, NS::xsMediaManagement, u"Link");
     EXPECT_EQ(link.Kind(), K::xpSimple);
     EXPECT_EQ(link.Value(), u"http://example.com/");
+    TXMPProperty& empty = Prop(packet, NS::xsMediaManagement, u"Note").SubProperties(0);
+    EXPECT_EQ(empty.Kind(), K::xpSimple); // its language is no field
+    EXPECT_EQ(empty.Name(), u"en");
 
     TouchModel(packet);
     const std::string saved = Saved(packet);
