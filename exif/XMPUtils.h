@@ -113,6 +113,8 @@ private:
     std::u16string FCustomURI;
 };
 
+// One property of a schema, or a field or item of a structure or array. Every change
+// tells the packet, which then drops its loaded text.
 class TXMPProperty {
 public:
     TXMPProperty(TXMPSchema& schema, TXMPProperty* parentProperty);
@@ -176,6 +178,7 @@ private:
     std::vector<std::unique_ptr<TXMPProperty>> FSubProperties;
 };
 
+// The properties of one namespace, in load or creation order.
 class TXMPSchema {
 public:
     TXMPSchema(TXMPPacket& owner, std::u16string_view uri);
@@ -211,6 +214,9 @@ private:
     bool FLoading = false;
 };
 
+// An XMP packet: its schemas sorted by namespace URI without regard to case, the text
+// it was loaded from (written back unchanged until the model changes), and the policy
+// under which the update operations write.
 class TXMPPacket : public Quillet::IStreamPersist {
 public:
     using TNotifyEvent = std::function<void(TXMPPacket& sender)>;
