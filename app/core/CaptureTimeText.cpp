@@ -1,0 +1,31 @@
+#include "CaptureTimeText.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+
+namespace Quillet {
+
+QString ShortDateFormatFourDigitYear(const QLocale& locale) {
+    static const QRegularExpression shortYear(QStringLiteral("(?<!y)y{1,3}(?!y)"));
+    return locale.dateFormat(QLocale::ShortFormat).replace(shortYear, QStringLiteral("yyyy"));
+}
+
+QString LongTimeFormatWithoutZone(const QLocale& locale) {
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    return locale.timeFormat(QLocale::LongFormat).replace(zone, QString()).trimmed();
+}
+
+QString CaptureTimeText(TDateTime value, const QLocale& locale) {
+    TDateParts date;
+    TTimeParts time;
+    DecodeDateTime(value, date, time);
+    QString text = locale.toString(QDate(date.Year, date.Month, date.Day),
+                                   ShortDateFormatFourDigitYear(locale));
+    if (time.Hour != 0 || time.Minute != 0 || time.Second != 0)
+        text += QLatin1Char(' ') + locale.toString(QTime(time.Hour, time.Minute, time.Second),
+                                                   LongTimeFormatWithoutZone(locale));
+    return text;
+}
+
+} // namespace Quillet

@@ -1,0 +1,79 @@
+#include "FolderScan.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <exception>
+#include <initializer_list>
+
+namespace Quillet {
+
+namespace {
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(), [](char s, char t) {
+        return s == ((t >= 'A' && t <= 'Z') ? char(t - 'A' + 'a') : t);
+    });
+}
+
+bool EndsWithAny(std::string_view name, std::initializer_list<std::string_view> suffixes) {
+    return std::any_of(suffixes.begin(), suffixes.end(),
+                       [name](std::string_view s) { return EndsWithIgnoringCase(name, s); });
+}
+
+struct TDirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+} // namespace
+
+bool IsPictureName(std::string_view name) {
+    return EndsWithAny(name, {".bmp", ".gif", ".pcx", ".jpg", ".jpeg", ".png"});
+}
+
+bool IsJPEGName(std::string_view name) {
+    return EndsWithAny(name, {".jpg", ".jpeg"});
+}
+
+TDateTime DosPrecisionFileTime(time_t seconds) {
+    return UnixToLocalDateTime(seconds & ~time_t(1));
+}
+
+std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileTime,
+                                    const TCaptureInfoReader& readCaptureInfo) {
+    auto zusatz = std::make_unique<TZusatz>();
+    zusatz->CaptureTime = fileTime;
+    if (!IsJPEGName(fullName)) return zusatz;
+    try {
+        const TJPEGCaptureInfo info = readCaptureInfo(fullName);
+        if (!info.Empty) {
+            zusatz->CaptureTime = info.DateTimeOriginal;
+            zusatz->TurnCode = OrientationToTurnCode(info.Orientation);
+        }
+    } catch (const std::exception&) {
+        // A damaged or unreadable EXIF block lists the picture with its file time.
+        zusatz->CaptureTime = fileTime;
+    }
+    return zusatz;
+}
+
+std::vector<TScannedPicture> ScanPictureFolder(const std::string& folderPath,
+                                               const TCaptureInfoReader& readCaptureInfo) {
+    std::vector<TScannedPicture> pictures;
+    std::unique_ptr<DIR, TDirCloser> dir(opendir(folderPath.c_str()));
+    if (!dir) return pictures;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.' || !IsPictureName(name)) continue;
+        const std::string fullName = folderPath + name;
+        struct stat info {};
+        if (stat(fullName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        pictures.push_back({name, ReadZusatz(fullName, DosPrecisionFileTime(info.st_mtim.tv_sec),
+                                             readCaptureInfo)});
+    }
+    return pictures;
+}
+
+} // namespace Quillet

@@ -1,0 +1,45 @@
+#pragma once
+// The folder scan that fills the picture list: which files are pictures, and the
+// capture time and turn of each.
+
+#include "CaptureInfo.h"
+#include "Zusatz.h"
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Quillet {
+
+// True for the extensions the list shows (.bmp .gif .pcx .jpg .jpeg .png), in any case.
+bool IsPictureName(std::string_view name);
+// True for .jpg and .jpeg in any case.
+bool IsJPEGName(std::string_view name);
+
+// A file time as local date-time with the seconds rounded down to an even number, the
+// precision of the file times the program has always shown.
+TDateTime DosPrecisionFileTime(time_t seconds);
+
+using TCaptureInfoReader = std::function<TJPEGCaptureInfo(const std::string& fileName)>;
+
+// The entry's record for one picture file. A JPEG takes its capture time and turn from
+// its EXIF data; without EXIF data, or when reading fails, it takes the file time.
+std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileTime,
+                                    const TCaptureInfoReader& readCaptureInfo);
+
+struct TScannedPicture {
+    std::string Name; // the bare file name, as the file system spells it
+    std::unique_ptr<TZusatz> Zusatz;
+};
+
+// The pictures of folderPath (ending in "/") in the order the file system lists them.
+// Hidden files and everything but regular files (or links to them) are skipped. A folder
+// that cannot be read yields an empty list.
+std::vector<TScannedPicture>
+ScanPictureFolder(const std::string& folderPath,
+                  const TCaptureInfoReader& readCaptureInfo = ReadJPEGCaptureInfo);
+
+} // namespace Quillet

@@ -1,0 +1,50 @@
+#pragma once
+// The preview picture: decoding, the quarter turns, and the placeholder for a picture
+// that cannot be shown.
+
+#include <QImage>
+#include <QSize>
+
+#include <string>
+
+namespace Quillet {
+
+// The preview's size in the window, and so the default size of a preview.
+inline constexpr QSize DefaultPreviewArea{567, 351};
+
+// The placeholder's size and text.
+inline constexpr QSize BrokenPictureSize{800, 600};
+inline constexpr const char* SBrokenPicture = " Fehlerhaftes Bild! ";
+
+struct TPreviewPicture {
+    QImage Image;
+    // Decoded below full size; a larger area may need a sharper decode.
+    bool Reduced = false;
+};
+
+// Decodes a picture for a preview area of the given size in device pixels. A JPEG is
+// decoded at the smallest scale whose picture still covers the area and is turned by
+// turnCode; other kinds are read by their extension and never turned. Raises
+// EInvalidGraphic or EFOpenError when the file cannot be shown.
+TPreviewPicture DecodePreview(const std::string& fileName, int turnCode, QSize area);
+
+// True when a picture decoded at reduced scale is too small to fill the area sharply.
+bool PreviewNeedsSharperDecode(const TPreviewPicture& picture, QSize area);
+
+// The size at which a picture fills the area keeping its aspect ratio.
+QSize FittedSize(QSize picture, QSize area);
+// The picture as the preview shows it in an area of the given size.
+QImage FitToArea(const QImage& picture, QSize area);
+
+// Quarter turns in place: clockwise, half, counter-clockwise.
+void TurnRight90(QImage& bitmap);
+void Turn180(QImage& bitmap);
+void TurnLeft90(QImage& bitmap);
+// Applies TurnCode quarter turns clockwise (0 to 3).
+void TurnByCode(QImage& bitmap, int turnCode);
+
+// The picture shown for a file that cannot be decoded: a framed white 800 x 600 bitmap
+// reading " Fehlerhaftes Bild! ".
+QImage BrokenPicture();
+
+} // namespace Quillet

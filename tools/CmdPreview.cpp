@@ -1,0 +1,105 @@
+// quillet-cli preview: the picture the window's preview shows for a file.
+
+#include "CliCommand.h"
+#include "app/core/FolderScan.h"
+#include "app/core/Preview.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace Quillet::Cli {
+
+namespace {
+
+// Larger areas than this are no preview.
+constexpr int MaxPreviewSide = 16384;
+
+std::optional<QSize> ParseSize(const std::string& text) {
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,5})x([0-9]{1,5})$"));
+    const auto match = pattern.match(QString::fromStdString(text));
+    if (!match.hasMatch()) return std::nullopt;
+    const QSize size(match.captured(1).toInt(), match.captured(2).toInt());
+    if (size.isEmpty() || size.width() > MaxPreviewSide || size.height() > MaxPreviewSide)
+        return std::nullopt;
+    return size;
+}
+
+// The placeholder is drawn with a font, which needs a GUI application; the preview never
+// opens a window, so it needs no display either.
+void EnsureGuiApplication() {
+    if (QGuiApplication::instance()) return;
+    static int argc = 3;
+    static char name[] = "quillet-cli", option[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    static QGuiApplication application(argc, argv);
+}
+
+int Run(const std::vector<std::string>& args);
+const TCliCommand Command{
+    "preview", "write the preview of a picture as PNG",
+    "Usage: quillet-cli preview FILE OUT.png [--size WxH]\n\n"
+    "Writes the picture that Quillet's preview shows for FILE into OUT.png: a JPEG turned\n"
+    "upright by its EXIF orientation, every picture scaled to fit WxH keeping its aspect\n"
+    "ratio (default 567x351, the preview's size in the window). A picture that cannot be\n"
+    "decoded gives the window's \"Fehlerhaftes Bild!\" placeholder, a line on stderr and\n"
+    "exit status 1.\n",
+    Run};
+
+int Run(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    QSize area = DefaultPreviewArea;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--size") {
+            if (i + 1 >= args.size()) return UsageError(Command, "--size needs WxH");
+            const auto size = ParseSize(args[++i]);
+            if (!size)
+                return UsageError(Command,
+                                  "bad size '" + args[i] + "', expected WxH such as 567x351");
+            area = *size;
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2) return UsageError(Command, "expected FILE and OUT.png");
+    const std::string& fileName = files[0];
+    const std::string& outName = files[1];
+
+    struct stat info {};
+    if (stat(fileName.c_str(), &info) != 0) {
+        ReportFileError(fileName, std::strerror(errno));
+        return ecFileFailed;
+    }
+    EnsureGuiApplication();
+    const auto zusatz =
+        ReadZusatz(fileName, DosPrecisionFileTime(info.st_mtim.tv_sec), ReadJPEGCaptureInfo);
+    int result = ecSuccess;
+    QImage picture;
+    try {
+        picture = DecodePreview(fileName, zusatz->TurnCode, area).Image;
+    } catch (const std::exception& e) {
+        ReportFileError(fileName, e.what());
+        picture = BrokenPicture();
+        result = ecFileFailed;
+    }
+    QImageWriter writer(QFile::decodeName(QByteArray::fromStdString(outName)), "png");
+    if (!writer.write(FitToArea(picture, area))) {
+        ReportFileError(outName, writer.errorString().toStdString());
+        return ecFileFailed;
+    }
+    return result;
+}
+
+} // namespace
+
+QUILLET_CLI_COMMAND(Preview, Command);
+
+} // namespace Quillet::Cli
