@@ -1,0 +1,58 @@
+#pragma once
+// The window's own texts.
+
+namespace Quillet::Texts {
+
+inline constexpr const char* SApplicationTitle = "Quillet";
+
+inline constexpr const char* SImage1Hint = "Bildvorschau: Gewünschte Datei anklicken.";
+inline constexpr const char* SListBox1Hint =
+    "Bilder werden in dieser Reihenfolge umbenannt. Sie sind verschiebbar.";
+inline constexpr const char* SButton2Caption = "alle umbenennen";
+inline constexpr const char* SButton2Hint = "Lumiqua und nummerieren";
+inline constexpr const char* SEdit1Hint = "aktueller Pfad";
+inline constexpr const char* SButton3Caption = "Ende";
+inline constexpr const char* SButton3Hint = "Programmende";
+inline constexpr const char* SLabeledEdit1Text = "Bild 001";
+inline constexpr const char* SLabeledEdit1Hint =
+    "Nummerierung nach Bildernamen: Muss (mindestens) eine Ziffer enthalten";
+inline constexpr const char* SLabeledEdit1Label = "neue Bildernamen:";
+inline constexpr const char* SButton1Caption = "Dateierweiterung";
+inline constexpr const char* SButton1Hint = "Dateierweiterung klein";
+inline constexpr const char* SButton4Caption = "alphab. sortieren";
+inline constexpr const char* SButton4Hint = "Bilder alphabetisch sortieren";
+inline constexpr const char* SButton5Caption = "zeitlich sortieren";
+inline constexpr const char* SButton5Hint = "Bilder zeitlich sortieren";
+inline constexpr const char* STreeHint = "Klicke den Pfad für deine Bilder an.";
+
+inline constexpr const char* SLschen1 = "Löschen";
+inline constexpr const char* SUmbenennen1 = "Umbenennen";
+inline constexpr const char* SAufnahmezeit1 = "Aufnahmezeit";
+inline constexpr const char* SKommentar1 = "Kommentar";
+inline constexpr const char* SKopieren1 = "Kopieren";
+inline constexpr const char* SEigenschaften1 = "Eigenschaften";
+inline constexpr const char* SN90drehen1 = "90° drehen";
+
+inline constexpr const char* SCaptureTimePrefix = "Aufnahmezeit: ";
+
+// Line breaks inside message texts are written as a line feed followed by a carriage
+// return; the message dialog shows each as one line break.
+inline constexpr const char* SOrderNotApplied =
+    "Sie haben die Reihenfolge der Bilder verändert, aber danach nicht auf \"alle "
+    "umbenennen\" geklickt.\n\rDiese Änderung wurde also nicht in den Bilddateien "
+    "durchgeführt!\n\rSoll ich das Programm jetzt trotzdem beenden?";
+
+// Captions and buttons of the message dialog.
+inline constexpr const char* SMsgDlgWarning = "Warnung";
+inline constexpr const char* SMsgDlgError = "Fehler";
+inline constexpr const char* SMsgDlgInformation = "Informationen";
+inline constexpr const char* SMsgDlgConfirm = "Bestätigen";
+inline constexpr const char* SMsgDlgYes = "&Ja";
+inline constexpr const char* SMsgDlgNo = "&Nein";
+inline constexpr const char* SMsgDlgOK = "OK";
+inline constexpr const char* SMsgDlgCancel = "Abbrechen";
+
+inline constexpr const char* SUnknownError = "Unbekannter Fehler";
+inline constexpr const char* SFolderNotSelectable = "Der Ordner %s kann nicht gewählt werden.";
+
+} // namespace Quillet::Texts

@@ -1,0 +1,53 @@
+#pragma once
+// The folder tree of the main window, kept in step with the path field above it.
+
+#include <QString>
+#include <QTreeView>
+
+class QFileSystemModel;
+class QLineEdit;
+
+namespace Quillet {
+
+class TRootFilter;
+
+class TMyShellTree : public QTreeView {
+    Q_OBJECT
+public:
+    // Builds the tree inside panel, reads the start root and folder from settingsFile
+    // and selects that folder, which writes its path into pathEdit.
+    TMyShellTree(QWidget* panel, QLineEdit* pathEdit,
+                 const QString& settingsFile = DefaultSettingsFile());
+
+    // The program's settings file: its executable's path with ".ini" for the extension.
+    static QString DefaultSettingsFile();
+
+    // The folder at the top of the tree. SetRoot takes a special folder name such as
+    // "rsDesktop" or a folder path and raises when that folder does not exist.
+    QString Root() const { return FRootFolder; }
+    void SetRoot(const QString& rootSetting);
+    // The selected folder's path, empty when nothing is selected. SetPath selects a
+    // folder inside the root and raises when it cannot.
+    QString Path() const;
+    void SetPath(const QString& path);
+
+    void TreeChange();
+    void TreeLabelEdited();
+    void PathEditKeyDown(int key);
+    void ApplyEditPath();
+
+    // The path field that follows the selection; not owned.
+    QLineEdit* const PathEdit;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SelectStartFolder(const QString& settingsFile);
+    QFileSystemModel* FModel;
+    TRootFilter* FFilter;
+    QString FRootFolder;
+    bool FApplyingEditPath = false;
+};
+
+} // namespace Quillet
