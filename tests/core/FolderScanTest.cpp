@@ -1,0 +1,162 @@
+#include "app/core/FolderScan.h"
+#include "TestSupport.h"
+#include "platform/Exception.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+
+using namespace Quillet;
+using QuilletTest::TTempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets a file's modification time to a local date and time.
+void SetLocalFileTime(const std::string& fileName, int year, int month, int day, int hour,
+                      int minute, int second) {
+    tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    const timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, fileName.c_str(), times, 0), 0);
+}
+
+void Touch(const TTempDir& dir, const std::string& name, const std::string& content = "x") {
+    QuilletTest::WriteFileBytes(dir / name, std::vector<uint8_t>(content.begin(), content.end()));
+}
+
+std::map<std::string, TZusatz> ScanByName(const std::string& folder,
+                                          const TCaptureInfoReader& reader) {
+    std::map<std::string, TZusatz> byName;
+    for (const auto& picture : ScanPictureFolder(folder, reader))
+        byName[picture.Name] = *picture.Zusatz;
+    return byName;
+}
+
+} // namespace
+
+TEST(FolderScan, PictureNamesMatchTheirExtensionInAnyCase) {
+    const struct {
+        const char* Name;
+        bool Picture, JPEG;
+    } cases[] = {
+        {"a.jpg", true, true},       {"a.JPG", true, true},   {"a.Jpeg", true, true},
+        {"a.jpeg", true, true},      {"a.PNG", true, false},  {"a.bmp", true, false},
+        {"a.gif", true, false},      {"a.pcx", true, false},  {"a.bmp.zip", false, false},
+        {"jpg", false, false},       {"a.jpe", false, false}, {"a.tif", false, false},
+        {"a.jpg.txt", false, false}, {"a.JPEG", true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsPictureName(c.Name), c.Picture) << c.Name;
+        EXPECT_EQ(IsJPEGName(c.Name), c.JPEG) << c.Name;
+    }
+}
+
+TEST(FolderScan, ListsVisibleRegularPictureFilesOnly) {
+    TTempDir dir;
+    for (const char* name :
+         {"A.JPG", "b.Jpeg", "c.png", "d.txt", "e.bmp.zip", ".hidden.jpg", "f.gif"})
+        Touch(dir, name);
+    fs::create_directory(dir.Path() / "folder.jpg");
+    fs::create_symlink(dir / "c.png", dir / "link.png");
+    fs::create_symlink(dir / "missing.png", dir / "dangling.png");
+    const auto found = ScanByName(dir.Path().string() + "/", ReadJPEGCaptureInfo);
+    std::vector<std::string> names;
+    for (const auto& [name, zusatz] : found)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.JPG", "b.Jpeg", "c.png", "f.gif", "link.png"}));
+}
+
+TEST(FolderScan, MissingOrEmptyFolderGivesAnEmptyList) {
+    TTempDir dir;
+    EXPECT_TRUE(ScanPictureFolder(dir.Path().string() + "/").empty());
+    Touch(dir, "notes.txt");
+    EXPECT_TRUE(ScanPictureFolder(dir.Path().string() + "/").empty());
+    EXPECT_TRUE(ScanPictureFolder(dir.Path().string() + "/nowhere/").empty());
+}
+
+TEST(FolderScan, FileTimesHaveEvenSeconds) {
+    TTempDir dir;
+    Touch(dir, "odd.png");
+    Touch(dir, "even.bmp");
+    SetLocalFileTime(dir / "odd.png", 2024, 7, 14, 10, 21, 37);
+    SetLocalFileTime(dir / "even.bmp", 2023, 1, 2, 3, 4, 58);
+    const auto found = ScanByName(dir.Path().string() + "/", ReadJPEGCaptureInfo);
+    EXPECT_EQ(found.at("odd.png").CaptureTime, EncodeDateTime(2024, 7, 14, 10, 21, 36, 0));
+    EXPECT_EQ(found.at("even.bmp").CaptureTime, EncodeDateTime(2023, 1, 2, 3, 4, 58, 0));
+    EXPECT_EQ(found.at("odd.png").TurnCode, 0);
+}
+
+TEST(FolderScan, OrientationMapGivesQuarterTurns) {
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 2}, {4, 0},  {5, 0},
+                                         {6, 1}, {7, 0}, {8, 3}, {9, 0}, {-1, 0}, {65535, 0}};
+    for (const auto& [orientation, turnCode] : cases)
+        EXPECT_EQ(OrientationToTurnCode(orientation), turnCode) << orientation;
+}
+
+// The scan's JPEG step over what the EXIF reader returns or raises.
+TEST(FolderScan, JPEGsTakeCaptureTimeAndTurnFromTheirEXIFData) {
+    TTempDir dir;
+    for (const char* name :
+         {"six.jpg", "three.JPEG", "eight.jpg", "none.jpg", "empty.jpg", "broken.jpg", "plain.png"})
+        Touch(dir, name);
+    for (const char* name :
+         {"six.jpg", "three.JPEG", "eight.jpg", "none.jpg", "empty.jpg", "broken.jpg", "plain.png"})
+        SetLocalFileTime(dir / name, 2020, 5, 6, 7, 8, 9);
+    const TDateTime taken = EncodeDateTime(2019, 8, 1, 12, 30, 15, 0);
+    std::vector<std::string> readFiles;
+    const auto reader = [&](const std::string& fileName) -> TJPEGCaptureInfo {
+        readFiles.push_back(fs::path(fileName).filename().string());
+        const std::string name = fs::path(fileName).filename().string();
+        if (name == "six.jpg") return {false, taken, 6};
+        if (name == "three.JPEG") return {false, taken, 3};
+        if (name == "eight.jpg") return {false, taken, 8};
+        if (name == "none.jpg") return {false, 0, 0};
+        if (name == "empty.jpg") return {true, taken, 6};
+        throw Exception("EXIF data is corrupt");
+    };
+    const auto found = ScanByName(dir.Path().string() + "/", reader);
+    const TDateTime fileTime = EncodeDateTime(2020, 5, 6, 7, 8, 8, 0);
+    const struct {
+        const char* Name;
+        TDateTime CaptureTime;
+        int TurnCode;
+    } expected[] = {
+        {"six.jpg", taken, 1},      {"three.JPEG", taken, 2},   {"eight.jpg", taken, 3},
+        {"none.jpg", 0, 0},         {"empty.jpg", fileTime, 0}, {"broken.jpg", fileTime, 0},
+        {"plain.png", fileTime, 0},
+    };
+    for (const auto& e : expected) {
+        EXPECT_EQ(found.at(e.Name).CaptureTime, e.CaptureTime) << e.Name;
+        EXPECT_EQ(found.at(e.Name).TurnCode, e.TurnCode) << e.Name;
+    }
+    // Only JPEG files are read for EXIF data.
+    std::sort(readFiles.begin(), readFiles.end());
+    EXPECT_EQ(readFiles, (std::vector<std::string>{"broken.jpg", "eight.jpg", "empty.jpg",
+                                                   "none.jpg", "six.jpg", "three.JPEG"}));
+}
+
+// Whatever the reader makes of them, files it cannot use keep their file time.
+TEST(FolderScan, JPEGWithoutEXIFAndTextNamedJPEGTakeTheirFileTime) {
+    TTempDir dir;
+    Touch(dir, "text.jpg", "this is no picture");
+    ASSERT_EQ(QuilletTest::RunCommand("convert -size 8x8 xc:red " +
+                                      QuilletTest::ShellQuote(dir / "plain.jpg") + " 2>/dev/null"),
+              0);
+    SetLocalFileTime(dir / "text.jpg", 2021, 3, 4, 5, 6, 7);
+    SetLocalFileTime(dir / "plain.jpg", 2021, 3, 4, 5, 6, 11);
+    const auto found = ScanByName(dir.Path().string() + "/", ReadJPEGCaptureInfo);
+    EXPECT_EQ(found.at("text.jpg").CaptureTime, EncodeDateTime(2021, 3, 4, 5, 6, 6, 0));
+    EXPECT_EQ(found.at("plain.jpg").CaptureTime, EncodeDateTime(2021, 3, 4, 5, 6, 10, 0));
+    EXPECT_EQ(found.at("text.jpg").TurnCode, 0);
+    EXPECT_EQ(found.at("plain.jpg").TurnCode, 0);
+}
