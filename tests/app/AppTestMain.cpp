@@ -1,0 +1,13 @@
+// The window tests run offscreen with German regional settings.
+
+#include <QApplication>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
