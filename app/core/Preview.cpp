@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -156,12 +157,21 @@ QImage As32Bit(const QImage& bitmap) {
 template <class TPlace> void Remap(QImage& bitmap, QSize newSize, TPlace place) {
     const QImage source = As32Bit(bitmap);
     QImage target(newSize, source.format());
+    if (target.isNull()) throw EInvalidGraphic("out of memory for the preview");
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
     const int w = source.width(), h = source.height();
-    for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const quint32*>(source.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const QPoint to = place(x, y, w, h);
-            reinterpret_cast<quint32*>(target.scanLine(to.y()))[to.x()] = line[x];
+    // Square tiles keep both the rows read and the columns written in the cache.
+    constexpr int Tile = 64;
+    for (int tileY = 0; tileY < h; tileY += Tile) {
+        for (int tileX = 0; tileX < w; tileX += Tile) {
+            for (int y = tileY; y < std::min(h, tileY + Tile); ++y) {
+                const auto* line = reinterpret_cast<const quint32*>(source.constScanLine(y));
+                for (int x = tileX; x < std::min(w, tileX + Tile); ++x) {
+                    const QPoint to = place(x, y, w, h);
+                    reinterpret_cast<quint32*>(bits + to.y() * stride)[to.x()] = line[x];
+                }
+            }
         }
     }
     bitmap = std::move(target);
