@@ -6,6 +6,8 @@
 #include "app/core/FolderScan.h"
 #include "platform/TextConv.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -55,11 +57,13 @@ constexpr int PopupOffsetX = 15;
 // Marks a drag of a list entry; the entry itself travels in DragIndex.
 constexpr const char* ListEntryMimeType = "application/x-quillet-list-entry";
 
-class TFixedHeightDelegate : public QStyledItemDelegate {
+class TItemHeightDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), ListItemHeight};
+        // Taller when the font needs it, so that no underscore or descender is cut off.
+        return {QStyledItemDelegate::sizeHint(option, index).width(),
+                std::max(ListItemHeight, option.fontMetrics.height())};
     }
 };
 
@@ -146,7 +150,7 @@ void TForm1::CreateControls() {
     ListBox1->setGeometry(ListBox1Bounds);
     ListBox1->setToolTip(QString::fromUtf8(Texts::SListBox1Hint));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setItemDelegate(new TFixedHeightDelegate(ListBox1));
+    ListBox1->setItemDelegate(new TItemHeightDelegate(ListBox1));
     ListBox1->setUniformItemSizes(true);
     ListBox1->viewport()->setCursor(Qt::PointingHandCursor);
     ListBox1->viewport()->setAcceptDrops(true);
@@ -234,6 +238,12 @@ void TForm1::FormCreate() {
     OrderChanged = false;
     ShownIndex = -1;
     Edit1->setFont(QFont(formFont.family(), Edit1FontPoints));
+    // The status bar keeps the desktop's own font, as status bars do.
+    StatusBar1->setFont(QApplication::font());
+    // The caption label grows with its text in whatever font the desktop has.
+    LabeledEdit1Label->resize(
+        std::max(LabeledEdit1Label->width(), LabeledEdit1Label->sizeHint().width()),
+        LabeledEdit1Label->height());
     resize(FormWidth, FormHeight);
 }
 
