@@ -2,6 +2,7 @@
 
 #include "Texts.h"
 #include "UQuillet.h"
+#include "formats/PCXPlugin.h"
 #include "platform/FormatSettings.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    QuilletRegisterImageFormats();
     QApplication::setApplicationName(QStringLiteral("quillet"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(Quillet::Texts::SApplicationTitle));
     Quillet::FormatSettings().DecimalSeparator = QLocale().decimalPoint().at(0).toLatin1();

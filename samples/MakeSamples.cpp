@@ -1,5 +1,7 @@
 // make-samples: draws the demo pictures that a new user sees in Quillet's first window.
 
+#include "formats/PCXPlugin.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -38,6 +40,8 @@ const TSample Samples[] = {
      "2024-07-17T07:15:20"},
     {"Segelboot.bmp", "bmp", 400, 300, QColor(170, 210, 240), QColor(30, 90, 150), "Segelboot",
      "2024-07-18T14:40:10"},
+    {"Muschel.pcx", "pcx", 400, 300, QColor(200, 180, 220), QColor(240, 220, 190), "Muschel",
+     "2024-07-19T11:11:50"},
 };
 
 QImage Draw(const TSample& sample) {
@@ -162,6 +166,7 @@ int main(int argc, char** argv) {
     char name[] = "make-samples", option[] = "-platform", platform[] = "offscreen";
     char* guiArgv[] = {name, option, platform, nullptr};
     QGuiApplication application(guiArgc, guiArgv);
+    QuilletRegisterImageFormats();
     const QString folder = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "make-samples: cannot create %s\n", argv[1]);

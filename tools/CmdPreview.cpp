@@ -3,6 +3,7 @@
 #include "CliCommand.h"
 #include "app/core/FolderScan.h"
 #include "app/core/Preview.h"
+#include "formats/PCXPlugin.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -41,6 +42,7 @@ void EnsureGuiApplication() {
     static char name[] = "quillet-cli", option[] = "-platform", platform[] = "offscreen";
     static char* argv[] = {name, option, platform, nullptr};
     static QGuiApplication application(argc, argv);
+    QuilletRegisterImageFormats();
 }
 
 int Run(const std::vector<std::string>& args);

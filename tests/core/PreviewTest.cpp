@@ -144,7 +144,7 @@ TEST(Preview, GrayAndCMYKJPEGsShowTheirColours) {
 TEST(Preview, OtherKindsAreReadByExtensionAndNeverTurned) {
     QUILLET_REQUIRE_TOOL("convert");
     TTempDir dir;
-    for (const char* name : {"wide.png", "wide.GIF", "wide.bmp"}) {
+    for (const char* name : {"wide.png", "wide.GIF", "wide.bmp", "wide.PCX"}) {
         const std::string file = MakePicture(dir, name, "-size 30x10 xc:lime");
         ASSERT_FALSE(file.empty());
         const TPreviewPicture picture = DecodePreview(file, 1, {5, 5});
@@ -157,12 +157,13 @@ TEST(Preview, OtherKindsAreReadByExtensionAndNeverTurned) {
 TEST(Preview, UndecodableFilesRaise) {
     TTempDir dir;
     const std::string text = "this is no picture";
-    for (const char* name : {"text.jpg", "text.png", "text.gif", "text.bmp"})
+    for (const char* name : {"text.jpg", "text.png", "text.gif", "text.bmp", "text.pcx"})
         QuilletTest::WriteFileBytes(dir / name, std::vector<uint8_t>(text.begin(), text.end()));
     EXPECT_THROW(DecodePreview(dir / "text.jpg", 0, DefaultPreviewArea), EInvalidGraphic);
     EXPECT_THROW(DecodePreview(dir / "text.png", 0, DefaultPreviewArea), EInvalidGraphic);
     EXPECT_THROW(DecodePreview(dir / "text.gif", 0, DefaultPreviewArea), EInvalidGraphic);
     EXPECT_THROW(DecodePreview(dir / "text.bmp", 0, DefaultPreviewArea), EInvalidGraphic);
+    EXPECT_THROW(DecodePreview(dir / "text.pcx", 0, DefaultPreviewArea), EInvalidGraphic);
     EXPECT_THROW(DecodePreview(dir / "missing.jpg", 0, DefaultPreviewArea), EFOpenError);
     EXPECT_THROW(DecodePreview(dir / "missing.png", 0, DefaultPreviewArea), EInvalidGraphic);
 }
