@@ -4,6 +4,7 @@
 #include "UMyShellTree.h"
 #include "app/core/CaptureTimeText.h"
 #include "app/core/FolderScan.h"
+#include "platform/FileOps.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>
@@ -312,6 +313,8 @@ void TForm1::SetStatusPanelText(int panel, const QString& text) {
 void TForm1::Bildereinlesen() {
     TWaitCursor waiting;
     ListBox1->clear();
+    // What an interrupted save left behind goes when its folder is read.
+    RemoveStaleTemporaryFiles(FolderPath);
     for (auto& picture : ScanPictureFolder(FolderPath)) {
         CurrentZusatz = picture.Zusatz.get();
         ListBox1->addItem(new TPictureItem(std::move(picture.Name), std::move(picture.Zusatz)));

@@ -57,12 +57,16 @@ TEST(PictureList, ScanListsPicturesAndShowsTheFirst) {
     WriteText(dir / "bild.bmp.zip", "PK");
     WriteText(dir / "text.jpg", "kein Bild");
     WriteText(dir / "notes.txt", "Notizen");
+    WriteText(dir / ".A.JPG.quillet-x7Kq2Z.tmp", "ein halb geschriebenes Bild");
+    WriteText(dir / ".A.JPG.quillet-x7.tmp", "kein eigener Name");
     SetFileTime(dir / "text.jpg", "2021-03-04 05:06:07");
     auto form = OpenWindow(dir, dir.Path().string());
 
     QStringList names = EntryTexts(*form);
     names.sort();
     EXPECT_EQ(names, (QStringList{"A.JPG", "b.Jpeg", "c.PNG", "text.jpg"}));
+    EXPECT_FALSE(fs::exists(dir / ".A.JPG.quillet-x7Kq2Z.tmp"));
+    EXPECT_TRUE(fs::exists(dir / ".A.JPG.quillet-x7.tmp"));
     EXPECT_EQ(form->ListBox1->currentRow(), 0);
     EXPECT_EQ(form->ShownIndex, 0);
     EXPECT_EQ(form->DragIndex, 0);
