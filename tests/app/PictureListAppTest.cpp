@@ -233,3 +233,18 @@ TEST(PictureList, RealMousePressAndDragThroughTheList) {
     QTest::mousePress(form->ListBox1->viewport(), Qt::LeftButton, {}, BelowTheLastEntry(*form));
     EXPECT_EQ(form->ListBox1->currentRow(), -1);
 }
+
+TEST(PictureList, GrowingWindowDecodesThePreviewSharper) {
+    TTempDir dir;
+    MakePicture("-size 2400x1600 xc:gray", dir / "gross.jpg");
+    auto form = OpenWindow(dir, dir.Path().string());
+    QApplication::processEvents();
+    // The preview of 705 x 545 is covered by a decode at 3/8.
+    EXPECT_EQ(form->Image1->Picture().size(), QSize(900, 600));
+    form->resize(1600, 1000);
+    QApplication::processEvents();
+    EXPECT_EQ(form->Image1->Picture().size(), QSize(1200, 800));
+    form->resize(1000, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(form->Image1->Picture().size(), QSize(1200, 800));
+}

@@ -107,3 +107,14 @@ TEST_F(ShellTree, SelectingAFolderInTheTreeScansIt) {
     EXPECT_EQ(form.Edit1->text(), WorkPath("Fotos"));
     EXPECT_EQ(EntryTexts(form), QStringList{"rot.png"});
 }
+
+TEST_F(ShellTree, RenamingTheSelectedFolderInTheTreeFollowsItsNewName) {
+    TForm1 form(QString::fromStdString(
+        SettingsFor(Settings, Work.Path().string(), (Work.Path() / "Fotos").string())));
+    ASSERT_EQ(form.FolderTree->Path(), WorkPath("Fotos"));
+    ASSERT_TRUE(form.FolderTree->model()->setData(form.FolderTree->currentIndex(),
+                                                  QStringLiteral("Urlaub 2024")));
+    EXPECT_TRUE(fs::is_directory(Work.Path() / "Urlaub 2024"));
+    EXPECT_EQ(form.Edit1->text(), WorkPath("Urlaub 2024"));
+    EXPECT_EQ(form.FolderPath, (Work.Path() / "Urlaub 2024").string() + "/");
+}
