@@ -125,15 +125,7 @@ void TImageView::paintEvent(QPaintEvent*) {
 TForm1::TForm1(const QString& settingsFile) {
     CreateControls();
     ConnectEvents();
-    // The tree selects its start folder while it is built, which fills the list.
-    RunGuarded([&] {
-        FormCreate();
-        FolderTree = new TMyShellTree(Panel1, Edit1, settingsFile);
-        FolderTree->setFont(QFont(font().family(), FolderTreeFontPoints));
-        setTabOrder(Button5, FolderTree);
-        FolderPath = QFile::encodeName(FolderTree->Path()).toStdString();
-        if (FolderPath.empty() || FolderPath.back() != '/') FolderPath += '/';
-    });
+    RunGuarded([&] { FormCreate(settingsFile); });
 }
 
 TForm1::~TForm1() {
@@ -232,12 +224,16 @@ void TForm1::ConnectEvents() {
     Image1->installEventFilter(this);
 }
 
-void TForm1::FormCreate() {
+void TForm1::FormCreate(const QString& settingsFile) {
     QFont formFont = QApplication::font();
     formFont.setPointSize(FormFontPoints);
     setFont(formFont);
     OrderChanged = false;
     ShownIndex = -1;
+    // The tree selects its start folder while it is built, which fills the list.
+    FolderTree = new TMyShellTree(Panel1, Edit1, settingsFile);
+    setTabOrder(Button5, FolderTree);
+    FolderTree->setFont(QFont(formFont.family(), FolderTreeFontPoints));
     Edit1->setFont(QFont(formFont.family(), Edit1FontPoints));
     // The status bar keeps the desktop's own font, as status bars do.
     StatusBar1->setFont(QApplication::font());
@@ -245,6 +241,9 @@ void TForm1::FormCreate() {
     LabeledEdit1Label->resize(
         std::max(LabeledEdit1Label->width(), LabeledEdit1Label->sizeHint().width()),
         LabeledEdit1Label->height());
+
+    FolderPath = QFile::encodeName(FolderTree->Path()).toStdString();
+    if (FolderPath.empty() || FolderPath.back() != '/') FolderPath += '/';
     resize(FormWidth, FormHeight);
 }
 

@@ -107,7 +107,7 @@ public:
     // Where the picture popup menu was last opened, (-1, -1) before the first time.
     QPoint PopupPoint() const { return FPopupPoint; }
 
-    void FormCreate();
+    void FormCreate(const QString& settingsFile);
     void Edit1Change();
     void FormResize();
     void FormCloseQuery(bool& canClose);
