@@ -30,7 +30,6 @@ enum class TMsgDlgBtn { mbYes = 0x1, mbNo = 0x2, mbOK = 0x4, mbCancel = 0x8 };
 Q_DECLARE_FLAGS(TMsgDlgButtons, TMsgDlgBtn)
 
 // Modal results of the message dialog.
-inline constexpr int mrNone = 0;
 inline constexpr int mrOk = 1;
 inline constexpr int mrCancel = 2;
 inline constexpr int mrYes = 6;

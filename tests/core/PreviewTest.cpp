@@ -208,3 +208,28 @@ TEST(Preview, FittingKeepsTheAspectRatio) {
     EXPECT_EQ(FittedSize({100, 400}, {567, 351}), QSize(87, 351));
     EXPECT_EQ(FittedSize({10, 5}, {567, 351}), QSize(567, 283));
 }
+
+// Every damaged variant of a small photo either shows or raises our own error.
+TEST(Preview, DamagedJPEGsNeverCrash) {
+    QUILLET_REQUIRE_TOOL("convert");
+    TTempDir dir;
+    const std::string file =
+        MakePicture(dir, "small.jpg", "-size 24x16 plasma:fractal -quality 80");
+    ASSERT_FALSE(file.empty());
+    const auto original = QuilletTest::ReadFileBytes(file);
+    const std::string damaged = dir / "damaged.jpg";
+    auto tryDecode = [&](const std::vector<uint8_t>& bytes) {
+        QuilletTest::WriteFileBytes(damaged, bytes);
+        try {
+            const QImage image = DecodePreview(damaged, 1, {8, 8}).Image;
+            EXPECT_FALSE(image.isNull());
+        } catch (const Exception&) {
+        }
+    };
+    for (size_t i = 0; i < original.size(); ++i) {
+        auto flipped = original;
+        flipped[i] ^= 0xFF;
+        tryDecode(flipped);
+        tryDecode(std::vector<uint8_t>(original.begin(), original.begin() + std::ptrdiff_t(i)));
+    }
+}
