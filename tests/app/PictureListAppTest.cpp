@@ -199,8 +199,9 @@ TEST(PictureList, RightClickOnThePreviewOpensTheMenuOnlyWithASelection) {
     auto form = OpenWindow(dir, dir.Path().string());
     form->Image1MouseDown(Qt::LeftButton, Qt::NoModifier, 10, 20);
     EXPECT_EQ(form->PopupPoint(), QPoint(-1, -1));
-    form->Image1MouseDown(Qt::RightButton, Qt::NoModifier, 10, 20);
+    QTest::mousePress(form->Image1, Qt::RightButton, {}, QPoint(10, 20));
     EXPECT_EQ(form->PopupPoint(), form->Image1->mapToGlobal(QPoint(25, 20)));
+    EXPECT_TRUE(form->PopupMenu1->isVisible());
     form->PopupMenu1->hide();
 
     const QPoint before = form->PopupPoint();
