@@ -1,0 +1,50 @@
+#include "TestSupport.h"
+#include "app/core/FolderScan.h"
+
+#include <map>
+
+using namespace Quillet;
+using QuilletTest::RunCommand;
+using QuilletTest::ShellQuote;
+using QuilletTest::TTempDir;
+
+// JPEGs whose EXIF data exiftool wrote: the scan takes capture time and turn from them.
+// Disabled until ReadJPEGCaptureInfo reads through the EXIF engine.
+TEST(CaptureInfo, DISABLED_ScanReadsWhatExiftoolWrote) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    QUILLET_REQUIRE_TOOL("convert");
+    TTempDir dir;
+    const struct {
+        const char* Name;
+        const char* Tags;
+        TDateTime CaptureTime;
+        int TurnCode;
+    } cases[] = {
+        {"upright.jpg", "-DateTimeOriginal='2024:07:14 10:21:37' -Orientation#=1",
+         EncodeDateTime(2024, 7, 14, 10, 21, 37, 0), 0},
+        {"half.JPG", "-DateTimeOriginal='2023:01:02 03:04:05' -Orientation#=3",
+         EncodeDateTime(2023, 1, 2, 3, 4, 5, 0), 2},
+        {"right.jpeg", "-DateTimeOriginal='2022:12:31 23:59:59' -Orientation#=6",
+         EncodeDateTime(2022, 12, 31, 23, 59, 59, 0), 1},
+        {"left.Jpeg", "-DateTimeOriginal='2021:06:01 00:00:00' -Orientation#=8",
+         EncodeDateTime(2021, 6, 1, 0, 0, 0, 0), 3},
+        {"mirrored.jpg", "-DateTimeOriginal='2020:02:29 12:00:00' -Orientation#=5",
+         EncodeDateTime(2020, 2, 29, 12, 0, 0, 0), 0},
+        {"undated.jpg", "-Make=Quillet -Orientation#=6", 0, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir / c.Name;
+        ASSERT_EQ(RunCommand("convert -size 8x8 xc:red jpg:" + ShellQuote(file) + " 2>/dev/null"),
+                  0);
+        ASSERT_EQ(RunCommand("exiftool -q -overwrite_original " + std::string(c.Tags) + " " +
+                             ShellQuote(file)),
+                  0);
+    }
+    std::map<std::string, TZusatz> found;
+    for (const auto& picture : ScanPictureFolder(dir.Path().string() + "/"))
+        found[picture.Name] = *picture.Zusatz;
+    for (const auto& c : cases) {
+        EXPECT_EQ(found.at(c.Name).CaptureTime, c.CaptureTime) << c.Name;
+        EXPECT_EQ(found.at(c.Name).TurnCode, c.TurnCode) << c.Name;
+    }
+}
