@@ -55,11 +55,12 @@ std::string_view NodePrefix(const xmlNode* node) {
 }
 // The parser hands an ampersand in a namespace declaration on as the reference "&#38;".
 std::string NamespaceURI(const xmlNode* node) {
-    std::string uri(node->ns ? Chars(node->ns->href) : std::string_view());
+    std::string_view href = node->ns ? Chars(node->ns->href) : std::string_view();
     constexpr std::string_view ampersand = "&#38;";
-    for (size_t at = uri.find(ampersand); at != std::string::npos; at = uri.find(ampersand, at + 1))
-        uri.replace(at, ampersand.size(), "&");
-    return uri;
+    std::string uri;
+    for (size_t at; (at = href.find(ampersand)) != std::string_view::npos; href.remove_prefix(at + ampersand.size()))
+        uri.append(href.substr(0, at)).push_back('&');
+    return uri.append(href);
 }
 
 // The qualified name, as written in the document.
