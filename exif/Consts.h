@@ -18,4 +18,14 @@ inline constexpr const char* SPreferredPrefixMustBeSet =
     "The schema's PreferredPrefix property must be set before a new item can be added";
 inline constexpr const char* SXMPPropertyNameEmpty = "An XMP property needs a name";
 
+// TIFF data, tags and sections
+inline constexpr const char* SInvalidTiffData = "Malformed TIFF data";
+inline constexpr const char* SNotOnlyASCIIError = "Tag may contain only ASCII string data";
+// %d is the tag ID in decimal.
+inline constexpr const char* STagAlreadyExists = "Tag with ID of \"%d\" already exists in section";
+inline constexpr const char* SIllegalEditOfExifData =
+    "Illegal attempt to edit the Exif data in such a way that it would change the file structure";
+inline constexpr const char* SInvalidMakerNoteFormat = "Invalid MakerNote format";
+inline constexpr const char* SInvalidExifData = "No Exif header found";
+
 } // namespace Vexa::Exif::Consts

@@ -2,7 +2,11 @@
 // The engine's error classes. All derive from EVexaExifException except
 // EInvalidJPEGHeader, which is an invalid-picture error.
 
+#include "Consts.h"
 #include "platform/Exception.h"
+
+#include <cstdint>
+#include <string>
 
 namespace Vexa::Exif {
 
@@ -19,6 +23,52 @@ public:
 class EJPEGSegmentTooLarge : public EVexaExifException {
 public:
     explicit EJPEGSegmentTooLarge(int64_t payloadSize);
+};
+
+// The TIFF header is not valid; also the base of the errors about tag contents.
+class EInvalidTiffData : public EVexaExifException {
+public:
+    EInvalidTiffData() : EVexaExifException(Consts::SInvalidTiffData) {}
+
+protected:
+    using EVexaExifException::EVexaExifException;
+};
+
+class ENotOnlyASCIIError : public EInvalidTiffData {
+public:
+    ENotOnlyASCIIError() : EInvalidTiffData(Consts::SNotOnlyASCIIError) {}
+};
+
+class ETagAlreadyExists : public EInvalidTiffData {
+public:
+    explicit ETagAlreadyExists(uint16_t id) : EInvalidTiffData(MessageFor(id)) {}
+
+private:
+    static std::string MessageFor(uint16_t id) {
+        std::string text = Consts::STagAlreadyExists;
+        text.replace(text.find("%d"), 2, std::to_string(id));
+        return text;
+    }
+};
+
+class EInvalidMakerNoteFormat : public EInvalidTiffData {
+public:
+    EInvalidMakerNoteFormat() : EInvalidTiffData(Consts::SInvalidMakerNoteFormat) {}
+};
+
+class EInvalidExifData : public EVexaExifException {
+public:
+    EInvalidExifData() : EVexaExifException(Consts::SInvalidExifData) {}
+};
+
+class EExifDataPatcherError : public EVexaExifException {
+protected:
+    using EVexaExifException::EVexaExifException;
+};
+
+class EIllegalEditOfExifData : public EExifDataPatcherError {
+public:
+    EIllegalEditOfExifData() : EExifDataPatcherError(Consts::SIllegalEditOfExifData) {}
 };
 
 } // namespace Vexa::Exif

@@ -1,0 +1,340 @@
+#pragma once
+// The EXIF engine: the TIFF structure of EXIF data read into plain records, and the tags
+// and sections built from them and edited in memory.
+
+#include "ExifErrors.h"
+#include "StreamHelper.h"
+#include "TagIDs.h"
+
+#include "platform/DateTime.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vexa::Exif {
+
+using Quillet::TDateTime;
+
+// ---------------------------------------------------------------------------------------
+// TIFF structure
+
+// The TIFF data types. Values outside 1 to 13 can be read from a file; they are unknown.
+enum class TTiffDataType : uint16_t {
+    tdByte = 1,
+    tdAscii = 2,
+    tdShort = 3,
+    tdLong = 4,
+    tdRational = 5,
+    tdSByte = 6,
+    tdUndefined = 7,
+    tdSShort = 8,
+    tdSLong = 9,
+    tdSRational = 10,
+    tdFloat = 11,
+    tdDouble = 12,
+    tdIFD = 13,
+};
+
+// Bytes per element; 0 for an unknown type.
+int TiffElementSize(TTiffDataType type);
+// The type's name as the TIFF standard gives it ("SHORT"), or its number for an unknown one.
+std::string TiffDataTypeName(TTiffDataType type);
+
+// A set of data types, for TagExists.
+class TTiffDataTypes {
+public:
+    TTiffDataTypes() = default;
+    TTiffDataTypes(std::initializer_list<TTiffDataType> types) {
+        for (auto type : types) Include(type);
+    }
+    void Include(TTiffDataType type) {
+        if (static_cast<uint16_t>(type) < 16) FBits |= uint16_t(1u << static_cast<uint16_t>(type));
+    }
+    bool Contains(TTiffDataType type) const {
+        return static_cast<uint16_t>(type) < 16 && (FBits >> static_cast<uint16_t>(type)) & 1u;
+    }
+
+private:
+    uint16_t FBits = 0;
+};
+
+struct TTiffDirectoryEntry {
+    int64_t EntryOffset = 0; // of the 12-byte entry, relative to the TIFF start
+    int64_t DataOffset = 0;  // relative to the TIFF start; the value field for small data
+    uint16_t ID = 0;
+    TTiffDataType DataType = TTiffDataType::tdUndefined;
+    int32_t ElementCount = 0; // -1: the data lies outside the stream
+};
+
+bool IsWellFormed(const TTiffDirectoryEntry& entry);
+// Element count times element size for a well-formed entry, else 0.
+int32_t EntryDataSize(const TTiffDirectoryEntry& entry);
+
+enum class TTiffLoadError { leBadOffset, leBadTagCount, leBadTagHeader };
+
+class TTiffLoadErrors {
+public:
+    TTiffLoadErrors() = default;
+    TTiffLoadErrors(std::initializer_list<TTiffLoadError> errors) {
+        for (auto error : errors) Include(error);
+    }
+    void Include(TTiffLoadError error) { FBits |= Bit(error); }
+    bool Contains(TTiffLoadError error) const { return FBits & Bit(error); }
+    bool Empty() const { return FBits == 0; }
+    bool operator==(const TTiffLoadErrors&) const = default;
+
+private:
+    static uint8_t Bit(TTiffLoadError error) { return uint8_t(1u << static_cast<int>(error)); }
+    uint8_t FBits = 0;
+};
+
+struct TTiffDirectory {
+    std::vector<TTiffDirectoryEntry> Entries;
+    TTiffLoadErrors LoadErrors;
+};
+
+struct TTiffInfo {
+    TStream* Stream = nullptr; // not owned
+    int64_t Start = 0;         // position of the byte-order mark in the stream
+    TByteOrder ByteOrder = TByteOrder::boLittleEndian;
+    std::vector<TTiffDirectory> Directories; // the main chain, first directory first
+};
+
+// Most directories of a main chain that are read; only the first two are ever used.
+inline constexpr size_t MaxTiffChainLength = 16;
+
+// Reads the TIFF header at the stream's position and the whole main chain. Raises
+// EInvalidTiffData for a bad header; the chain ends at the first offset seen before.
+TTiffInfo LoadTiffInfo(TStream& stream);
+// Reads one directory; the adjustment is added to every out-of-line data offset.
+TTiffDirectory LoadTiffDirectory(const TTiffInfo& info, int64_t offset, int64_t adjustment);
+// Reads the entry's data into buffer (EntryDataSize bytes) in the machine's order.
+void ReadTagData(const TTiffInfo& info, const TTiffDirectoryEntry& entry, void* buffer);
+
+// ---------------------------------------------------------------------------------------
+// Values
+
+struct TFractionValue {
+    uint32_t Numerator = 0;
+    uint32_t Denominator = 0; // 0: the value is missing
+    bool MissingOrInvalid() const { return Denominator == 0; }
+    double Quotient() const {
+        return Denominator == 0 ? 0.0 : double(Numerator) / double(Denominator);
+    }
+    bool operator==(const TFractionValue&) const = default;
+};
+
+struct TOptionalLongWord {
+    uint32_t Value = 0;
+    bool Missing = true;
+    bool operator==(const TOptionalLongWord&) const = default;
+};
+
+// The date-time text of a tag: "yyyy:mm:dd hh:nn:ss", 19 characters.
+std::string DateTimeToExifString(TDateTime value);
+// False unless the text is a valid date-time text of exactly 19 characters.
+bool TryExifStringToDateTime(std::string_view text, TDateTime& value);
+
+// ---------------------------------------------------------------------------------------
+// Tags and sections
+
+enum class TExifSectionKind {
+    skMain = 1,
+    skExif,
+    skInterop,
+    skGPS,
+    skThumbnail,
+    skMakerNote,
+};
+
+enum class TExifTagChangeKind { tcData, tcDataSize, tcID };
+
+class TExifSection;
+class TExifTag;
+
+// What a section needs from the EXIF data object that owns it.
+class IExifSectionOwner {
+public:
+    virtual void Changed(TExifSection* sender) = 0;
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    virtual bool EnforceASCII() const = 0;
+    virtual bool AlwaysWritePreciseTimes() const = 0;
+    // Drops the parsed maker note; called before the MakerNote tag changes or goes.
+    virtual void ResetMakerNote() = 0;
+    // The section of a kind; date-time values keep their sub-seconds in skExif.
+    virtual TExifSection& OwnerSection(TExifSectionKind kind) = 0;
+
+protected:
+    ~IExifSectionOwner() = default;
+};
+
+class TExifTag {
+public:
+    // A new tag with zero data; a negative count is taken as 0. The section adds it.
+    TExifTag(TExifSection* section, uint16_t id, TTiffDataType type, int32_t count);
+    // A tag from a directory entry; a malformed entry gives an empty UNDEFINED tag.
+    TExifTag(TExifSection* section, const TTiffDirectoryEntry& entry, const TTiffInfo& info);
+    // Takes the tag out of its section, with change notification.
+    ~TExifTag();
+    TExifTag(const TExifTag&) = delete;
+    TExifTag& operator=(const TExifTag&) = delete;
+
+    void Assign(const TExifTag* source);
+
+    int32_t DataSize() const { return static_cast<int32_t>(FData.size()); }
+    uint16_t ID() const { return FID; }
+    void SetID(uint16_t value);
+    TTiffDataType DataType() const { return FDataType; }
+    void SetDataType(TTiffDataType value);
+    int32_t ElementCount() const { return FElementCount; }
+    void SetElementCount(int32_t value);
+    const uint8_t* Data() const { return FData.data(); }
+    int64_t LoadedDataOffset() const { return FLoadedDataOffset; }
+    int32_t InitialDataSize() const { return FInitialDataSize; }
+    TExifSection* Section() const { return FSection; }
+
+    // The one place where type, count and data change; without data, integer values are
+    // kept across a change of count or width.
+    void UpdateData(TTiffDataType newType, int32_t newCount, const void* newData);
+    // Overwrites the data in place with DataSize bytes.
+    void UpdateData(const void* newData);
+
+    std::string AsString();
+    void SetAsString(const std::string& value);
+
+    bool IsPadding() const;
+    bool IsWideStringTag() const;
+
+    void Changed(TExifTagChangeKind kind);
+
+private:
+    friend class TExifSection;
+    bool EnforcesASCII() const;
+    std::string ComputeText() const;
+
+    std::string FTextCache;
+    std::vector<uint8_t> FData;
+    TTiffDataType FDataType;
+    int32_t FElementCount;
+    uint16_t FID;
+    int64_t FLoadedDataOffset = 0;
+    int32_t FInitialDataSize = 0;
+    TExifSection* FSection;
+};
+
+// Writes the 12-byte entry; dataOffset is written when the data does not fit into 4 bytes.
+void WriteTagEntry(const TExifTag& tag, TStream& stream, TByteOrder order, int64_t dataOffset);
+// Writes the tag's data when it takes more than 4 bytes, nothing otherwise.
+void WriteTagData(const TExifTag& tag, TStream& stream, TByteOrder order);
+
+// The tags of one directory, sorted by ID. A plain section allows only edits that keep the
+// file structure; TExtendableExifSection allows everything.
+class TExifSection {
+public:
+    TExifSection(IExifSectionOwner* owner, TExifSectionKind kind) : TExifSection(owner, kind, false) {}
+    virtual ~TExifSection();
+    TExifSection(const TExifSection&) = delete;
+    TExifSection& operator=(const TExifSection&) = delete;
+
+    int Count() const { return static_cast<int>(FTags.size()); }
+    TExifTag* Tags(int index) const { return FTags.at(static_cast<size_t>(index)).get(); }
+    TExifSectionKind Kind() const { return FKind; }
+    IExifSectionOwner* Owner() const { return FOwner; }
+    TTiffLoadErrors LoadErrors() const { return FLoadErrors; }
+    bool Extendable() const { return FExtendable; }
+
+    void LoadFromDirectory(const TTiffInfo& info, const TTiffDirectory& directory);
+    void LoadFromDirectory(const TTiffInfo& info, int64_t offset, int64_t adjustment);
+
+    // Walks the tags in list order; the current tag may be freed inside the loop without
+    // its successor being skipped.
+    class TEnumerator {
+    public:
+        TEnumerator(const TExifSection* section) : FSection(section) { MoveNext(); }
+        TExifTag* operator*() const { return FCurrent; }
+        TEnumerator& operator++() {
+            MoveNext();
+            return *this;
+        }
+        bool operator!=(std::nullptr_t) const { return FCurrent != nullptr; }
+
+    private:
+        void MoveNext();
+        const TExifSection* FSection;
+        TExifTag* FCurrent = nullptr;
+        size_t FIndex = 0;
+    };
+    TEnumerator begin() const { return TEnumerator(this); }
+    std::nullptr_t end() const { return nullptr; }
+
+    bool Find(uint16_t id, TExifTag*& tag) const;
+    bool FindIndex(uint16_t id, int& index) const;
+    TExifTag* Find(uint16_t id) const;
+    bool TagExists(uint16_t id, TTiffDataTypes allowedTypes, int32_t minCount = 1) const;
+
+    TExifTag* Add(uint16_t id, TTiffDataType type, int32_t count);
+    TExifTag* AddOrUpdate(uint16_t id, TTiffDataType type, int32_t count, const void* data);
+    bool Remove(uint16_t id);
+    void Remove(std::initializer_list<uint16_t> ids);
+    void Remove(const std::vector<uint16_t>& ids);
+    void Clear();
+    void Assign(const TExifSection& source);
+    bool RemovePaddingTag();
+
+    bool TryGetByteValue(uint16_t id, int index, uint8_t& value) const;
+    bool TryGetWordValue(uint16_t id, int index, uint16_t& value) const;
+    bool TryGetLongWordValue(uint16_t id, int index, uint32_t& value) const;
+    TOptionalLongWord GetLongWordValue(uint16_t id, int index) const;
+    TFractionValue GetFractionValue(uint16_t id, int index, TFractionValue defaultValue = {}) const;
+    bool TryGetStringValue(uint16_t id, std::string& value) const;
+    std::string GetStringValue(uint16_t id, const std::string& defaultValue = {}) const;
+    bool TryGetWideStringValue(uint16_t id, std::u16string& value) const;
+    std::u16string GetWideStringValue(uint16_t id, const std::u16string& defaultValue = {}) const;
+    TDateTime GetDateTimeValue(uint16_t mainID, uint16_t subSecondID, TDateTime defaultValue = 0) const;
+
+    TExifTag* SetElement(uint16_t id, TTiffDataType type, int index, const void* value);
+    TExifTag* SetByteValue(uint16_t id, int index, uint8_t value);
+    TExifTag* SetWordValue(uint16_t id, int index, uint16_t value);
+    TExifTag* SetLongWordValue(uint16_t id, int index, uint32_t value);
+    void SetFractionValue(uint16_t id, int index, TFractionValue value,
+                          TTiffDataType type = TTiffDataType::tdRational);
+    void SetStringValue(uint16_t id, const std::string& value);
+    void SetWideStringValue(uint16_t id, const std::u16string& value);
+    void SetDateTimeValue(uint16_t mainID, uint16_t subSecondID, TDateTime value);
+
+    void Changed();
+    void TagChanged(TExifTag* tag, TExifTagChangeKind kind);
+    // Raises before a change that this section does not allow.
+    void CheckTagChange(TExifTag* tag, uint16_t newID, TTiffDataType newType, int32_t newCount);
+
+protected:
+    TExifSection(IExifSectionOwner* owner, TExifSectionKind kind, bool extendable)
+        : FKind(kind), FOwner(owner), FExtendable(extendable) {}
+
+private:
+    friend class TExifTag;
+    // The tag's destructor: takes it out of the list without freeing it.
+    void TagDestroying(TExifTag* tag);
+    std::unique_ptr<TExifTag> Detach(size_t index);
+    size_t InsertPosition(uint16_t id) const;
+    // The section that holds the sub-second tags of date-time values.
+    TExifSection& SubSecondSection() const;
+
+    TExifSectionKind FKind;
+    TTiffLoadErrors FLoadErrors;
+    IExifSectionOwner* FOwner;
+    std::vector<std::unique_ptr<TExifTag>> FTags;
+    bool FExtendable;
+};
+
+class TExtendableExifSection : public TExifSection {
+public:
+    TExtendableExifSection(IExifSectionOwner* owner, TExifSectionKind kind)
+        : TExifSection(owner, kind, true) {}
+};
+
+} // namespace Vexa::Exif
