@@ -3,15 +3,20 @@
 // and sections built from them and edited in memory.
 
 #include "ExifErrors.h"
+#include "JPEGImage.h"
+#include "JPEGUtils.h"
 #include "StreamHelper.h"
 #include "TagIDs.h"
 
 #include "platform/DateTime.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Vexa::Exif {
@@ -336,5 +341,254 @@ public:
     TExtendableExifSection(IExifSectionOwner* owner, TExifSectionKind kind)
         : TExifSection(owner, kind, true) {}
 };
+
+// ---------------------------------------------------------------------------------------
+// Maker notes
+
+enum class TMakerNoteOffsetBase : uint8_t { obTiffStart, obEmbeddedHeader };
+
+class TCustomExifData;
+class TExifMakerNote;
+
+// A maker-note class: its name, its format test on a MakerNote tag (giving the number of
+// header bytes before the directory), and how an object of it is made and parsed.
+struct TMakerNoteClassInfo {
+    const char* Name;
+    bool (*MatchesTag)(const TExifTag& tag, int& headerSize);
+    std::unique_ptr<TExifMakerNote> (*Create)(TCustomExifData& owner);
+};
+using TExifMakerNoteClass = const TMakerNoteClassInfo*;
+
+// The maker note of an EXIF data object. Parsing fills the owner's skMakerNote section from
+// the MakerNote tag; damaged data gives fewer tags, never an error.
+class TExifMakerNote {
+public:
+    virtual ~TExifMakerNote() = default;
+    TExifMakerNote(const TExifMakerNote&) = delete;
+    TExifMakerNote& operator=(const TExifMakerNote&) = delete;
+
+    TMakerNoteOffsetBase OffsetBase() const { return FOffsetBase; }
+    TByteOrder ByteOrder() const { return FByteOrder; }
+    TExifSection& Section() const { return FSection; }
+
+protected:
+    explicit TExifMakerNote(TCustomExifData& owner);
+    // May change the byte order (starting as the EXIF block's) and the offset base.
+    virtual void GetDirectoryLayout(const TExifTag& tag, TByteOrder& order, TMakerNoteOffsetBase& base);
+    // Raises EInvalidMakerNoteFormat when the tag is missing or refused by matches.
+    void Parse(bool (*matches)(const TExifTag&, int&));
+
+    template <typename T> static std::unique_ptr<TExifMakerNote> Make(TCustomExifData& owner) {
+        std::unique_ptr<T> note(new T(owner));
+        note->Parse(&T::MatchesTag);
+        return note;
+    }
+
+private:
+    TCustomExifData& FOwner;
+    TExifSection& FSection;
+    TMakerNoteOffsetBase FOffsetBase = TMakerNoteOffsetBase::obTiffStart;
+    TByteOrder FByteOrder = TByteOrder::boLittleEndian;
+};
+
+#define VEXA_MAKER_NOTE_CLASS(Name, Parent)                                                        \
+    class Name : public Parent {                                                                   \
+    public:                                                                                        \
+        static bool MatchesTag(const TExifTag& tag, int& headerSize);                            \
+        static const TMakerNoteClassInfo Class;                                                    \
+                                                                                                   \
+    protected:                                                                                     \
+        using Parent::Parent;                                                                      \
+        void GetDirectoryLayout(const TExifTag& tag, TByteOrder& order,                            \
+                                TMakerNoteOffsetBase& base) override;                              \
+        friend class TExifMakerNote;                                                               \
+    }
+
+// Stays empty: the maker note is kept as bytes only.
+class TUnrecognizedMakerNote : public TExifMakerNote {
+public:
+    static bool MatchesTag(const TExifTag&, int&) { return false; }
+    static const TMakerNoteClassInfo Class;
+
+protected:
+    using TExifMakerNote::TExifMakerNote;
+    friend class TExifMakerNote;
+};
+
+// A directory from the first byte of the tag data, in the block's byte order.
+class THeaderlessMakerNote : public TExifMakerNote {
+public:
+    static bool MatchesTag(const TExifTag& tag, int& headerSize);
+    static const TMakerNoteClassInfo Class;
+
+protected:
+    using TExifMakerNote::TExifMakerNote;
+    friend class TExifMakerNote;
+};
+
+VEXA_MAKER_NOTE_CLASS(TCanonMakerNote, THeaderlessMakerNote);
+VEXA_MAKER_NOTE_CLASS(TNikonType2MakerNote, THeaderlessMakerNote);
+VEXA_MAKER_NOTE_CLASS(TPanasonicMakerNote, TExifMakerNote);
+VEXA_MAKER_NOTE_CLASS(TNikonType1MakerNote, TExifMakerNote);
+VEXA_MAKER_NOTE_CLASS(TNikonType3MakerNote, TExifMakerNote);
+VEXA_MAKER_NOTE_CLASS(TSonyMakerNote, TExifMakerNote);
+
+#undef VEXA_MAKER_NOTE_CLASS
+
+// The registered classes in the order of registration; tried from the last to the first.
+const std::vector<TExifMakerNoteClass>& MakerNoteTypes();
+
+// ---------------------------------------------------------------------------------------
+// EXIF data
+
+// The first bytes of an EXIF APP1 payload, before the TIFF header.
+inline constexpr std::string_view ExifHeaderSignature{"Exif\0\0", 6};
+// The first bytes of an XMP APP1 payload.
+inline constexpr std::string_view XMPSegmentSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
+
+// "Exif" 00 00, "II" or "MM" and 42 at the position. When true and leaveAtTiffHeader is
+// set, the stream is left at the byte-order mark; otherwise the position is restored.
+bool HasExifHeader(TStream& stream, bool leaveAtTiffHeader = false);
+
+class TCustomExifData : public IExifSectionOwner {
+public:
+    using TNotifyEvent = std::function<void(TCustomExifData& sender)>;
+
+    TCustomExifData() : TCustomExifData(false) {}
+    virtual ~TCustomExifData();
+    TCustomExifData(const TCustomExifData&) = delete;
+    TCustomExifData& operator=(const TCustomExifData&) = delete;
+
+    // Settings.
+    bool AlwaysWritePreciseTimes() const override { return FAlwaysWritePreciseTimes; }
+    void SetAlwaysWritePreciseTimes(bool value) { FAlwaysWritePreciseTimes = value; }
+    bool EnforceASCII() const override { return FEnforceASCII; }
+    void SetEnforceASCII(bool value) { FEnforceASCII = value; }
+    bool EnsureEnumsInRange() const { return FEnsureEnumsInRange; }
+    void SetEnsureEnumsInRange(bool value) { FEnsureEnumsInRange = value; }
+    TByteOrder ByteOrder() const { return FByteOrder; }
+    void SetByteOrder(TByteOrder value) { FByteOrder = value; }
+
+    // The section of a kind; asking for skMakerNote parses the maker note first.
+    TExifSection& Sections(TExifSectionKind kind);
+    TExifSection& OwnerSection(TExifSectionKind kind) override { return Sections(kind); }
+
+    // The six sections in kind order, each through Sections.
+    class TEnumerator {
+    public:
+        TEnumerator(TCustomExifData* data, int kind) : FData(data), FKind(kind) {}
+        TExifSection& operator*() const { return FData->Sections(static_cast<TExifSectionKind>(FKind)); }
+        TEnumerator& operator++() {
+            ++FKind;
+            return *this;
+        }
+        bool operator!=(const TEnumerator& other) const { return FKind != other.FKind; }
+
+    private:
+        TCustomExifData* FData;
+        int FKind;
+    };
+    TEnumerator begin() { return TEnumerator(this, 1); }
+    TEnumerator end() { return TEnumerator(this, 7); }
+
+    TExifMakerNote& MakerNote();
+    TExifMakerNoteClass MakerNoteType() const { return FMakerNoteType; }
+    void ResetMakerNote() override;
+
+    void BeginUpdate() override { ++FUpdateCount; }
+    void EndUpdate() override;
+    void Changed(TExifSection* sender) override { Changed(static_cast<const void*>(sender)); }
+    void Changed(const void* sender);
+    bool Modified() const { return FModified; }
+    void SetModified(bool value);
+    TNotifyEvent OnChange;
+
+    bool Empty() const { return GetEmpty(); }
+    virtual void Clear(bool alsoXMP = true);
+    virtual void LoadExifBlock(TStream& stream);
+    void LoadFromJPEG(const std::string& fileName);
+    void LoadFromJPEG(TStream& stream);
+
+    // The held XMP APP1 payload (signature included) while nothing has asked for the
+    // packet, else empty.
+    const std::vector<uint8_t>& HeldXMPSegment() const { return FHeldXMPSegment; }
+
+    // The thumbnail offset when IFD1 holds a usable JPEGInterchangeFormat tag; with a
+    // stream, only when a JPEG start stands there (the position is restored).
+    bool HasThumbnail(TStream* stream = nullptr, int64_t* offset = nullptr);
+    void RemovePaddingTags();
+    virtual void Assign(TCustomExifData* source);
+
+    TOptionalLongWord PixelXDimension() const;
+    void SetPixelXDimension(TOptionalLongWord value);
+    TOptionalLongWord PixelYDimension() const;
+    void SetPixelYDimension(TOptionalLongWord value);
+
+protected:
+    friend class TExifMakerNote;
+    // Extendable sections allow every edit; plain ones only those that keep the structure.
+    explicit TCustomExifData(bool extendableSections);
+    virtual bool GetEmpty() const;
+    TExifSection& Section(TExifSectionKind kind) const { return *FSections[static_cast<size_t>(kind) - 1]; }
+    int64_t TiffStart() const { return FTiffStart; }
+    // Overwrites a tag's data in place without reporting a change.
+    void UpdateQuietly(TExifTag& tag, const void* data);
+    void SetModifiedFlag(bool value) { FModified = value; }
+    void SetPixelDimension(uint16_t id, TOptionalLongWord value);
+
+private:
+    bool FAlwaysWritePreciseTimes = false;
+    bool FChangePending = false;
+    TByteOrder FByteOrder = TByteOrder::boLittleEndian;
+    bool FEnforceASCII = true;
+    bool FEnsureEnumsInRange = true;
+    TExifMakerNoteClass FMakerNoteType;
+    std::unique_ptr<TExifMakerNote> FMakerNote;
+    int64_t FTiffStart = 0;
+    bool FModified = false;
+    std::array<std::unique_ptr<TExifSection>, 6> FSections;
+    int FUpdateCount = 0;
+    std::vector<uint8_t> FHeldXMPSegment;
+};
+
+class TExifData : public TCustomExifData {
+public:
+    TExifData();
+    ~TExifData() override;
+
+    bool RemovePaddingTagsOnSave = true;
+
+    // Created empty on first use.
+    TJPEGImage& Thumbnail();
+    bool HasThumbnailPicture() const { return FThumbnail && !FThumbnail->Empty(); }
+    // nullptr frees the thumbnail; a picture is copied.
+    void SetThumbnail(const TJPEGImage* picture);
+    void StandardizeThumbnail();
+
+    void Clear(bool alsoXMP = true) override;
+    void LoadExifBlock(TStream& stream) override;
+    void Assign(TCustomExifData* source) override;
+
+    // Clears, then reads the EXIF block that starts at the position with "Exif".
+    void LoadFromStream(TStream& stream);
+    // Writes a complete EXIF block ("Exif" 00 00 and the TIFF data) at the position.
+    void SaveToStream(TStream& stream);
+    // Rewrites the file with the current data. The new content is built in memory and
+    // replaces the file safely; the file is untouched when anything fails.
+    void SaveToJPEG(const std::string& fileName, bool buildInMemory = true);
+    void SaveToJPEG(TStream& source, TStream& destination);
+
+protected:
+    bool GetEmpty() const override;
+
+private:
+    void ThumbnailChanged(TJPEGImage& sender);
+    std::unique_ptr<TJPEGImage> FThumbnail;
+};
+
+// The largest thumbnail that a save writes as it is; a larger one is scaled down first.
+inline constexpr int64_t MaxThumbnailSize = 61440;
+inline constexpr int StandardThumbnailWidth = 160;
+inline constexpr int StandardThumbnailHeight = 120;
 
 } // namespace Vexa::Exif
