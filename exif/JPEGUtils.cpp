@@ -183,7 +183,8 @@ bool TJPEGHeaderParser::MoveNext() {
     FCurrent.reset();
     if (!FStream || FLastMarker == JPEGMarker::EOI) return false;
     FStream->SetPosition(FNextPos);
-    for (;;) {
+    // Behind SOS comes entropy-coded data, where FF 00 is a stuffed byte and not a marker.
+    while (FLastMarker != JPEGMarker::SOS) {
         if (ReadByte(*FStream) != 0xFF) break;
         SkipFillBytes();
         const uint8_t marker = ReadByte(*FStream);
