@@ -21,6 +21,10 @@ constexpr SK AllKinds[] = {SK::skMain, SK::skExif, SK::skInterop, SK::skGPS, SK:
 
 size_t Index(SK kind) { return static_cast<size_t>(kind) - 1; }
 
+// TIFF wants every offset on a word boundary: out-of-line data of odd size is followed by
+// one zero byte, as readers such as exiftool expect.
+int64_t WordAligned(int64_t size) { return size + (size & 1); }
+
 uint16_t PointerTagOf(SK kind) {
     switch (kind) {
     case SK::skExif:
@@ -61,7 +65,7 @@ public:
         TSectionLayout& layout = Of(kind);
         layout.DataSize = 0;
         for (TExifTag* tag : section)
-            if (tag->DataSize() > 4) layout.DataSize += tag->DataSize();
+            if (tag->DataSize() > 4) layout.DataSize += WordAligned(tag->DataSize());
         layout.DirectorySize = 12 * int64_t(section.Count()) + 6;
     }
 
@@ -107,10 +111,10 @@ void TExifData::SaveToStream(TStream& stream) {
         if (makerNoteOffset < TiffHeaderSize) makerNoteOffset = 0;
     }
     const bool keepMakerNote = makerNoteOffset != 0;
-    const int64_t makerNoteEnd = keepMakerNote ? makerNoteOffset + makerNote->DataSize() : 0;
+    const int64_t makerNoteEnd = keepMakerNote ? WordAligned(makerNoteOffset + makerNote->DataSize()) : 0;
 
     layout.Prepare(SK::skExif, {SK::skInterop});
-    if (keepMakerNote) layout.Of(SK::skExif).DataSize -= makerNote->DataSize();
+    if (keepMakerNote) layout.Of(SK::skExif).DataSize -= WordAligned(makerNote->DataSize());
 
     std::optional<TMemoryStream> thumbnail;
     if (HasThumbnailPicture()) {
@@ -173,12 +177,15 @@ void TExifData::SaveToStream(TStream& stream) {
                 continue;
             }
             WriteTagEntry(*tag, stream, order, dataPosition);
-            if (tag->DataSize() > 4) dataPosition += tag->DataSize();
+            if (tag->DataSize() > 4) dataPosition += WordAligned(tag->DataSize());
         }
         const bool chainsThumbnail = kind == SK::skMain && layout.Of(SK::skThumbnail).DirectorySize > 0;
         WriteLongWord(stream, chainsThumbnail ? static_cast<uint32_t>(layout.Of(SK::skThumbnail).Offset) : 0, order);
-        for (TExifTag* tag : section)
-            if (!(keepMakerNote && tag == makerNote)) WriteTagData(*tag, stream, order);
+        for (TExifTag* tag : section) {
+            if (keepMakerNote && tag == makerNote) continue;
+            WriteTagData(*tag, stream, order);
+            if (tag->DataSize() > 4 && tag->DataSize() % 2 != 0) WriteByte(stream, 0);
+        }
         if (kind == SK::skThumbnail && thumbnail) stream.CopyFrom(*thumbnail, 0);
         blockEnd = std::max(blockEnd, stream.Position());
     }
