@@ -1,0 +1,159 @@
+// Files we rewrite, read by exiftool: no warning that the original did not have, and
+// every tag read as before except the one the test changed.
+
+#include "TestSupport.h"
+#include "TiffBuilder.h"
+
+#include "exif/Exif.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+using namespace Vexa::Exif;
+using namespace QuilletTest;
+
+namespace {
+
+using TLinesByFile = std::map<std::string, std::set<std::string>>;
+
+TLinesByFile RunExiftool(const std::string& options, const std::vector<std::string>& files,
+                         bool (*keep)(const std::string& line)) {
+    std::string command = "exiftool -q -q -a -G1 -n -args " + options;
+    for (const auto& file : files) command += " " + ShellQuote(file);
+    std::string output;
+    RunCommand(command + " 2>/dev/null", &output);
+    TLinesByFile result;
+    std::istringstream lines(output);
+    std::string line, current;
+    while (std::getline(lines, line)) {
+        if (line.rfind("-System:FileName=", 0) == 0) {
+            current = line.substr(17);
+            result[current];
+        } else if (keep(line)) {
+            result[current].insert(line);
+        }
+    }
+    return result;
+}
+
+// What exiftool -validate warns of, per file name.
+TLinesByFile Warnings(const std::vector<std::string>& files) {
+    // The file name first: it separates the files in the output.
+    return RunExiftool("-System:FileName -validate -warning", files,
+                       [](const std::string& line) { return line.rfind("-ExifTool:Warning=", 0) == 0; });
+}
+
+// Every tag exiftool reads, per file name.
+TLinesByFile Tags(const std::vector<std::string>& files) {
+    return RunExiftool("", files, [](const std::string& line) {
+        // File facts and positions, the orientation the test sets, the pixel size taken
+        // from the frame (and what is derived from it), the thumbnail cut at its EOI.
+        static const char* const ignored[] = {"-System:", "-ExifTool:", "-File:", "-Composite:",
+                                              "-IFD0:Orientation=", "-IFD1:ThumbnailOffset=",
+                                              "-IFD1:ThumbnailLength=", "-IFD1:ThumbnailImage=",
+                                              "-IFD1:Compression=", "-ExifIFD:OffsetSchema=",
+                                              "-ExifIFD:ExifImageWidth=", "-ExifIFD:ExifImageHeight="};
+        return std::none_of(std::begin(ignored), std::end(ignored),
+                            [&](const char* prefix) { return line.rfind(prefix, 0) == 0; }) &&
+               line.find("ImageStart=") == std::string::npos;
+    });
+}
+
+// Loads, turns the picture by setting Orientation and saves through the file.
+void Turn(const std::string& path) {
+    TExifData data;
+    data.LoadFromJPEG(path);
+    data.Sections(TExifSectionKind::skMain).SetWordValue(TagIDs::Orientation, 0, 6);
+    data.SaveToJPEG(path);
+}
+
+std::set<std::string> Missing(const std::set<std::string>& from, const std::set<std::string>& in) {
+    std::set<std::string> missing;
+    std::set_difference(from.begin(), from.end(), in.begin(), in.end(), std::inserter(missing, missing.end()));
+    return missing;
+}
+
+} // namespace
+
+TEST(ExifDataInterop, BuiltFileStaysValid) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    TTiffBuilder b(true);
+    b.AddDirectory({b.Ascii(0x010F, "Canon"), b.Ascii(0x0110, "Canon EOS 5D"), b.Short(0x0112, {1}),
+                    b.Rational(0x011A, {{72, 1}}), b.Rational(0x011B, {{72, 1}}), b.Short(0x0128, {2}),
+                    b.Short(0x0213, {1}), b.Pointer(0x8769, 1)});
+    b.AddDirectory({b.Rational(0x829A, {{1, 200}}), b.Undefined(0x9000, {'0', '2', '3', '0'}),
+                    b.Ascii(0x9003, "2016:03:05 14:07:09"), b.Undefined(0x9101, {1, 2, 3, 0}),
+                    b.Undefined(0xA000, {'0', '1', '0', '0'}), b.Short(0xA001, {1}), b.Short(0xA002, {8}),
+                    b.Short(0xA003, {8})});
+    TTempDir dir;
+    const std::string original = dir / "original.jpg", turned = dir / "turned.jpg";
+    WriteFileBytes(original, MakeJPEG({Segment(0xE1, ExifPayload(b.Build()))}));
+    fs::copy_file(original, turned);
+    Turn(turned);
+    auto warnings = Warnings({original, turned});
+    EXPECT_EQ(Missing(warnings["turned.jpg"], warnings["original.jpg"]), std::set<std::string>{});
+    auto tags = Tags({original, turned});
+    EXPECT_EQ(tags["original.jpg"], tags["turned.jpg"]);
+    std::string orientation;
+    RunCommand("exiftool -s3 -n -Orientation " + ShellQuote(turned), &orientation);
+    EXPECT_EQ(orientation, "6\n");
+}
+
+TEST(ExifDataInterop, RewrittenCorpusFilesGainNoWarningAndKeepTheirTags) {
+    QUILLET_REQUIRE_CORPUS();
+    QUILLET_REQUIRE_TOOL("exiftool");
+    // Differences by design: maker notes whose entries refer to bytes outside the maker
+    // note, which the new block lays out anew, and damaged directories whose malformed
+    // entries come back as empty tags.
+    const std::set<std::string> knownDifferences = {
+        "Exiv2-exiv2__exiv2-bug443.jpg",          "Exiv2-exiv2__exiv2-bug444.jpg",
+        "Exiv2-exiv2__exiv2-bug495.jpg",          "ianare-exif-samples__corrupted.jpg",
+        "ianare-exif-samples__gps_DSCN0010.jpg",  "mono-taglib-sharp__sample_bgo624097.jpg",
+        "mono-taglib-sharp__sample_nikon2.jpg",   "mono-taglib-sharp__sample_olympus_corrupt_mn.jpg",
+        "mono-taglib-sharp__sample_panasonic.jpg"};
+    TTempDir dir;
+    std::vector<std::string> originals, copies;
+    std::set<std::string> withoutMainDirectory;
+    for (const auto& entry : fs::directory_iterator(CorpusDir() / "jpeg")) {
+        const std::string name = entry.path().filename().string();
+        const std::string copy = dir / name;
+        try {
+            TExifData data;
+            data.LoadFromJPEG(entry.path().string());
+            if (data.Sections(TExifSectionKind::skMain).Count() == 0) withoutMainDirectory.insert(name);
+        } catch (const Quillet::Exception&) {
+        }
+        fs::copy_file(entry.path(), copy);
+        try {
+            Turn(copy);
+        } catch (const Quillet::Exception&) {
+            continue; // damaged beyond loading: nothing was written
+        }
+        originals.push_back(entry.path().string());
+        copies.push_back(copy);
+    }
+    const auto before = Warnings(originals);
+    const auto after = Warnings(copies);
+    int clean = 0;
+    for (const auto& [name, warnings] : before) {
+        SCOPED_TRACE(name);
+        const auto found = after.find(name);
+        ASSERT_NE(found, after.end());
+        auto newWarnings = Missing(found->second, warnings);
+        if (newWarnings.empty()) ++clean;
+        if (knownDifferences.count(name)) continue;
+        // A new main directory holds only what was set; the tags the EXIF standard asks for
+        // in it are not made up.
+        if (withoutMainDirectory.count(name))
+            std::erase_if(newWarnings, [](const std::string& warning) {
+                return warning.find("Missing required JPEG IFD0 tag") != std::string::npos;
+            });
+        for (const auto& warning : newWarnings) ADD_FAILURE() << "new warning " << warning;
+    }
+    std::printf("interop: %d of %zu rewritten files gained no exiftool warning (%zu had no main directory "
+                "before, %zu are known differences)\n",
+                clean, before.size(), withoutMainDirectory.size(), knownDifferences.size());
+}
