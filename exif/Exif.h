@@ -53,7 +53,8 @@ class TTiffDataTypes {
 public:
     TTiffDataTypes() = default;
     TTiffDataTypes(std::initializer_list<TTiffDataType> types) {
-        for (auto type : types) Include(type);
+        for (auto type : types)
+            Include(type);
     }
     void Include(TTiffDataType type) {
         if (static_cast<uint16_t>(type) < 16) FBits |= uint16_t(1u << static_cast<uint16_t>(type));
@@ -84,7 +85,8 @@ class TTiffLoadErrors {
 public:
     TTiffLoadErrors() = default;
     TTiffLoadErrors(std::initializer_list<TTiffLoadError> errors) {
-        for (auto error : errors) Include(error);
+        for (auto error : errors)
+            Include(error);
     }
     void Include(TTiffLoadError error) { FBits |= Bit(error); }
     bool Contains(TTiffLoadError error) const { return FBits & Bit(error); }
@@ -240,7 +242,8 @@ void WriteTagData(const TExifTag& tag, TStream& stream, TByteOrder order);
 // file structure; TExtendableExifSection allows everything.
 class TExifSection {
 public:
-    TExifSection(IExifSectionOwner* owner, TExifSectionKind kind) : TExifSection(owner, kind, false) {}
+    TExifSection(IExifSectionOwner* owner, TExifSectionKind kind)
+        : TExifSection(owner, kind, false) {}
     virtual ~TExifSection();
     TExifSection(const TExifSection&) = delete;
     TExifSection& operator=(const TExifSection&) = delete;
@@ -299,7 +302,8 @@ public:
     std::string GetStringValue(uint16_t id, const std::string& defaultValue = {}) const;
     bool TryGetWideStringValue(uint16_t id, std::u16string& value) const;
     std::u16string GetWideStringValue(uint16_t id, const std::u16string& defaultValue = {}) const;
-    TDateTime GetDateTimeValue(uint16_t mainID, uint16_t subSecondID, TDateTime defaultValue = 0) const;
+    TDateTime GetDateTimeValue(uint16_t mainID, uint16_t subSecondID,
+                               TDateTime defaultValue = 0) const;
 
     TExifTag* SetElement(uint16_t id, TTiffDataType type, int index, const void* value);
     TExifTag* SetByteValue(uint16_t id, int index, uint8_t value);
@@ -374,7 +378,8 @@ public:
 protected:
     explicit TExifMakerNote(TCustomExifData& owner);
     // May change the byte order (starting as the EXIF block's) and the offset base.
-    virtual void GetDirectoryLayout(const TExifTag& tag, TByteOrder& order, TMakerNoteOffsetBase& base);
+    virtual void GetDirectoryLayout(const TExifTag& tag, TByteOrder& order,
+                                    TMakerNoteOffsetBase& base);
     // Raises EInvalidMakerNoteFormat when the tag is missing or refused by matches.
     void Parse(bool (*matches)(const TExifTag&, int&));
 
@@ -394,7 +399,7 @@ private:
 #define VEXA_MAKER_NOTE_CLASS(Name, Parent)                                                        \
     class Name : public Parent {                                                                   \
     public:                                                                                        \
-        static bool MatchesTag(const TExifTag& tag, int& headerSize);                            \
+        static bool MatchesTag(const TExifTag& tag, int& headerSize);                              \
         static const TMakerNoteClassInfo Class;                                                    \
                                                                                                    \
     protected:                                                                                     \
@@ -477,7 +482,9 @@ public:
     class TEnumerator {
     public:
         TEnumerator(TCustomExifData* data, int kind) : FData(data), FKind(kind) {}
-        TExifSection& operator*() const { return FData->Sections(static_cast<TExifSectionKind>(FKind)); }
+        TExifSection& operator*() const {
+            return FData->Sections(static_cast<TExifSectionKind>(FKind));
+        }
         TEnumerator& operator++() {
             ++FKind;
             return *this;
@@ -529,7 +536,9 @@ protected:
     // Extendable sections allow every edit; plain ones only those that keep the structure.
     explicit TCustomExifData(bool extendableSections);
     virtual bool GetEmpty() const;
-    TExifSection& Section(TExifSectionKind kind) const { return *FSections[static_cast<size_t>(kind) - 1]; }
+    TExifSection& Section(TExifSectionKind kind) const {
+        return *FSections[static_cast<size_t>(kind) - 1];
+    }
     int64_t TiffStart() const { return FTiffStart; }
     // Overwrites a tag's data in place without reporting a change.
     void UpdateQuietly(TExifTag& tag, const void* data);

@@ -13,11 +13,13 @@ namespace Vexa::Exif {
 
 namespace {
 
-constexpr TExifSectionKind AllKinds[] = {TExifSectionKind::skMain,  TExifSectionKind::skExif,
-                                         TExifSectionKind::skInterop, TExifSectionKind::skGPS,
-                                         TExifSectionKind::skThumbnail, TExifSectionKind::skMakerNote};
+constexpr TExifSectionKind AllKinds[] = {
+    TExifSectionKind::skMain, TExifSectionKind::skExif,      TExifSectionKind::skInterop,
+    TExifSectionKind::skGPS,  TExifSectionKind::skThumbnail, TExifSectionKind::skMakerNote};
 
-size_t Index(TExifSectionKind kind) { return static_cast<size_t>(kind) - 1; }
+size_t Index(TExifSectionKind kind) {
+    return static_cast<size_t>(kind) - 1;
+}
 
 class TUpdateBatch {
 public:
@@ -58,9 +60,10 @@ bool PointerValue(const TExifSection& section, uint16_t id, int64_t& offset) {
 bool HasExifHeader(TStream& stream, bool leaveAtTiffHeader) {
     uint8_t bytes[10];
     const int64_t read = stream.Read(bytes, 10);
-    const bool result = read == 10 && std::memcmp(bytes, ExifHeaderSignature.data(), 6) == 0 &&
-                        ((bytes[6] == 'I' && bytes[7] == 'I') || (bytes[6] == 'M' && bytes[7] == 'M')) &&
-                        ((bytes[8] == 0x2A && bytes[9] == 0) || (bytes[8] == 0 && bytes[9] == 0x2A));
+    const bool result =
+        read == 10 && std::memcmp(bytes, ExifHeaderSignature.data(), 6) == 0 &&
+        ((bytes[6] == 'I' && bytes[7] == 'I') || (bytes[6] == 'M' && bytes[7] == 'M')) &&
+        ((bytes[8] == 0x2A && bytes[9] == 0) || (bytes[8] == 0 && bytes[9] == 0x2A));
     stream.Seek(result && leaveAtTiffHeader ? -4 : -read, Quillet::TSeekOrigin::soCurrent);
     return result;
 }
@@ -81,7 +84,8 @@ TCustomExifData::~TCustomExifData() {
     // Nothing may report a change while the parts are freed.
     FUpdateCount = 1000;
     FMakerNote.reset();
-    for (auto& section : FSections) section.reset();
+    for (auto& section : FSections)
+        section.reset();
 }
 
 TExifSection& TCustomExifData::Sections(TExifSectionKind kind) {
@@ -97,7 +101,8 @@ TExifMakerNote& TCustomExifData::MakerNote() {
     {
         TUpdateBatch batch(*this);
         FMakerNote = FMakerNoteType->Create(*this);
-        if (FMakerNoteType == &THeaderlessMakerNote::Class && Section(TExifSectionKind::skMakerNote).Count() == 0) {
+        if (FMakerNoteType == &THeaderlessMakerNote::Class &&
+            Section(TExifSectionKind::skMakerNote).Count() == 0) {
             FMakerNoteType = &TUnrecognizedMakerNote::Class;
             FMakerNote = FMakerNoteType->Create(*this);
         }
@@ -143,13 +148,15 @@ void TCustomExifData::SetModified(bool value) {
 }
 
 bool TCustomExifData::GetEmpty() const {
-    return std::all_of(FSections.begin(), FSections.end(), [](const auto& s) { return s->Count() == 0; });
+    return std::all_of(FSections.begin(), FSections.end(),
+                       [](const auto& s) { return s->Count() == 0; });
 }
 
 void TCustomExifData::Clear(bool alsoXMP) {
     TUpdateBatch batch(*this);
     ResetMakerNote();
-    for (auto& section : FSections) section->Clear();
+    for (auto& section : FSections)
+        section->Clear();
     if (alsoXMP) FHeldXMPSegment.clear();
 }
 
@@ -252,7 +259,8 @@ bool TCustomExifData::HasThumbnail(TStream* stream, int64_t* offset) {
 }
 
 void TCustomExifData::RemovePaddingTags() {
-    for (TExifSection& section : *this) section.RemovePaddingTag();
+    for (TExifSection& section : *this)
+        section.RemovePaddingTag();
 }
 
 void TCustomExifData::Assign(TCustomExifData* source) {
@@ -261,7 +269,8 @@ void TCustomExifData::Assign(TCustomExifData* source) {
         return;
     }
     TUpdateBatch batch(*this);
-    for (TExifSectionKind kind : AllKinds) Section(kind).Assign(source->Sections(kind));
+    for (TExifSectionKind kind : AllKinds)
+        Section(kind).Assign(source->Sections(kind));
 }
 
 TOptionalLongWord TCustomExifData::PixelXDimension() const {
@@ -287,7 +296,8 @@ void TCustomExifData::SetPixelDimension(uint16_t id, TOptionalLongWord value) {
         return;
     }
     TExifTag* tag = exif.Find(id);
-    if (tag && value.Value <= 0xFFFF && tag->DataType() == TTiffDataType::tdShort && tag->ElementCount() == 1) {
+    if (tag && value.Value <= 0xFFFF && tag->DataType() == TTiffDataType::tdShort &&
+        tag->ElementCount() == 1) {
         const auto word = static_cast<uint16_t>(value.Value);
         tag->UpdateData(&word);
     } else if (tag) {
@@ -360,7 +370,9 @@ void TExifData::StandardizeThumbnail() {
     picture.Assign(StretchBitmap(picture.Decode(), std::max(width, 1), std::max(height, 1)));
 }
 
-bool TExifData::GetEmpty() const { return TCustomExifData::GetEmpty() && !HasThumbnailPicture(); }
+bool TExifData::GetEmpty() const {
+    return TCustomExifData::GetEmpty() && !HasThumbnailPicture();
+}
 
 void TExifData::Clear(bool alsoXMP) {
     TUpdateBatch batch(*this);
@@ -396,7 +408,8 @@ void TExifData::Assign(TCustomExifData* source) {
     TUpdateBatch batch(*this);
     TCustomExifData::Assign(source);
     if (auto* data = dynamic_cast<TExifData*>(source))
-        SetThumbnail(data->HasThumbnailPicture() || data->FThumbnail ? data->FThumbnail.get() : nullptr);
+        SetThumbnail(data->HasThumbnailPicture() || data->FThumbnail ? data->FThumbnail.get()
+                                                                     : nullptr);
     else if (Section(TExifSectionKind::skThumbnail).Count() == 0)
         SetThumbnail(nullptr);
 }

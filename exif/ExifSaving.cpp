@@ -17,13 +17,18 @@ constexpr int64_t TiffHeaderSize = 8;
 constexpr int StandardThumbnailQuality = 90;
 
 using SK = TExifSectionKind;
-constexpr SK AllKinds[] = {SK::skMain, SK::skExif, SK::skInterop, SK::skGPS, SK::skThumbnail, SK::skMakerNote};
+constexpr SK AllKinds[] = {SK::skMain, SK::skExif,      SK::skInterop,
+                           SK::skGPS,  SK::skThumbnail, SK::skMakerNote};
 
-size_t Index(SK kind) { return static_cast<size_t>(kind) - 1; }
+size_t Index(SK kind) {
+    return static_cast<size_t>(kind) - 1;
+}
 
 // TIFF wants every offset on a word boundary: out-of-line data of odd size is followed by
 // one zero byte, as readers such as exiftool expect.
-int64_t WordAligned(int64_t size) { return size + (size & 1); }
+int64_t WordAligned(int64_t size) {
+    return size + (size & 1);
+}
 
 uint16_t PointerTagOf(SK kind) {
     switch (kind) {
@@ -111,7 +116,8 @@ void TExifData::SaveToStream(TStream& stream) {
         if (makerNoteOffset < TiffHeaderSize) makerNoteOffset = 0;
     }
     const bool keepMakerNote = makerNoteOffset != 0;
-    const int64_t makerNoteEnd = keepMakerNote ? WordAligned(makerNoteOffset + makerNote->DataSize()) : 0;
+    const int64_t makerNoteEnd =
+        keepMakerNote ? WordAligned(makerNoteOffset + makerNote->DataSize()) : 0;
 
     layout.Prepare(SK::skExif, {SK::skInterop});
     if (keepMakerNote) layout.Of(SK::skExif).DataSize -= WordAligned(makerNote->DataSize());
@@ -124,16 +130,20 @@ void TExifData::SaveToStream(TStream& stream) {
         thumbnail->SetSize(GetJPEGDataSize(*thumbnail));
         if (thumbnail->Size() > MaxThumbnailSize) {
             thumbnail->Clear();
-            FThumbnail->CompressionQuality = std::min(FThumbnail->CompressionQuality, StandardThumbnailQuality);
+            FThumbnail->CompressionQuality =
+                std::min(FThumbnail->CompressionQuality, StandardThumbnailQuality);
             StandardizeThumbnail();
             if (FThumbnail->Data().size() > size_t(MaxThumbnailSize))
-                FThumbnail->Assign(FThumbnail->Decode()); // already small: encode at the lower quality
+                FThumbnail->Assign(
+                    FThumbnail->Decode()); // already small: encode at the lower quality
             FThumbnail->SaveToStream(*thumbnail);
-            if (thumbnail->Size() > MaxThumbnailSize) throw EVexaExifException(Consts::SThumbnailTooLarge);
+            if (thumbnail->Size() > MaxThumbnailSize)
+                throw EVexaExifException(Consts::SThumbnailTooLarge);
         }
         TExifSection& section = Sections(SK::skThumbnail);
         section.SetWordValue(TagIDs::Compression, 0, 6);
-        section.SetLongWordValue(TagIDs::JPEGInterchangeFormatLength, 0, static_cast<uint32_t>(thumbnail->Size()));
+        section.SetLongWordValue(TagIDs::JPEGInterchangeFormatLength, 0,
+                                 static_cast<uint32_t>(thumbnail->Size()));
         layout.Prepare(SK::skThumbnail, {SK::skThumbnail});
         layout.Of(SK::skThumbnail).DataSize += thumbnail->Size();
     }
@@ -148,7 +158,8 @@ void TExifData::SaveToStream(TStream& stream) {
         previousEnd = section.End();
     }
     auto setPointer = [&](SK in, uint16_t id, int64_t value) {
-        if (Sections(in).Find(id)) Sections(in).SetLongWordValue(id, 0, static_cast<uint32_t>(value));
+        if (Sections(in).Find(id))
+            Sections(in).SetLongWordValue(id, 0, static_cast<uint32_t>(value));
     };
     setPointer(SK::skMain, TagIDs::ExifIFDPointer, layout.Of(SK::skExif).Offset);
     setPointer(SK::skExif, TagIDs::InteropIFDPointer, layout.Of(SK::skInterop).Offset);
@@ -158,7 +169,8 @@ void TExifData::SaveToStream(TStream& stream) {
                    layout.Of(SK::skThumbnail).End() - thumbnail->Size());
 
     const TByteOrder order = ByteOrder();
-    stream.WriteBuffer(ExifHeaderSignature.data(), static_cast<int64_t>(ExifHeaderSignature.size()));
+    stream.WriteBuffer(ExifHeaderSignature.data(),
+                       static_cast<int64_t>(ExifHeaderSignature.size()));
     stream.WriteBuffer(order == TByteOrder::boBigEndian ? "MM" : "II", 2);
     WriteWord(stream, 42, order);
     WriteLongWord(stream, static_cast<uint32_t>(layout.Of(SK::skMain).Offset), order);
@@ -179,8 +191,11 @@ void TExifData::SaveToStream(TStream& stream) {
             WriteTagEntry(*tag, stream, order, dataPosition);
             if (tag->DataSize() > 4) dataPosition += WordAligned(tag->DataSize());
         }
-        const bool chainsThumbnail = kind == SK::skMain && layout.Of(SK::skThumbnail).DirectorySize > 0;
-        WriteLongWord(stream, chainsThumbnail ? static_cast<uint32_t>(layout.Of(SK::skThumbnail).Offset) : 0, order);
+        const bool chainsThumbnail =
+            kind == SK::skMain && layout.Of(SK::skThumbnail).DirectorySize > 0;
+        WriteLongWord(
+            stream, chainsThumbnail ? static_cast<uint32_t>(layout.Of(SK::skThumbnail).Offset) : 0,
+            order);
         for (TExifTag* tag : section) {
             if (keepMakerNote && tag == makerNote) continue;
             WriteTagData(*tag, stream, order);
@@ -223,7 +238,8 @@ void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
         if (exifBlock.Size() > MaxJPEGSegmentPayload) throw EJPEGSegmentTooLarge(exifBlock.Size());
     }
     const std::vector<uint8_t>& xmp = HeldXMPSegment();
-    if (static_cast<int64_t>(xmp.size()) > MaxJPEGSegmentPayload) throw EJPEGSegmentTooLarge(int64_t(xmp.size()));
+    if (static_cast<int64_t>(xmp.size()) > MaxJPEGSegmentPayload)
+        throw EJPEGSegmentTooLarge(int64_t(xmp.size()));
 
     struct TSkipped {
         int64_t Offset;
@@ -232,7 +248,8 @@ void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
     std::vector<TSkipped> skipped;
     std::vector<std::shared_ptr<IFoundJPEGSegment>> app0;
     bool exifFound = false, xmpFound = false;
-    for (const auto& segment : JPEGHeader(source, MakeJPEGMarkers({JPEGMarker::APP0, JPEGMarker::APP1}))) {
+    for (const auto& segment :
+         JPEGHeader(source, MakeJPEGMarkers({JPEGMarker::APP0, JPEGMarker::APP1}))) {
         bool skip = segment->MarkerNum() == JPEGMarker::APP0;
         if (skip) {
             app0.push_back(segment);
@@ -242,7 +259,8 @@ void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
             if (!exifFound && HasExifHeader(payload, false)) {
                 exifFound = skip = true;
             } else if (!xmpFound && payload.Size() >= int64_t(XMPSegmentSignature.size()) &&
-                       std::memcmp(payload.Memory(), XMPSegmentSignature.data(), XMPSegmentSignature.size()) == 0) {
+                       std::memcmp(payload.Memory(), XMPSegmentSignature.data(),
+                                   XMPSegmentSignature.size()) == 0) {
                 xmpFound = skip = true;
             }
         }
@@ -251,9 +269,11 @@ void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
 
     const uint8_t soi[] = {0xFF, JPEGMarker::SOI};
     destination.WriteBuffer(soi, 2);
-    for (const auto& segment : app0) WriteJPEGSegment(destination, *segment);
+    for (const auto& segment : app0)
+        WriteJPEGSegment(destination, *segment);
     if (exifBlock.Size() > 0) WriteJPEGSegment(destination, JPEGMarker::APP1, exifBlock);
-    if (!xmp.empty()) WriteJPEGSegment(destination, JPEGMarker::APP1, xmp.data(), int64_t(xmp.size()));
+    if (!xmp.empty())
+        WriteJPEGSegment(destination, JPEGMarker::APP1, xmp.data(), int64_t(xmp.size()));
 
     source.SetPosition(sourceStart + 2);
     for (const TSkipped& segment : skipped) {
@@ -271,7 +291,8 @@ void TExifData::SaveToJPEG(const std::string& fileName, bool) {
     source.LoadFromFile(fileName);
     TMemoryStream destination;
     SaveToJPEG(source, destination);
-    Quillet::SafeReplaceFile(fileName, destination.Memory(), static_cast<size_t>(destination.Size()));
+    Quillet::SafeReplaceFile(fileName, destination.Memory(),
+                             static_cast<size_t>(destination.Size()));
 }
 
 } // namespace Vexa::Exif

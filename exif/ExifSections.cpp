@@ -42,7 +42,8 @@ constexpr int SubSecondDigits = 3;
 
 TExifSection::~TExifSection() {
     // Freed without notifications: the tags no longer know their section.
-    for (auto& tag : FTags) tag->FSection = nullptr;
+    for (auto& tag : FTags)
+        tag->FSection = nullptr;
     FTags.clear();
 }
 
@@ -96,7 +97,8 @@ bool TExifSection::TagExists(uint16_t id, TTiffDataTypes allowedTypes, int32_t m
 
 size_t TExifSection::InsertPosition(uint16_t id) const {
     size_t i = 0;
-    while (i < FTags.size() && FTags[i]->ID() <= id) ++i;
+    while (i < FTags.size() && FTags[i]->ID() <= id)
+        ++i;
     return i;
 }
 
@@ -110,7 +112,8 @@ TExifTag* TExifSection::Add(uint16_t id, TTiffDataType type, int32_t count) {
     return added;
 }
 
-TExifTag* TExifSection::AddOrUpdate(uint16_t id, TTiffDataType type, int32_t count, const void* data) {
+TExifTag* TExifSection::AddOrUpdate(uint16_t id, TTiffDataType type, int32_t count,
+                                    const void* data) {
     TExifTag* tag = Find(id);
     if (!tag) tag = Add(id, type, count);
     tag->UpdateData(type, count, data);
@@ -244,10 +247,12 @@ TOptionalLongWord TExifSection::GetLongWordValue(uint16_t id, int index) const {
     return {value, false};
 }
 
-TFractionValue TExifSection::GetFractionValue(uint16_t id, int index, TFractionValue defaultValue) const {
+TFractionValue TExifSection::GetFractionValue(uint16_t id, int index,
+                                              TFractionValue defaultValue) const {
     const TExifTag* tag = Find(id);
     if (!tag || index < 0 || index >= tag->ElementCount()) return defaultValue;
-    if (tag->DataType() != TTiffDataType::tdRational && tag->DataType() != TTiffDataType::tdSRational)
+    if (tag->DataType() != TTiffDataType::tdRational &&
+        tag->DataType() != TTiffDataType::tdSRational)
         return defaultValue;
     return {LoadAt<uint32_t>(tag->Data(), 2 * index), LoadAt<uint32_t>(tag->Data(), 2 * index + 1)};
 }
@@ -273,7 +278,8 @@ bool TExifSection::TryGetWideStringValue(uint16_t id, std::u16string& value) con
     return true;
 }
 
-std::u16string TExifSection::GetWideStringValue(uint16_t id, const std::u16string& defaultValue) const {
+std::u16string TExifSection::GetWideStringValue(uint16_t id,
+                                                const std::u16string& defaultValue) const {
     std::u16string value;
     return TryGetWideStringValue(id, value) ? value : defaultValue;
 }
@@ -288,9 +294,11 @@ TDateTime TExifSection::GetDateTimeValue(uint16_t mainID, uint16_t subSecondID,
     TDateTime value;
     if (!TryExifStringToDateTime(GetStringValue(mainID), value)) return defaultValue;
     const TExifTag* subSeconds = SubSecondSection().Find(subSecondID);
-    if (subSeconds && subSeconds->DataType() == TTiffDataType::tdAscii && subSeconds->ElementCount() > 1) {
+    if (subSeconds && subSeconds->DataType() == TTiffDataType::tdAscii &&
+        subSeconds->ElementCount() > 1) {
         const auto* bytes = reinterpret_cast<const char*>(subSeconds->Data());
-        std::string digits(bytes, bytes + std::min(subSeconds->ElementCount() - 1, SubSecondDigits));
+        std::string digits(bytes,
+                           bytes + std::min(subSeconds->ElementCount() - 1, SubSecondDigits));
         digits.resize(SubSecondDigits, '0');
         int milliseconds;
         if (Quillet::TryStrToInt(digits, milliseconds))
@@ -329,7 +337,8 @@ TExifTag* TExifSection::SetLongWordValue(uint16_t id, int index, uint32_t value)
     return SetElement(id, TTiffDataType::tdLong, index, &value);
 }
 
-void TExifSection::SetFractionValue(uint16_t id, int index, TFractionValue value, TTiffDataType type) {
+void TExifSection::SetFractionValue(uint16_t id, int index, TFractionValue value,
+                                    TTiffDataType type) {
     if (value != TFractionValue{0, 0}) {
         SetElement(id, type, index, &value);
         return;
@@ -351,8 +360,9 @@ void TExifSection::SetStringValue(uint16_t id, const std::string& value) {
         Remove(id);
         return;
     }
-    if (FOwner && FOwner->EnforceASCII() &&
-        std::any_of(value.begin(), value.end(), [](char c) { return static_cast<uint8_t>(c) > 127; }))
+    if (FOwner && FOwner->EnforceASCII() && std::any_of(value.begin(), value.end(), [](char c) {
+            return static_cast<uint8_t>(c) > 127;
+        }))
         throw ENotOnlyASCIIError();
     std::vector<uint8_t> data(value.begin(), value.end());
     data.push_back(0);
@@ -407,22 +417,26 @@ void TExifSection::TagChanged(TExifTag* tag, TExifTagChangeKind kind) {
         if (it != FTags.end()) {
             std::unique_ptr<TExifTag> moved = std::move(*it);
             FTags.erase(it);
-            const auto before = std::find_if(FTags.begin(), FTags.end(),
-                                             [tag](const auto& held) { return held->ID() > tag->ID(); });
+            const auto before = std::find_if(FTags.begin(), FTags.end(), [tag](const auto& held) {
+                return held->ID() > tag->ID();
+            });
             FTags.insert(before, std::move(moved));
         }
     }
     Changed();
 }
 
-void TExifSection::CheckTagChange(TExifTag* tag, uint16_t newID, TTiffDataType newType, int32_t newCount) {
+void TExifSection::CheckTagChange(TExifTag* tag, uint16_t newID, TTiffDataType newType,
+                                  int32_t newCount) {
     if (newID != tag->ID()) {
         if (!FExtendable) throw EIllegalEditOfExifData();
         const TExifTag* other = Find(newID);
         if (other && other != tag) throw ETagAlreadyExists(newID);
     }
-    const auto newSize = Quillet::CheckedMul<int64_t>(std::max(newCount, 0), TiffElementSize(newType));
-    if (!FExtendable && *newSize > 4 && *newSize > tag->InitialDataSize()) throw EIllegalEditOfExifData();
+    const auto newSize =
+        Quillet::CheckedMul<int64_t>(std::max(newCount, 0), TiffElementSize(newType));
+    if (!FExtendable && *newSize > 4 && *newSize > tag->InitialDataSize())
+        throw EIllegalEditOfExifData();
     if (FKind == TExifSectionKind::skExif && tag->ID() == TagIDs::MakerNote && FOwner)
         FOwner->ResetMakerNote();
 }

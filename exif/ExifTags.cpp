@@ -81,7 +81,8 @@ std::string FractionText(uint32_t numerator, uint32_t denominator, bool isSigned
     }
     const auto signedNumerator = static_cast<int32_t>(numerator);
     if (denominator == 1) return std::to_string(signedNumerator);
-    return std::to_string(signedNumerator) + "/" + std::to_string(static_cast<int32_t>(denominator));
+    return std::to_string(signedNumerator) + "/" +
+           std::to_string(static_cast<int32_t>(denominator));
 }
 
 std::string ElementText(TTiffDataType type, const uint8_t* data, int index) {
@@ -101,7 +102,8 @@ std::string ElementText(TTiffDataType type, const uint8_t* data, int index) {
         return std::to_string(LoadAt<int32_t>(data, index));
     case TTiffDataType::tdRational:
     case TTiffDataType::tdSRational:
-        return FractionText(LoadAt<uint32_t>(data, 2 * index), LoadAt<uint32_t>(data, 2 * index + 1),
+        return FractionText(LoadAt<uint32_t>(data, 2 * index),
+                            LoadAt<uint32_t>(data, 2 * index + 1),
                             type == TTiffDataType::tdSRational);
     case TTiffDataType::tdFloat:
         return Quillet::FloatToStr(LoadAt<float>(data, index));
@@ -145,7 +147,8 @@ std::string JoinCommaText(const std::vector<std::string>& items) {
             continue;
         }
         text += '"';
-        for (char c : item) text += c == '"' ? std::string("\"\"") : std::string(1, c);
+        for (char c : item)
+            text += c == '"' ? std::string("\"\"") : std::string(1, c);
         text += '"';
     }
     return text;
@@ -153,7 +156,8 @@ std::string JoinCommaText(const std::vector<std::string>& items) {
 
 int64_t IntegerInRange(const std::string& item, int64_t low, int64_t high) {
     int64_t value;
-    if (!Quillet::TryStrToInt64(item, value)) Quillet::StrToInt(item); // raises the conversion error
+    if (!Quillet::TryStrToInt64(item, value))
+        Quillet::StrToInt(item); // raises the conversion error
     if (value < low || value > high) throw Quillet::ERangeError();
     return value;
 }
@@ -161,12 +165,15 @@ int64_t IntegerInRange(const std::string& item, int64_t low, int64_t high) {
 // A fraction item: "n/d" or "n"; anything else is the missing value 0/0.
 TFractionValue ParseFraction(std::string_view item, bool isSigned) {
     const int64_t low = isSigned ? std::numeric_limits<int32_t>::min() : 0;
-    const int64_t high = isSigned ? std::numeric_limits<int32_t>::max()
-                                  : std::numeric_limits<uint32_t>::max();
+    const int64_t high =
+        isSigned ? std::numeric_limits<int32_t>::max() : std::numeric_limits<uint32_t>::max();
     auto part = [&](std::string_view text, uint32_t& value) {
-        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-        if (text.empty() || text.front() == '$' || text.find_first_not_of("+-0123456789") != text.npos)
+        while (!text.empty() && text.front() == ' ')
+            text.remove_prefix(1);
+        while (!text.empty() && text.back() == ' ')
+            text.remove_suffix(1);
+        if (text.empty() || text.front() == '$' ||
+            text.find_first_not_of("+-0123456789") != text.npos)
             return false;
         int64_t wide;
         if (!Quillet::TryStrToInt64(text, wide) || wide < low || wide > high) return false;
@@ -183,7 +190,8 @@ TFractionValue ParseFraction(std::string_view item, bool isSigned) {
 }
 
 bool HasNonASCII(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) > 127; });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<uint8_t>(c) > 127; });
 }
 
 std::vector<uint8_t> ASCIIData(const std::string& text) {
@@ -266,10 +274,11 @@ void TExifTag::UpdateData(TTiffDataType newType, int32_t newCount, const void* n
         given.assign(bytes, bytes + newSize);
     }
     std::vector<uint32_t> keptValues;
-    if (!newData && oldSize != newSize && IsKeptIntegerType(FDataType) && IsKeptIntegerType(newType) &&
-        FElementCount > 0 && newCount > 0) {
+    if (!newData && oldSize != newSize && IsKeptIntegerType(FDataType) &&
+        IsKeptIntegerType(newType) && FElementCount > 0 && newCount > 0) {
         const int kept = std::min(FElementCount, newCount);
-        for (int i = 0; i < kept; ++i) keptValues.push_back(ElementAsUnsigned(FData.data(), oldWidth, i));
+        for (int i = 0; i < kept; ++i)
+            keptValues.push_back(ElementAsUnsigned(FData.data(), oldWidth, i));
     }
 
     FData.resize(static_cast<size_t>(newSize), 0);
@@ -338,7 +347,8 @@ std::string TExifTag::ComputeText() const {
     if (FElementCount == 1) return ElementText(FDataType, FData.data(), 0);
     std::vector<std::string> items;
     items.reserve(static_cast<size_t>(FElementCount));
-    for (int i = 0; i < FElementCount; ++i) items.push_back(ElementText(FDataType, FData.data(), i));
+    for (int i = 0; i < FElementCount; ++i)
+        items.push_back(ElementText(FDataType, FData.data(), i));
     return JoinCommaText(items);
 }
 
@@ -352,8 +362,10 @@ void TExifTag::SetAsString(const std::string& value) {
     } else if (FDataType == TTiffDataType::tdUndefined) {
         std::vector<uint8_t> data(value.size() / 2, 0);
         for (size_t i = 0; i < data.size(); ++i) {
-            const int high = HexDigit(static_cast<char>(std::tolower(static_cast<uint8_t>(value[2 * i]))));
-            const int low = HexDigit(static_cast<char>(std::tolower(static_cast<uint8_t>(value[2 * i + 1]))));
+            const int high =
+                HexDigit(static_cast<char>(std::tolower(static_cast<uint8_t>(value[2 * i]))));
+            const int low =
+                HexDigit(static_cast<char>(std::tolower(static_cast<uint8_t>(value[2 * i + 1]))));
             if (high < 0 || low < 0) break;
             data[i] = static_cast<uint8_t>(high * 16 + low);
         }
@@ -374,16 +386,19 @@ void TExifTag::SetAsString(const std::string& value) {
                 data[n] = static_cast<uint8_t>(IntegerInRange(item, 0, 255));
                 break;
             case TTiffDataType::tdShort:
-                StoreAt<uint16_t>(data.data(), i, static_cast<uint16_t>(IntegerInRange(item, 0, 65535)));
+                StoreAt<uint16_t>(data.data(), i,
+                                  static_cast<uint16_t>(IntegerInRange(item, 0, 65535)));
                 break;
             case TTiffDataType::tdLong:
-                StoreAt<uint32_t>(data.data(), i, static_cast<uint32_t>(IntegerInRange(item, 0, 4294967295)));
+                StoreAt<uint32_t>(data.data(), i,
+                                  static_cast<uint32_t>(IntegerInRange(item, 0, 4294967295)));
                 break;
             case TTiffDataType::tdSByte:
                 data[n] = static_cast<uint8_t>(IntegerInRange(item, -128, 127));
                 break;
             case TTiffDataType::tdSShort:
-                StoreAt<int16_t>(data.data(), i, static_cast<int16_t>(IntegerInRange(item, -32768, 32767)));
+                StoreAt<int16_t>(data.data(), i,
+                                 static_cast<int16_t>(IntegerInRange(item, -32768, 32767)));
                 break;
             case TTiffDataType::tdSLong:
             case TTiffDataType::tdIFD:
@@ -391,8 +406,8 @@ void TExifTag::SetAsString(const std::string& value) {
                 break;
             case TTiffDataType::tdRational:
             case TTiffDataType::tdSRational:
-                StoreAt<TFractionValue>(data.data(), i,
-                                        ParseFraction(item, FDataType == TTiffDataType::tdSRational));
+                StoreAt<TFractionValue>(
+                    data.data(), i, ParseFraction(item, FDataType == TTiffDataType::tdSRational));
                 break;
             case TTiffDataType::tdFloat:
                 StoreAt<float>(data.data(), i, static_cast<float>(Quillet::StrToFloat(item)));
@@ -441,7 +456,8 @@ void WriteTagData(const TExifTag& tag, TStream& stream, TByteOrder order) {
     if (size <= 4) return;
     const uint8_t* data = tag.Data();
     if (tag.DataType() == TTiffDataType::tdDouble) {
-        for (int i = 0; i < tag.ElementCount(); ++i) WriteDouble(stream, LoadAt<double>(data, i), order);
+        for (int i = 0; i < tag.ElementCount(); ++i)
+            WriteDouble(stream, LoadAt<double>(data, i), order);
         return;
     }
     switch (TiffElementSize(tag.DataType())) {
@@ -449,10 +465,12 @@ void WriteTagData(const TExifTag& tag, TStream& stream, TByteOrder order) {
         stream.WriteBuffer(data, size);
         break;
     case 2:
-        for (int i = 0; i < size / 2; ++i) WriteWord(stream, LoadAt<uint16_t>(data, i), order);
+        for (int i = 0; i < size / 2; ++i)
+            WriteWord(stream, LoadAt<uint16_t>(data, i), order);
         break;
     default:
-        for (int i = 0; i < size / 4; ++i) WriteLongWord(stream, LoadAt<uint32_t>(data, i), order);
+        for (int i = 0; i < size / 4; ++i)
+            WriteLongWord(stream, LoadAt<uint32_t>(data, i), order);
         break;
     }
 }

@@ -29,7 +29,9 @@ struct TErrorManager {
     std::jmp_buf Jump;
 };
 
-void ErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<TErrorManager*>(info->err)->Jump, 1); }
+void ErrorExit(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<TErrorManager*>(info->err)->Jump, 1);
+}
 void OutputNothing(j_common_ptr) {}
 
 TErrorManager* InitErrors(TErrorManager& errors) {
@@ -126,10 +128,14 @@ TBitmap StretchBitmap(const TBitmap& source, int width, int height) {
             for (int sy = int(top); sy < std::min(source.Height, int(std::ceil(bottom))); ++sy) {
                 const double wy = std::min<double>(sy + 1, bottom) - std::max<double>(sy, top);
                 for (int sx = int(left); sx < std::min(source.Width, int(std::ceil(right))); ++sx) {
-                    const double w = wy * (std::min<double>(sx + 1, right) - std::max<double>(sx, left));
+                    const double w =
+                        wy * (std::min<double>(sx + 1, right) - std::max<double>(sx, left));
                     if (w <= 0) continue;
-                    const uint8_t* p = &source.Pixels[(size_t(sy) * size_t(source.Width) + size_t(sx)) * size_t(channels)];
-                    for (int c = 0; c < channels; ++c) sums[c] += w * p[c];
+                    const uint8_t* p =
+                        &source.Pixels[(size_t(sy) * size_t(source.Width) + size_t(sx)) *
+                                       size_t(channels)];
+                    for (int c = 0; c < channels; ++c)
+                        sums[c] += w * p[c];
                     weightSum += w;
                 }
             }
@@ -183,7 +189,8 @@ void TJPEGImage::Assign(const TJPEGImage& source) {
 
 TBitmap TJPEGImage::Decode() const {
     TBitmap bitmap;
-    if (FData.empty() || !DecodeInto(FData, bitmap)) throw Quillet::EInvalidGraphic(Consts::SThumbnailNotDecodable);
+    if (FData.empty() || !DecodeInto(FData, bitmap))
+        throw Quillet::EInvalidGraphic(Consts::SThumbnailNotDecodable);
     return bitmap;
 }
 

@@ -31,7 +31,8 @@ bool HeaderMatches(const TExifTag& tag, std::string_view header, size_t moreThan
 }
 
 TByteOrder OtherOrder(TByteOrder order) {
-    return order == TByteOrder::boLittleEndian ? TByteOrder::boBigEndian : TByteOrder::boLittleEndian;
+    return order == TByteOrder::boLittleEndian ? TByteOrder::boBigEndian
+                                               : TByteOrder::boLittleEndian;
 }
 
 } // namespace
@@ -70,8 +71,9 @@ void TExifMakerNote::Parse(bool (*matches)(const TExifTag&, int&)) {
     info.ByteOrder = FByteOrder;
     FSection.LoadFromDirectory(info, directoryOffset, adjustment);
     const TTiffLoadErrors errors = FSection.LoadErrors();
-    if (FSection.Count() == 0 || (!errors.Empty() && !errors.Contains(TTiffLoadError::leBadOffset) &&
-                                  FSection.Count() < 3)) {
+    if (FSection.Count() == 0 ||
+        (!errors.Empty() && !errors.Contains(TTiffLoadError::leBadOffset) &&
+         FSection.Count() < 3)) {
         FByteOrder = OtherOrder(FByteOrder);
         info.ByteOrder = FByteOrder;
         FSection.LoadFromDirectory(info, directoryOffset, adjustment);
@@ -100,16 +102,19 @@ bool TCanonMakerNote::MatchesTag(const TExifTag& tag, int& headerSize) {
     headerSize = 0;
     return OwnerText(tag, CameraMakeID) == "Canon";
 }
-void TCanonMakerNote::GetDirectoryLayout(const TExifTag&, TByteOrder& order, TMakerNoteOffsetBase&) {
+void TCanonMakerNote::GetDirectoryLayout(const TExifTag&, TByteOrder& order,
+                                         TMakerNoteOffsetBase&) {
     order = TByteOrder::boLittleEndian;
 }
-const TMakerNoteClassInfo TCanonMakerNote::Class = {"TCanonMakerNote", &MatchesTag, &Make<TCanonMakerNote>};
+const TMakerNoteClassInfo TCanonMakerNote::Class = {"TCanonMakerNote", &MatchesTag,
+                                                    &Make<TCanonMakerNote>};
 
 bool TNikonType2MakerNote::MatchesTag(const TExifTag& tag, int& headerSize) {
     headerSize = 0;
     return OwnerText(tag, CameraMakeID).rfind("NIKON", 0) == 0;
 }
-void TNikonType2MakerNote::GetDirectoryLayout(const TExifTag&, TByteOrder&, TMakerNoteOffsetBase&) {}
+void TNikonType2MakerNote::GetDirectoryLayout(const TExifTag&, TByteOrder&, TMakerNoteOffsetBase&) {
+}
 const TMakerNoteClassInfo TNikonType2MakerNote::Class = {"TNikonType2MakerNote", &MatchesTag,
                                                          &Make<TNikonType2MakerNote>};
 
@@ -117,7 +122,8 @@ bool TPanasonicMakerNote::MatchesTag(const TExifTag& tag, int& headerSize) {
     headerSize = 12;
     return HeaderMatches(tag, std::string_view("Panasonic\0\0\0", 12), 12);
 }
-void TPanasonicMakerNote::GetDirectoryLayout(const TExifTag&, TByteOrder& order, TMakerNoteOffsetBase&) {
+void TPanasonicMakerNote::GetDirectoryLayout(const TExifTag&, TByteOrder& order,
+                                             TMakerNoteOffsetBase&) {
     order = TByteOrder::boLittleEndian;
 }
 const TMakerNoteClassInfo TPanasonicMakerNote::Class = {"TPanasonicMakerNote", &MatchesTag,
@@ -127,7 +133,8 @@ bool TNikonType1MakerNote::MatchesTag(const TExifTag& tag, int& headerSize) {
     headerSize = 8;
     return HeaderMatches(tag, std::string_view("Nikon\0\1\0", 8), 8);
 }
-void TNikonType1MakerNote::GetDirectoryLayout(const TExifTag&, TByteOrder&, TMakerNoteOffsetBase&) {}
+void TNikonType1MakerNote::GetDirectoryLayout(const TExifTag&, TByteOrder&, TMakerNoteOffsetBase&) {
+}
 const TMakerNoteClassInfo TNikonType1MakerNote::Class = {"TNikonType1MakerNote", &MatchesTag,
                                                          &Make<TNikonType1MakerNote>};
 
@@ -148,11 +155,13 @@ bool TSonyMakerNote::MatchesTag(const TExifTag& tag, int& headerSize) {
     headerSize = 12;
     return HeaderMatches(tag, "SONY DSC", 12);
 }
-void TSonyMakerNote::GetDirectoryLayout(const TExifTag& tag, TByteOrder& order, TMakerNoteOffsetBase&) {
+void TSonyMakerNote::GetDirectoryLayout(const TExifTag& tag, TByteOrder& order,
+                                        TMakerNoteOffsetBase&) {
     order = OwnerText(tag, CameraModelID) == "DSLR-A100" ? TByteOrder::boBigEndian
                                                          : TByteOrder::boLittleEndian;
 }
-const TMakerNoteClassInfo TSonyMakerNote::Class = {"TSonyMakerNote", &MatchesTag, &Make<TSonyMakerNote>};
+const TMakerNoteClassInfo TSonyMakerNote::Class = {"TSonyMakerNote", &MatchesTag,
+                                                   &Make<TSonyMakerNote>};
 
 const std::vector<TExifMakerNoteClass>& MakerNoteTypes() {
     static const std::vector<TExifMakerNoteClass> types = {

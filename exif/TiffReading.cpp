@@ -22,7 +22,8 @@ constexpr uint16_t LittleEndianMark = 0x4949; // "II"
 constexpr uint16_t BigEndianMark = 0x4D4D;    // "MM"
 
 void SwapElements(uint8_t* data, int64_t size, int width) {
-    for (int64_t i = 0; i + width <= size; i += width) std::reverse(data + i, data + i + width);
+    for (int64_t i = 0; i + width <= size; i += width)
+        std::reverse(data + i, data + i + width);
 }
 } // namespace
 
@@ -50,9 +51,9 @@ int TiffElementSize(TTiffDataType type) {
 }
 
 std::string TiffDataTypeName(TTiffDataType type) {
-    static const char* const names[] = {"BYTE",      "ASCII",  "SHORT",     "LONG",  "RATIONAL",
-                                        "SBYTE",     "UNDEFINED", "SSHORT", "SLONG", "SRATIONAL",
-                                        "FLOAT",     "DOUBLE", "IFD"};
+    static const char* const names[] = {"BYTE",  "ASCII",     "SHORT",  "LONG",  "RATIONAL",
+                                        "SBYTE", "UNDEFINED", "SSHORT", "SLONG", "SRATIONAL",
+                                        "FLOAT", "DOUBLE",    "IFD"};
     const auto value = static_cast<uint16_t>(type);
     if (value >= 1 && value <= 13) return names[value - 1];
     return std::to_string(value);

@@ -11,8 +11,8 @@
 namespace {
 using namespace Vexa::Exif;
 
-void LoadPointed(const TTiffInfo& info, const TExifSection& from, uint16_t pointer, TExifSectionKind kind,
-                 std::vector<std::unique_ptr<TExifSection>>& sections) {
+void LoadPointed(const TTiffInfo& info, const TExifSection& from, uint16_t pointer,
+                 TExifSectionKind kind, std::vector<std::unique_ptr<TExifSection>>& sections) {
     uint32_t offset;
     if (!from.TryGetLongWordValue(pointer, 0, offset)) return;
     auto section = std::make_unique<TExtendableExifSection>(nullptr, kind);
@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const TTiffInfo info = LoadTiffInfo(stream);
         std::vector<std::unique_ptr<TExifSection>> sections;
         for (const auto& directory : info.Directories) {
-            auto section = std::make_unique<TExtendableExifSection>(nullptr, TExifSectionKind::skMain);
+            auto section =
+                std::make_unique<TExtendableExifSection>(nullptr, TExifSectionKind::skMain);
             section->LoadFromDirectory(info, directory);
             sections.push_back(std::move(section));
         }

@@ -17,7 +17,8 @@ using namespace Vexa::Exif;
 constexpr size_t MaxTextValueLength = 120;
 
 const char* SectionName(TExifSectionKind kind) {
-    static const char* const names[] = {"skMain", "skExif", "skInterop", "skGPS", "skThumbnail", "skMakerNote"};
+    static const char* const names[] = {"skMain", "skExif",      "skInterop",
+                                        "skGPS",  "skThumbnail", "skMakerNote"};
     return names[static_cast<int>(kind) - 1];
 }
 
@@ -47,11 +48,21 @@ std::string JSONString(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char escape[8];
@@ -89,19 +100,22 @@ void PrintText(TFileReport& report) {
     for (TExifSection& section : data) {
         if (section.Count() == 0 && section.LoadErrors().Empty()) continue;
         std::printf("  [%s]", SectionName(section.Kind()));
-        if (!section.LoadErrors().Empty()) std::printf(" load errors: %s", LoadErrorNames(section.LoadErrors()).c_str());
+        if (!section.LoadErrors().Empty())
+            std::printf(" load errors: %s", LoadErrorNames(section.LoadErrors()).c_str());
         std::printf("\n");
         for (TExifTag* tag : section) {
             std::string value = BytesToDisplayText(tag->AsString());
-            if (value.size() > MaxTextValueLength) value = value.substr(0, MaxTextValueLength) + "...";
-            std::printf("    %s %-9s %6d  %s\n", HexID(tag->ID()).c_str(), TiffDataTypeName(tag->DataType()).c_str(),
-                        tag->ElementCount(), value.c_str());
+            if (value.size() > MaxTextValueLength)
+                value = value.substr(0, MaxTextValueLength) + "...";
+            std::printf("    %s %-9s %6d  %s\n", HexID(tag->ID()).c_str(),
+                        TiffDataTypeName(tag->DataType()).c_str(), tag->ElementCount(),
+                        value.c_str());
         }
     }
     std::printf("  maker note: %s\n", data.MakerNoteType()->Name);
     if (data.HasThumbnailPicture())
-        std::printf("  thumbnail: %zu bytes, %d x %d\n", data.Thumbnail().Data().size(), data.Thumbnail().Width(),
-                    data.Thumbnail().Height());
+        std::printf("  thumbnail: %zu bytes, %d x %d\n", data.Thumbnail().Data().size(),
+                    data.Thumbnail().Width(), data.Thumbnail().Height());
     else
         std::printf("  thumbnail: none\n");
     std::printf("  XMP packet: %s\n", data.HeldXMPSegment().empty() ? "no" : "yes");
@@ -110,27 +124,32 @@ void PrintText(TFileReport& report) {
 void PrintJSON(TFileReport& report, bool last) {
     TExifData& data = report.Data;
     std::printf("  {\n    \"file\": %s,\n", JSONString(report.FileName).c_str());
-    if (!report.Error.empty()) std::printf("    \"error\": %s,\n", JSONString(report.Error).c_str());
+    if (!report.Error.empty())
+        std::printf("    \"error\": %s,\n", JSONString(report.Error).c_str());
     std::printf("    \"sections\": [");
     bool firstSection = true;
     for (TExifSection& section : data) {
         if (section.Count() == 0 && section.LoadErrors().Empty()) continue;
-        std::printf("%s\n      {\"name\": \"%s\", \"loadErrors\": [", firstSection ? "" : ",", SectionName(section.Kind()));
+        std::printf("%s\n      {\"name\": \"%s\", \"loadErrors\": [", firstSection ? "" : ",",
+                    SectionName(section.Kind()));
         firstSection = false;
         const std::string errors = LoadErrorNames(section.LoadErrors());
         size_t start = 0;
         while (start < errors.size()) {
             const size_t comma = errors.find(',', start);
-            const std::string name = errors.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            const std::string name = errors.substr(
+                start, comma == std::string::npos ? std::string::npos : comma - start);
             std::printf("%s\"%s\"", start == 0 ? "" : ", ", name.c_str());
             start = comma == std::string::npos ? errors.size() : comma + 1;
         }
         std::printf("], \"tags\": [");
         bool firstTag = true;
         for (TExifTag* tag : section) {
-            std::printf("%s\n        {\"id\": \"%s\", \"type\": \"%s\", \"count\": %d, \"value\": %s}", firstTag ? "" : ",",
-                        HexID(tag->ID()).c_str(), TiffDataTypeName(tag->DataType()).c_str(), tag->ElementCount(),
-                        JSONString(BytesToDisplayText(tag->AsString())).c_str());
+            std::printf(
+                "%s\n        {\"id\": \"%s\", \"type\": \"%s\", \"count\": %d, \"value\": %s}",
+                firstTag ? "" : ",", HexID(tag->ID()).c_str(),
+                TiffDataTypeName(tag->DataType()).c_str(), tag->ElementCount(),
+                JSONString(BytesToDisplayText(tag->AsString())).c_str());
             firstTag = false;
         }
         std::printf("%s]}", firstTag ? "" : "\n      ");
@@ -139,10 +158,12 @@ void PrintJSON(TFileReport& report, bool last) {
     std::printf("    \"makerNote\": \"%s\",\n", data.MakerNoteType()->Name);
     if (data.HasThumbnailPicture())
         std::printf("    \"thumbnail\": {\"size\": %zu, \"width\": %d, \"height\": %d},\n",
-                    data.Thumbnail().Data().size(), data.Thumbnail().Width(), data.Thumbnail().Height());
+                    data.Thumbnail().Data().size(), data.Thumbnail().Width(),
+                    data.Thumbnail().Height());
     else
         std::printf("    \"thumbnail\": null,\n");
-    std::printf("    \"xmp\": %s\n  }%s\n", data.HeldXMPSegment().empty() ? "false" : "true", last ? "" : ",");
+    std::printf("    \"xmp\": %s\n  }%s\n", data.HeldXMPSegment().empty() ? "false" : "true",
+                last ? "" : ",");
 }
 
 int Run(const std::vector<std::string>& args);
@@ -160,7 +181,8 @@ const TCliCommand Command{
     "  sections    array of {name, loadErrors: [names], tags: [{id, type, count, value}]};\n"
     "              name is skMain, skExif, skInterop, skGPS, skThumbnail or skMakerNote,\n"
     "              id is \"0xNNNN\", type a TIFF type name such as \"SHORT\", value the full text\n"
-    "  makerNote   the maker-note class, such as \"TCanonMakerNote\" or \"TUnrecognizedMakerNote\"\n"
+    "  makerNote   the maker-note class, such as \"TCanonMakerNote\" or "
+    "\"TUnrecognizedMakerNote\"\n"
     "  thumbnail   {size, width, height} in bytes and pixels, or null\n"
     "  xmp         true when the file holds an XMP packet\n"
     "The exit status is 1 when any file failed, else 0.\n",

@@ -43,7 +43,8 @@ TSplitJPEG Split(const TBytes& file) {
         if (marker == 0xDA) break;
         const size_t length = size_t(file[i + 2]) << 8 | file[i + 3];
         const size_t end = std::min(file.size(), i + 2 + length);
-        split.Segments.push_back({marker, TBytes(file.begin() + long(i), file.begin() + long(end))});
+        split.Segments.push_back(
+            {marker, TBytes(file.begin() + long(i), file.begin() + long(end))});
         i = end;
     }
     split.Rest.assign(file.begin() + long(std::min(i, file.size())), file.end());
@@ -51,7 +52,8 @@ TSplitJPEG Split(const TBytes& file) {
 }
 
 bool IsExifSegment(const TRawSegment& s) {
-    return s.Marker == 0xE1 && s.Bytes.size() >= 10 && std::equal(s.Bytes.begin() + 4, s.Bytes.begin() + 10, "Exif\0\0");
+    return s.Marker == 0xE1 && s.Bytes.size() >= 10 &&
+           std::equal(s.Bytes.begin() + 4, s.Bytes.begin() + 10, "Exif\0\0");
 }
 
 bool IsXMPSegment(const TRawSegment& s) {
@@ -89,7 +91,9 @@ struct TTagValue {
     TTiffDataType Type;
     int32_t Count;
     TBytes Data;
-    bool operator==(const TTagValue& o) const { return Type == o.Type && Count == o.Count && Data == o.Data; }
+    bool operator==(const TTagValue& o) const {
+        return Type == o.Type && Count == o.Count && Data == o.Data;
+    }
 };
 
 // Tags whose values a save rewrites: the pointers, the thumbnail length, padding and the
@@ -120,14 +124,16 @@ std::map<TTagKey, TTagValue> AllTags(TExifData& data, bool withThumbnailSection)
         if (section.Kind() == TExifSectionKind::skThumbnail && !withThumbnailSection) continue;
         for (TExifTag* tag : section) {
             if (ChangesOnSave(section.Kind(), tag->ID())) continue;
-            tags[{int(section.Kind()), tag->ID()}] = {tag->DataType(), tag->ElementCount(),
-                                                      TBytes(tag->Data(), tag->Data() + tag->DataSize())};
+            tags[{int(section.Kind()), tag->ID()}] = {
+                tag->DataType(), tag->ElementCount(),
+                TBytes(tag->Data(), tag->Data() + tag->DataSize())};
         }
     }
     return tags;
 }
 
-void ExpectSameTags(const std::map<TTagKey, TTagValue>& before, const std::map<TTagKey, TTagValue>& after) {
+void ExpectSameTags(const std::map<TTagKey, TTagValue>& before,
+                    const std::map<TTagKey, TTagValue>& after) {
     for (const auto& [key, value] : before) {
         const auto found = after.find(key);
         if (found == after.end())
@@ -136,7 +142,8 @@ void ExpectSameTags(const std::map<TTagKey, TTagValue>& before, const std::map<T
             ADD_FAILURE() << "tag changed: section " << key.Kind << " ID " << std::hex << key.ID;
     }
     for (const auto& [key, value] : after)
-        if (!before.count(key)) ADD_FAILURE() << "tag added: section " << key.Kind << " ID " << std::hex << key.ID;
+        if (!before.count(key))
+            ADD_FAILURE() << "tag added: section " << key.Kind << " ID " << std::hex << key.ID;
 }
 
 TBytes SaveUnchanged(const TBytes& file) {
@@ -169,7 +176,8 @@ std::set<std::string> DamagedFiles() {
 
 std::vector<fs::path> CorpusFiles() {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(CorpusDir() / "jpeg")) files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(CorpusDir() / "jpeg"))
+        files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -184,7 +192,8 @@ TEST(ExifDataCorpus, LoadNeverCrashes) {
         try {
             data.LoadFromJPEG(path.string());
             for (TExifSection& section : data)
-                for (TExifTag* tag : section) tag->AsString();
+                for (TExifTag* tag : section)
+                    tag->AsString();
             ++loaded;
         } catch (const Quillet::Exception&) {
             ++failed;
@@ -217,12 +226,14 @@ TEST(ExifDataCorpus, UnchangedSaveKeepsEverything) {
         EXPECT_EQ(othersBefore.size(), othersAfter.size());
         for (size_t i = 0; i < std::min(othersBefore.size(), othersAfter.size()); ++i)
             EXPECT_TRUE(othersBefore[i].Bytes == othersAfter[i].Bytes)
-                << "segment " << i << " marker " << std::hex << int(othersBefore[i].Marker) << " size "
-                << std::dec << othersBefore[i].Bytes.size() << " / " << othersAfter[i].Bytes.size();
+                << "segment " << i << " marker " << std::hex << int(othersBefore[i].Marker)
+                << " size " << std::dec << othersBefore[i].Bytes.size() << " / "
+                << othersAfter[i].Bytes.size();
         EXPECT_TRUE(before.Rest == after.Rest) << "picture data differs";
 
         TExifData first, second;
-        TUserMemoryStream a(original.data(), int64_t(original.size())), b(saved.data(), int64_t(saved.size()));
+        TUserMemoryStream a(original.data(), int64_t(original.size())),
+            b(saved.data(), int64_t(saved.size()));
         first.LoadFromJPEG(a);
         second.LoadFromJPEG(b);
         const bool thumbnail = first.HasThumbnailPicture();
@@ -232,13 +243,18 @@ TEST(ExifDataCorpus, UnchangedSaveKeepsEverything) {
             EXPECT_TRUE(first.Thumbnail().Data() == second.Thumbnail().Data());
         }
         EXPECT_EQ(first.MakerNoteType(), second.MakerNoteType());
-        const TExifTag* noteBefore = first.Sections(TExifSectionKind::skExif).Find(TagIDs::MakerNote);
-        const TExifTag* noteAfter = second.Sections(TExifSectionKind::skExif).Find(TagIDs::MakerNote);
-        if (noteBefore && noteAfter && noteBefore->DataSize() > 4 && noteBefore->LoadedDataOffset() >= 8) {
+        const TExifTag* noteBefore =
+            first.Sections(TExifSectionKind::skExif).Find(TagIDs::MakerNote);
+        const TExifTag* noteAfter =
+            second.Sections(TExifSectionKind::skExif).Find(TagIDs::MakerNote);
+        if (noteBefore && noteAfter && noteBefore->DataSize() > 4 &&
+            noteBefore->LoadedDataOffset() >= 8) {
             // The maker note stays where it was, or goes back by the distance OffsetSchema records.
             int64_t expected = noteBefore->LoadedDataOffset();
-            const TExifTag* schema = first.Sections(TExifSectionKind::skExif).Find(TagIDs::OffsetSchema);
-            if (schema && schema->DataType() == TTiffDataType::tdSLong && schema->ElementCount() == 1) {
+            const TExifTag* schema =
+                first.Sections(TExifSectionKind::skExif).Find(TagIDs::OffsetSchema);
+            if (schema && schema->DataType() == TTiffDataType::tdSLong &&
+                schema->ElementCount() == 1) {
                 int32_t moved;
                 std::memcpy(&moved, schema->Data(), 4);
                 if (expected - moved > 6) expected -= moved;
@@ -253,8 +269,8 @@ TEST(ExifDataCorpus, UnchangedSaveKeepsEverything) {
         else
             ADD_FAILURE() << "a second save gives other bytes";
     }
-    std::printf("corpus: %d undamaged files saved unchanged, %d identical on a second save\n", checked,
-                identicalTwice);
+    std::printf("corpus: %d undamaged files saved unchanged, %d identical on a second save\n",
+                checked, identicalTwice);
 }
 
 namespace {
@@ -262,7 +278,8 @@ namespace {
 // exiftool's "-Group:Tag=value" lines per file name, for the files of a folder.
 std::map<std::string, std::set<std::string>> ExiftoolTags(const std::vector<std::string>& files) {
     std::string command = "exiftool -q -q -a -G1 -n -args";
-    for (const auto& file : files) command += " " + ShellQuote(file);
+    for (const auto& file : files)
+        command += " " + ShellQuote(file);
     std::string output;
     RunCommand(command + " 2>/dev/null", &output);
     std::map<std::string, std::set<std::string>> tags;
@@ -273,14 +290,23 @@ std::map<std::string, std::set<std::string>> ExiftoolTags(const std::vector<std:
         // What a rewrite changes by design: file facts and positions, the thumbnail cut at
         // its EOI, the pixel size taken from the frame and the values derived from it, and
         // the moved maker note's record.
-        static const char* const ignored[] = {"-System:", "-ExifTool:", "-File:", "-Composite:",
-                                              "-IFD1:ThumbnailOffset=", "-IFD1:ThumbnailLength=",
-                                              "-IFD1:ThumbnailImage=", "-IFD1:Compression=", "-ExifIFD:OffsetSchema=",
-                                              "-ExifIFD:ExifImageWidth=", "-ExifIFD:ExifImageHeight=",
-                                              "-ExifIFD:Padding=", "-IFD0:Padding="};
+        static const char* const ignored[] = {"-System:",
+                                              "-ExifTool:",
+                                              "-File:",
+                                              "-Composite:",
+                                              "-IFD1:ThumbnailOffset=",
+                                              "-IFD1:ThumbnailLength=",
+                                              "-IFD1:ThumbnailImage=",
+                                              "-IFD1:Compression=",
+                                              "-ExifIFD:OffsetSchema=",
+                                              "-ExifIFD:ExifImageWidth=",
+                                              "-ExifIFD:ExifImageHeight=",
+                                              "-ExifIFD:Padding=",
+                                              "-IFD0:Padding="};
         if (std::any_of(std::begin(ignored), std::end(ignored),
                         [&](const char* prefix) { return line.rfind(prefix, 0) == 0; }) ||
-            line.find(":PreviewImageStart=") != std::string::npos || line.find(":MPImageStart=") != std::string::npos)
+            line.find(":PreviewImageStart=") != std::string::npos ||
+            line.find(":MPImageStart=") != std::string::npos)
             continue;
         tags[current].insert(line);
     }
@@ -303,7 +329,8 @@ TEST(ExifDataCorpus, ExiftoolReadsTheSameTagsAfterAnUnchangedSave) {
             // IFD1 goes only with a JPEG thumbnail: without one it is not written again.
             TExifData data;
             data.LoadFromJPEG(path.string());
-            if (!data.HasThumbnailPicture() && data.Sections(TExifSectionKind::skThumbnail).Count() > 0)
+            if (!data.HasThumbnailPicture() &&
+                data.Sections(TExifSectionKind::skThumbnail).Count() > 0)
                 withoutJPEGThumbnail.insert(name);
         }
         try {
@@ -319,9 +346,9 @@ TEST(ExifDataCorpus, ExiftoolReadsTheSameTagsAfterAnUnchangedSave) {
     // whose data lies outside the maker note, in bytes the new block lays out anew; and a
     // SPIFF header that must stay the first segment but comes after the new EXIF APP1.
     const std::set<std::string> knownDifferences = {
-        "ianare-exif-samples__Konica_Minolta_DiMAGE_Z3.jpg", "ianare-exif-samples__gps_DSCN0010.jpg",
-        "mono-taglib-sharp__sample_olympus_corrupt_mn.jpg", "mono-taglib-sharp__sample_panasonic.jpg",
-        "exiftool-exiftool__ExifTool.jpg"};
+        "ianare-exif-samples__Konica_Minolta_DiMAGE_Z3.jpg",
+        "ianare-exif-samples__gps_DSCN0010.jpg", "mono-taglib-sharp__sample_olympus_corrupt_mn.jpg",
+        "mono-taglib-sharp__sample_panasonic.jpg", "exiftool-exiftool__ExifTool.jpg"};
     const auto before = ExiftoolTags(originals);
     const auto after = ExiftoolTags(copies);
     int agreeing = 0;
@@ -332,19 +359,23 @@ TEST(ExifDataCorpus, ExiftoolReadsTheSameTagsAfterAnUnchangedSave) {
         if (knownDifferences.count(name)) continue;
         std::set<std::string> expected = tags;
         if (withoutJPEGThumbnail.count(name))
-            std::erase_if(expected, [](const std::string& line) { return line.rfind("-IFD1:", 0) == 0; });
+            std::erase_if(expected,
+                          [](const std::string& line) { return line.rfind("-IFD1:", 0) == 0; });
         std::vector<std::string> lost, gained;
-        std::set_difference(expected.begin(), expected.end(), found->second.begin(), found->second.end(),
-                            std::back_inserter(lost));
-        std::set_difference(found->second.begin(), found->second.end(), expected.begin(), expected.end(),
-                            std::back_inserter(gained));
-        for (const auto& line : lost) ADD_FAILURE() << "exiftool no longer reads " << line.substr(0, 160);
-        for (const auto& line : gained) ADD_FAILURE() << "exiftool now reads " << line.substr(0, 160);
+        std::set_difference(expected.begin(), expected.end(), found->second.begin(),
+                            found->second.end(), std::back_inserter(lost));
+        std::set_difference(found->second.begin(), found->second.end(), expected.begin(),
+                            expected.end(), std::back_inserter(gained));
+        for (const auto& line : lost)
+            ADD_FAILURE() << "exiftool no longer reads " << line.substr(0, 160);
+        for (const auto& line : gained)
+            ADD_FAILURE() << "exiftool now reads " << line.substr(0, 160);
         if (lost.empty() && gained.empty()) ++agreeing;
     }
-    std::printf("corpus: exiftool reads the same tags in %d of %zu rewritten files (%zu lost an IFD1 "
-                "without a JPEG thumbnail, as designed)\n",
-                agreeing, before.size(), withoutJPEGThumbnail.size());
+    std::printf(
+        "corpus: exiftool reads the same tags in %d of %zu rewritten files (%zu lost an IFD1 "
+        "without a JPEG thumbnail, as designed)\n",
+        agreeing, before.size(), withoutJPEGThumbnail.size());
 }
 
 TEST(ExifDataCorpus, MakerNoteClassMatchesExiftool) {

@@ -22,7 +22,8 @@ using TLinesByFile = std::map<std::string, std::set<std::string>>;
 TLinesByFile RunExiftool(const std::string& options, const std::vector<std::string>& files,
                          bool (*keep)(const std::string& line)) {
     std::string command = "exiftool -q -q -a -G1 -n -args " + options;
-    for (const auto& file : files) command += " " + ShellQuote(file);
+    for (const auto& file : files)
+        command += " " + ShellQuote(file);
     std::string output;
     RunCommand(command + " 2>/dev/null", &output);
     TLinesByFile result;
@@ -42,8 +43,9 @@ TLinesByFile RunExiftool(const std::string& options, const std::vector<std::stri
 // What exiftool -validate warns of, per file name.
 TLinesByFile Warnings(const std::vector<std::string>& files) {
     // The file name first: it separates the files in the output.
-    return RunExiftool("-System:FileName -validate -warning", files,
-                       [](const std::string& line) { return line.rfind("-ExifTool:Warning=", 0) == 0; });
+    return RunExiftool("-System:FileName -validate -warning", files, [](const std::string& line) {
+        return line.rfind("-ExifTool:Warning=", 0) == 0;
+    });
 }
 
 // Every tag exiftool reads, per file name.
@@ -51,11 +53,18 @@ TLinesByFile Tags(const std::vector<std::string>& files) {
     return RunExiftool("", files, [](const std::string& line) {
         // File facts and positions, the orientation the test sets, the pixel size taken
         // from the frame (and what is derived from it), the thumbnail cut at its EOI.
-        static const char* const ignored[] = {"-System:", "-ExifTool:", "-File:", "-Composite:",
-                                              "-IFD0:Orientation=", "-IFD1:ThumbnailOffset=",
-                                              "-IFD1:ThumbnailLength=", "-IFD1:ThumbnailImage=",
-                                              "-IFD1:Compression=", "-ExifIFD:OffsetSchema=",
-                                              "-ExifIFD:ExifImageWidth=", "-ExifIFD:ExifImageHeight="};
+        static const char* const ignored[] = {"-System:",
+                                              "-ExifTool:",
+                                              "-File:",
+                                              "-Composite:",
+                                              "-IFD0:Orientation=",
+                                              "-IFD1:ThumbnailOffset=",
+                                              "-IFD1:ThumbnailLength=",
+                                              "-IFD1:ThumbnailImage=",
+                                              "-IFD1:Compression=",
+                                              "-ExifIFD:OffsetSchema=",
+                                              "-ExifIFD:ExifImageWidth=",
+                                              "-ExifIFD:ExifImageHeight="};
         return std::none_of(std::begin(ignored), std::end(ignored),
                             [&](const char* prefix) { return line.rfind(prefix, 0) == 0; }) &&
                line.find("ImageStart=") == std::string::npos;
@@ -72,7 +81,8 @@ void Turn(const std::string& path) {
 
 std::set<std::string> Missing(const std::set<std::string>& from, const std::set<std::string>& in) {
     std::set<std::string> missing;
-    std::set_difference(from.begin(), from.end(), in.begin(), in.end(), std::inserter(missing, missing.end()));
+    std::set_difference(from.begin(), from.end(), in.begin(), in.end(),
+                        std::inserter(missing, missing.end()));
     return missing;
 }
 
@@ -82,12 +92,12 @@ TEST(ExifDataInterop, BuiltFileStaysValid) {
     QUILLET_REQUIRE_TOOL("exiftool");
     TTiffBuilder b(true);
     b.AddDirectory({b.Ascii(0x010F, "Canon"), b.Ascii(0x0110, "Canon EOS 5D"), b.Short(0x0112, {1}),
-                    b.Rational(0x011A, {{72, 1}}), b.Rational(0x011B, {{72, 1}}), b.Short(0x0128, {2}),
-                    b.Short(0x0213, {1}), b.Pointer(0x8769, 1)});
+                    b.Rational(0x011A, {{72, 1}}), b.Rational(0x011B, {{72, 1}}),
+                    b.Short(0x0128, {2}), b.Short(0x0213, {1}), b.Pointer(0x8769, 1)});
     b.AddDirectory({b.Rational(0x829A, {{1, 200}}), b.Undefined(0x9000, {'0', '2', '3', '0'}),
                     b.Ascii(0x9003, "2016:03:05 14:07:09"), b.Undefined(0x9101, {1, 2, 3, 0}),
-                    b.Undefined(0xA000, {'0', '1', '0', '0'}), b.Short(0xA001, {1}), b.Short(0xA002, {8}),
-                    b.Short(0xA003, {8})});
+                    b.Undefined(0xA000, {'0', '1', '0', '0'}), b.Short(0xA001, {1}),
+                    b.Short(0xA002, {8}), b.Short(0xA003, {8})});
     TTempDir dir;
     const std::string original = dir / "original.jpg", turned = dir / "turned.jpg";
     WriteFileBytes(original, MakeJPEG({Segment(0xE1, ExifPayload(b.Build()))}));
@@ -109,10 +119,14 @@ TEST(ExifDataInterop, RewrittenCorpusFilesGainNoWarningAndKeepTheirTags) {
     // note, which the new block lays out anew, and damaged directories whose malformed
     // entries come back as empty tags.
     const std::set<std::string> knownDifferences = {
-        "Exiv2-exiv2__exiv2-bug443.jpg",          "Exiv2-exiv2__exiv2-bug444.jpg",
-        "Exiv2-exiv2__exiv2-bug495.jpg",          "ianare-exif-samples__corrupted.jpg",
-        "ianare-exif-samples__gps_DSCN0010.jpg",  "mono-taglib-sharp__sample_bgo624097.jpg",
-        "mono-taglib-sharp__sample_nikon2.jpg",   "mono-taglib-sharp__sample_olympus_corrupt_mn.jpg",
+        "Exiv2-exiv2__exiv2-bug443.jpg",
+        "Exiv2-exiv2__exiv2-bug444.jpg",
+        "Exiv2-exiv2__exiv2-bug495.jpg",
+        "ianare-exif-samples__corrupted.jpg",
+        "ianare-exif-samples__gps_DSCN0010.jpg",
+        "mono-taglib-sharp__sample_bgo624097.jpg",
+        "mono-taglib-sharp__sample_nikon2.jpg",
+        "mono-taglib-sharp__sample_olympus_corrupt_mn.jpg",
         "mono-taglib-sharp__sample_panasonic.jpg"};
     TTempDir dir;
     std::vector<std::string> originals, copies;
@@ -123,7 +137,8 @@ TEST(ExifDataInterop, RewrittenCorpusFilesGainNoWarningAndKeepTheirTags) {
         try {
             TExifData data;
             data.LoadFromJPEG(entry.path().string());
-            if (data.Sections(TExifSectionKind::skMain).Count() == 0) withoutMainDirectory.insert(name);
+            if (data.Sections(TExifSectionKind::skMain).Count() == 0)
+                withoutMainDirectory.insert(name);
         } catch (const Quillet::Exception&) {
         }
         fs::copy_file(entry.path(), copy);
@@ -151,9 +166,11 @@ TEST(ExifDataInterop, RewrittenCorpusFilesGainNoWarningAndKeepTheirTags) {
             std::erase_if(newWarnings, [](const std::string& warning) {
                 return warning.find("Missing required JPEG IFD0 tag") != std::string::npos;
             });
-        for (const auto& warning : newWarnings) ADD_FAILURE() << "new warning " << warning;
+        for (const auto& warning : newWarnings)
+            ADD_FAILURE() << "new warning " << warning;
     }
-    std::printf("interop: %d of %zu rewritten files gained no exiftool warning (%zu had no main directory "
-                "before, %zu are known differences)\n",
-                clean, before.size(), withoutMainDirectory.size(), knownDifferences.size());
+    std::printf(
+        "interop: %d of %zu rewritten files gained no exiftool warning (%zu had no main directory "
+        "before, %zu are known differences)\n",
+        clean, before.size(), withoutMainDirectory.size(), knownDifferences.size());
 }

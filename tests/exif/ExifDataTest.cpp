@@ -21,9 +21,12 @@ using TD = TTiffDataType;
 namespace {
 
 const TBytes App0 = Segment(0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
-const TBytes App2 = Segment(0xE2, {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1, 9, 9});
+const TBytes App2 =
+    Segment(0xE2, {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1, 9, 9});
 
-TBytes ExifSegment(const TBytes& tiff) { return Segment(0xE1, ExifPayload(tiff)); }
+TBytes ExifSegment(const TBytes& tiff) {
+    return Segment(0xE1, ExifPayload(tiff));
+}
 
 // A small EXIF block: IFD0 with Make and Orientation and an Exif directory.
 TBytes SimpleTiff(bool bigEndian = false) {
@@ -51,7 +54,8 @@ std::vector<std::pair<uint8_t, TBytes>> Segments(const TBytes& jpeg) {
     size_t i = 2;
     while (i + 4 <= jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] != 0xDA) {
         const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
-        segments.push_back({jpeg[i + 1], TBytes(jpeg.begin() + long(i + 4), jpeg.begin() + long(i + 2 + length))});
+        segments.push_back(
+            {jpeg[i + 1], TBytes(jpeg.begin() + long(i + 4), jpeg.begin() + long(i + 2 + length))});
         i += 2 + length;
     }
     return segments;
@@ -147,13 +151,14 @@ TEST(ExifDataSave, NewBlockGoesBehindSOIAndAPP0) {
     EXPECT_EQ(segments[1].first, 0xE1);
     EXPECT_EQ(segments[2].first, 0xE2);
     // The block: "Exif", "II", 42, IFD0 at 8 with the one entry, next 0.
-    const TBytes expected = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
-                             0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+    const TBytes expected = {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                             0x12, 0x01, 3,   0,   1, 0, 0,   0,   6,  0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(segments[1].second, expected);
     // Everything from APP2 on is the old file.
     const size_t oldTail = 2 + App0.size();
     const size_t newTail = 2 + App0.size() + 4 + expected.size();
-    EXPECT_TRUE(TBytes(original.begin() + long(oldTail), original.end()) == TBytes(saved.begin() + long(newTail), saved.end()));
+    EXPECT_TRUE(TBytes(original.begin() + long(oldTail), original.end()) ==
+                TBytes(saved.begin() + long(newTail), saved.end()));
 }
 
 TEST(ExifDataSave, OtherSegmentsStayAndOrderIsKept) {
@@ -252,7 +257,8 @@ TEST(ExifDataSave, DirectoryOneWithoutThumbnailIsDropped) {
 TEST(ExifDataThumbnail, ScaledToFitAndQualityCapped) {
     struct {
         int Width, Height, ExpectedWidth, ExpectedHeight;
-    } cases[] = {{640, 480, 160, 120}, {480, 640, 90, 120}, {100, 50, 100, 50}, {1000, 200, 160, 32}};
+    } cases[] = {
+        {640, 480, 160, 120}, {480, 640, 90, 120}, {100, 50, 100, 50}, {1000, 200, 160, 32}};
     for (const auto& c : cases) {
         TExifData data;
         SetNoiseThumbnail(data, c.Width, c.Height, 50);
@@ -411,7 +417,8 @@ TEST(ExifDataSave, FileRewriteFollowsLinksAndFailsCleanlyOnAFullDisk) {
 
     const std::string mountPoint = dir / "small";
     fs::create_directory(mountPoint);
-    if (RunCommand("mount -t tmpfs -o size=64k tmpfs " + ShellQuote(mountPoint) + " 2>/dev/null") != 0)
+    if (RunCommand("mount -t tmpfs -o size=64k tmpfs " + ShellQuote(mountPoint) + " 2>/dev/null") !=
+        0)
         GTEST_SKIP() << "cannot mount a tmpfs here";
     const std::string path = mountPoint + "/a.jpg";
     const TBytes original = MakeJPEG({App0, ExifSegment(SimpleTiff())});

@@ -41,7 +41,9 @@ public:
     bool EnforceASCII() const override { return Enforce; }
     bool AlwaysWritePreciseTimes() const override { return Precise; }
     void ResetMakerNote() override { ++MakerNoteResets; }
-    TExifSection& OwnerSection(SK kind) override { return *FSections[static_cast<size_t>(kind) - 1]; }
+    TExifSection& OwnerSection(SK kind) override {
+        return *FSections[static_cast<size_t>(kind) - 1];
+    }
 
     int Notifications = 0;
     int UpdateCount = 0;
@@ -56,11 +58,14 @@ private:
 
 std::vector<uint16_t> IDs(const TExifSection& section) {
     std::vector<uint16_t> ids;
-    for (TExifTag* tag : section) ids.push_back(tag->ID());
+    for (TExifTag* tag : section)
+        ids.push_back(tag->ID());
     return ids;
 }
 
-TBytes DataOf(const TExifTag& tag) { return TBytes(tag.Data(), tag.Data() + tag.DataSize()); }
+TBytes DataOf(const TExifTag& tag) {
+    return TBytes(tag.Data(), tag.Data() + tag.DataSize());
+}
 
 struct TLoadedSection {
     TLoadedSection(TBytes bytes, SK kind = SK::skMain, bool extendable = true)
@@ -148,7 +153,8 @@ TEST(ExifSection, AddKeepsOrderAndRefusesDuplicates) {
 TEST(ExifSection, IDChangeMovesTheTagAndChecksDuplicates) {
     TTestOwner owner;
     TExtendableExifSection section(&owner, SK::skMain);
-    for (uint16_t id : {10, 20, 30}) section.Add(id, TD::tdShort, 1);
+    for (uint16_t id : {10, 20, 30})
+        section.Add(id, TD::tdShort, 1);
     section.Find(30)->SetID(5);
     EXPECT_EQ(IDs(section), (std::vector<uint16_t>{5, 10, 20}));
     section.Find(5)->SetID(25);
@@ -180,7 +186,8 @@ TEST(ExifSection, PlainSectionAllowsOnlyEditsThatKeepTheStructure) {
 
 TEST(ExifSection, MakerNoteChangesDropTheParsedMakerNote) {
     TTestOwner owner;
-    TExtendableExifSection& exif = static_cast<TExtendableExifSection&>(owner.OwnerSection(SK::skExif));
+    TExtendableExifSection& exif =
+        static_cast<TExtendableExifSection&>(owner.OwnerSection(SK::skExif));
     const uint8_t bytes[] = {1, 2, 3, 4, 5, 6};
     exif.AddOrUpdate(0x927C, TD::tdUndefined, 6, bytes);
     const int afterAdd = owner.MakerNoteResets;
@@ -200,7 +207,8 @@ TEST(ExifSection, MakerNoteChangesDropTheParsedMakerNote) {
 TEST(ExifSection, BulkOperationsNotifyOnce) {
     TTestOwner owner;
     TExifSection& section = owner.OwnerSection(SK::skMain);
-    for (uint16_t id : {1, 2, 3, 4}) section.Add(id, TD::tdShort, 1);
+    for (uint16_t id : {1, 2, 3, 4})
+        section.Add(id, TD::tdShort, 1);
     owner.Notifications = 0;
     section.Remove(std::vector<uint16_t>{1, 3, 99});
     EXPECT_EQ(IDs(section), (std::vector<uint16_t>{2, 4}));
@@ -280,10 +288,12 @@ TEST(ExifSection, TypedGetters) {
         bool Byte, Word, Long;
         uint32_t Value;
     } cases[] = {
-        {1, 0, true, true, true, 200},  {1, 1, true, true, true, 7},       {1, 2, false, false, false, 0},
-        {1, -1, false, false, false, 0}, {2, 0, true, true, true, 0x80},   {3, 0, true, false, false, 9},
-        {4, 0, false, true, true, 60000}, {5, 0, false, true, true, 0xFFFE}, {6, 0, false, false, true, 70000},
-        {7, 0, false, false, true, 0xFFFFFFFF}, {8, 0, false, false, false, 0}, {99, 0, false, false, false, 0},
+        {1, 0, true, true, true, 200},     {1, 1, true, true, true, 7},
+        {1, 2, false, false, false, 0},    {1, -1, false, false, false, 0},
+        {2, 0, true, true, true, 0x80},    {3, 0, true, false, false, 9},
+        {4, 0, false, true, true, 60000},  {5, 0, false, true, true, 0xFFFE},
+        {6, 0, false, false, true, 70000}, {7, 0, false, false, true, 0xFFFFFFFF},
+        {8, 0, false, false, false, 0},    {99, 0, false, false, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ID << "[" << c.Index << "]");
@@ -296,7 +306,8 @@ TEST(ExifSection, TypedGetters) {
         if (c.Long) {
             EXPECT_EQ(longWord, c.Value);
         }
-        EXPECT_EQ(s.GetLongWordValue(c.ID, c.Index), (c.Long ? TOptionalLongWord{c.Value, false} : TOptionalLongWord{}));
+        EXPECT_EQ(s.GetLongWordValue(c.ID, c.Index),
+                  (c.Long ? TOptionalLongWord{c.Value, false} : TOptionalLongWord{}));
     }
 
     EXPECT_EQ(s.GetFractionValue(8, 1), (TFractionValue{1, 3}));
@@ -402,7 +413,8 @@ TEST(ExifSection, DateTimeValues) {
         if (!*c.SubSeconds) exif.AddOrUpdate(0x9291, TD::tdAscii, 1, "");
         exif.SetStringValue(0x9003, "2016:03:05 14:07:09");
         EXPECT_NEAR(exif.GetDateTimeValue(0x9003, 0x9291),
-                    Quillet::EncodeDateTime(2016, 3, 5, 14, 7, 9, c.Milliseconds), 0.5 / Quillet::MSecsPerDay)
+                    Quillet::EncodeDateTime(2016, 3, 5, 14, 7, 9, c.Milliseconds),
+                    0.5 / Quillet::MSecsPerDay)
             << c.SubSeconds;
     }
 

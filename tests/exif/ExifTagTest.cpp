@@ -15,11 +15,14 @@ using TD = TTiffDataType;
 
 namespace {
 
-TBytes DataOf(const TExifTag& tag) { return TBytes(tag.Data(), tag.Data() + tag.DataSize()); }
+TBytes DataOf(const TExifTag& tag) {
+    return TBytes(tag.Data(), tag.Data() + tag.DataSize());
+}
 
 // A tag in a section of its own, as the engine creates them.
 struct TTagFixture {
-    TTagFixture(TD type, TBytes data, TExifSectionKind kind = TExifSectionKind::skExif, uint16_t id = 0x1234)
+    TTagFixture(TD type, TBytes data, TExifSectionKind kind = TExifSectionKind::skExif,
+                uint16_t id = 0x1234)
         : Section(nullptr, kind) {
         const int width = TiffElementSize(type);
         Tag = Section.Add(id, type, int32_t(data.size() / size_t(width)));
@@ -62,23 +65,56 @@ TEST(ExifTag, UpdateDataKeepsOrConvertsValues) {
         int32_t NewCount;
         TBytes Expected;
     } cases[] = {
-        {"SHORT 3,7 to LONG x2 keeps the values", TD::tdShort, {3, 0, 7, 0}, TD::tdLong, 2,
+        {"SHORT 3,7 to LONG x2 keeps the values",
+         TD::tdShort,
+         {3, 0, 7, 0},
+         TD::tdLong,
+         2,
          {3, 0, 0, 0, 7, 0, 0, 0}},
-        {"SHORT 3,7 to count 3 appends a zero", TD::tdShort, {3, 0, 7, 0}, TD::tdShort, 3,
+        {"SHORT 3,7 to count 3 appends a zero",
+         TD::tdShort,
+         {3, 0, 7, 0},
+         TD::tdShort,
+         3,
          {3, 0, 7, 0, 0, 0}},
-        {"SHORT 3,7 to LONG x1 clears (same size)", TD::tdShort, {3, 0, 7, 0}, TD::tdLong, 1,
+        {"SHORT 3,7 to LONG x1 clears (same size)",
+         TD::tdShort,
+         {3, 0, 7, 0},
+         TD::tdLong,
+         1,
          {0, 0, 0, 0}},
         {"SHORT to count 1 keeps the first", TD::tdShort, {3, 0, 7, 0}, TD::tdShort, 1, {3, 0}},
-        {"LONG to BYTE keeps low bytes", TD::tdLong, {0x34, 0x12, 0, 0, 0xFF, 0, 0, 0}, TD::tdByte, 2,
+        {"LONG to BYTE keeps low bytes",
+         TD::tdLong,
+         {0x34, 0x12, 0, 0, 0xFF, 0, 0, 0},
+         TD::tdByte,
+         2,
          {0x34, 0xFF}},
-        {"SSHORT -2 to LONG is not sign-extended", TD::tdSShort, {0xFE, 0xFF}, TD::tdLong, 1,
+        {"SSHORT -2 to LONG is not sign-extended",
+         TD::tdSShort,
+         {0xFE, 0xFF},
+         TD::tdLong,
+         1,
          {0xFE, 0xFF, 0, 0}},
         {"SBYTE to SHORT", TD::tdSByte, {0x80, 1}, TD::tdShort, 2, {0x80, 0, 1, 0}},
-        {"LONG is not among the kept-from types for SLONG", TD::tdLong, {5, 0, 0, 0}, TD::tdSLong, 2,
+        {"LONG is not among the kept-from types for SLONG",
+         TD::tdLong,
+         {5, 0, 0, 0},
+         TD::tdSLong,
+         2,
          {5, 0, 0, 0, 0, 0, 0, 0}},
-        {"RATIONAL to SHORT clears", TD::tdRational, {1, 0, 0, 0, 2, 0, 0, 0}, TD::tdShort, 2,
+        {"RATIONAL to SHORT clears",
+         TD::tdRational,
+         {1, 0, 0, 0, 2, 0, 0, 0},
+         TD::tdShort,
+         2,
          {0, 0, 0, 0}},
-        {"BYTE to UNDEFINED keeps bytes (same width)", TD::tdByte, {1, 2}, TD::tdUndefined, 3, {1, 2, 0}},
+        {"BYTE to UNDEFINED keeps bytes (same width)",
+         TD::tdByte,
+         {1, 2},
+         TD::tdUndefined,
+         3,
+         {1, 2, 0}},
         {"to count 0", TD::tdLong, {1, 0, 0, 0}, TD::tdLong, 0, {}},
         {"negative count is 0", TD::tdLong, {1, 0, 0, 0}, TD::tdLong, -3, {}},
     };
@@ -118,7 +154,8 @@ TEST(ExifTag, AsStringOfEveryType) {
         {TD::tdAscii, {'C', 'a', 'n', 'o', 'n', 0}, "Canon"},
         {TD::tdShort, {0xFF, 0xFF}, "65535"},
         {TD::tdLong, {0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0}, "4294967295,1"},
-        {TD::tdRational, {1, 0, 0, 0, 0, 0, 0, 0, 72, 0, 0, 0, 1, 0, 0, 0, 28, 0, 0, 0, 10, 0, 0, 0},
+        {TD::tdRational,
+         {1, 0, 0, 0, 0, 0, 0, 0, 72, 0, 0, 0, 1, 0, 0, 0, 28, 0, 0, 0, 10, 0, 0, 0},
          ",72,28/10"},
         {TD::tdRational, {0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0}, "4294967295/2"},
         {TD::tdSByte, {0xFF, 0x7F}, "-1,127"},
@@ -150,8 +187,9 @@ TEST(ExifTag, AsStringWriteOfEveryType) {
         {TD::tdAscii, "Hi", 3, {'H', 'i', 0}},
         {TD::tdShort, "3,7", 2, {3, 0, 7, 0}},
         {TD::tdLong, "4294967295", 1, {0xFF, 0xFF, 0xFF, 0xFF}},
-        {TD::tdRational, "72,28/10,x,1/2/3", 4,
-         {72, 0, 0, 0, 1, 0, 0, 0, 28, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {TD::tdRational, "72,28/10,x,1/2/3", 4, {72, 0,  0, 0, 1, 0, 0, 0, 28, 0, 0,
+                                                 0,  10, 0, 0, 0, 0, 0, 0, 0,  0, 0,
+                                                 0,  0,  0, 0, 0, 0, 0, 0, 0,  0}},
         {TD::tdRational, "-1/2", 1, {0, 0, 0, 0, 0, 0, 0, 0}},
         {TD::tdSRational, "-1/3", 1, {0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0}},
         {TD::tdSByte, "-128", 1, {0x80}},
@@ -200,9 +238,10 @@ TEST(ExifTag, AsStringWriteErrorsLeaveTheTag) {
         const char* Text;
         bool Range;
     } cases[] = {
-        {TD::tdByte, "256", true},      {TD::tdShort, "-1", true},    {TD::tdLong, "4294967296", true},
-        {TD::tdSByte, "128", true},     {TD::tdSShort, "-32769", true}, {TD::tdSLong, "2147483648", false},
-        {TD::tdShort, "3,x", false},    {TD::tdDouble, "1.5.2", false},
+        {TD::tdByte, "256", true},        {TD::tdShort, "-1", true},
+        {TD::tdLong, "4294967296", true}, {TD::tdSByte, "128", true},
+        {TD::tdSShort, "-32769", true},   {TD::tdSLong, "2147483648", false},
+        {TD::tdShort, "3,x", false},      {TD::tdDouble, "1.5.2", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -294,13 +333,30 @@ TEST(ExifTagWriting, EntryAndDataInBothOrders) {
         {TD::tdShort, {3, 0}, {3, 0, 0, 0}, {0, 3, 0, 0}, {}, {}},
         {TD::tdByte, {1, 2, 3}, {1, 2, 3, 0}, {1, 2, 3, 0}, {}, {}},
         {TD::tdLong, {1, 2, 3, 4}, {1, 2, 3, 4}, {4, 3, 2, 1}, {}, {}},
-        {TD::tdSShort, {1, 2, 3, 4, 5, 6}, {0x40, 0, 0, 0}, {0, 0, 0, 0x40}, {1, 2, 3, 4, 5, 6}, {2, 1, 4, 3, 6, 5}},
-        {TD::tdRational, {1, 2, 3, 4, 5, 6, 7, 8}, {0x40, 0, 0, 0}, {0, 0, 0, 0x40},
-         {1, 2, 3, 4, 5, 6, 7, 8}, {4, 3, 2, 1, 8, 7, 6, 5}},
-        {TD::tdDouble, {1, 2, 3, 4, 5, 6, 7, 8}, {0x40, 0, 0, 0}, {0, 0, 0, 0x40},
-         {1, 2, 3, 4, 5, 6, 7, 8}, {8, 7, 6, 5, 4, 3, 2, 1}},
-        {TD::tdAscii, {'a', 'b', 'c', 'd', 'e', 0}, {0x40, 0, 0, 0}, {0, 0, 0, 0x40},
-         {'a', 'b', 'c', 'd', 'e', 0}, {'a', 'b', 'c', 'd', 'e', 0}},
+        {TD::tdSShort,
+         {1, 2, 3, 4, 5, 6},
+         {0x40, 0, 0, 0},
+         {0, 0, 0, 0x40},
+         {1, 2, 3, 4, 5, 6},
+         {2, 1, 4, 3, 6, 5}},
+        {TD::tdRational,
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {0x40, 0, 0, 0},
+         {0, 0, 0, 0x40},
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {4, 3, 2, 1, 8, 7, 6, 5}},
+        {TD::tdDouble,
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {0x40, 0, 0, 0},
+         {0, 0, 0, 0x40},
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {8, 7, 6, 5, 4, 3, 2, 1}},
+        {TD::tdAscii,
+         {'a', 'b', 'c', 'd', 'e', 0},
+         {0x40, 0, 0, 0},
+         {0, 0, 0, 0x40},
+         {'a', 'b', 'c', 'd', 'e', 0},
+         {'a', 'b', 'c', 'd', 'e', 0}},
         {TD::tdDouble, {}, {0, 0, 0, 0}, {0, 0, 0, 0}, {}, {}},
     };
     for (const auto& c : cases) {
@@ -321,7 +377,8 @@ TEST(ExifTagWriting, EntryAndDataInBothOrders) {
             EXPECT_EQ(stream.Bytes(), expected);
 
             // Read back through the TIFF reader: the same tag.
-            TBytes block = big ? TBytes{'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1} : TBytes{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0};
+            TBytes block = big ? TBytes{'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1}
+                               : TBytes{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0};
             const TBytes& written = stream.Bytes();
             TBytes entry(written.begin(), written.begin() + 12);
             // Out-of-line data goes to offset 0x40 of the block.

@@ -27,7 +27,8 @@ struct TNoteFixture {
 
 // Loads a JPEG whose maker note is made by note(offset), offset being where the maker
 // note's bytes land relative to the TIFF header.
-std::unique_ptr<TExifData> LoadWithMakerNote(const TNoteFixture& f, const std::function<TBytes(uint32_t)>& note) {
+std::unique_ptr<TExifData> LoadWithMakerNote(const TNoteFixture& f,
+                                             const std::function<TBytes(uint32_t)>& note) {
     auto build = [&](const TBytes& noteBytes) {
         TTiffBuilder b(f.BigEndian);
         std::vector<TTestEntry> main;
@@ -111,8 +112,9 @@ TEST(MakerNote, RegistryOrder) {
 }
 
 TEST(MakerNote, CanonIsLittleEndianFromByteZeroWithTiffOffsets) {
-    auto data = LoadWithMakerNote({"Canon", "", true},
-                                  [](uint32_t at) { return TwoEntryDirectory(false, at + TextAfterDirectory); });
+    auto data = LoadWithMakerNote({"Canon", "", true}, [](uint32_t at) {
+        return TwoEntryDirectory(false, at + TextAfterDirectory);
+    });
     EXPECT_EQ(data->MakerNoteType(), &TCanonMakerNote::Class);
     ExpectParsed(*data, TByteOrder::boLittleEndian);
     EXPECT_EQ(data->MakerNote().OffsetBase(), TMakerNoteOffsetBase::obTiffStart);
@@ -142,7 +144,8 @@ TEST(MakerNote, HeaderedLayouts) {
     } cases[] = {
         {"Panasonic", "", std::string("Panasonic\0\0\0", 12), &TPanasonicMakerNote::Class, false,
          TByteOrder::boLittleEndian},
-        {"NIKON", "", std::string("Nikon\0\1\0", 8), &TNikonType1MakerNote::Class, false, TByteOrder::boLittleEndian},
+        {"NIKON", "", std::string("Nikon\0\1\0", 8), &TNikonType1MakerNote::Class, false,
+         TByteOrder::boLittleEndian},
         {"SONY", "DSC-W7", std::string("SONY DSC \0\0\0", 12), &TSonyMakerNote::Class, false,
          TByteOrder::boLittleEndian},
         {"SONY", "DSLR-A100", std::string("SONY DSC \0\0\0", 12), &TSonyMakerNote::Class, true,
@@ -151,8 +154,9 @@ TEST(MakerNote, HeaderedLayouts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Class->Name);
         auto data = LoadWithMakerNote({c.Make, c.Model, false}, [&](uint32_t at) {
-            return WithHeader(c.Header, TwoEntryDirectory(c.BigEndianDirectory,
-                                                          at + uint32_t(c.Header.size()) + TextAfterDirectory));
+            return WithHeader(
+                c.Header, TwoEntryDirectory(c.BigEndianDirectory,
+                                            at + uint32_t(c.Header.size()) + TextAfterDirectory));
         });
         EXPECT_EQ(data->MakerNoteType(), c.Class);
         ExpectParsed(*data, c.Order);
@@ -162,15 +166,17 @@ TEST(MakerNote, HeaderedLayouts) {
 TEST(MakerNote, ByteTypedNoteTriesNoRegisteredClass) {
     TNoteFixture f{"Canon", "", false};
     f.NoteType = 1;
-    auto data = LoadWithMakerNote(f, [](uint32_t at) { return TwoEntryDirectory(false, at + TextAfterDirectory); });
+    auto data = LoadWithMakerNote(
+        f, [](uint32_t at) { return TwoEntryDirectory(false, at + TextAfterDirectory); });
     EXPECT_EQ(data->MakerNoteType(), &THeaderlessMakerNote::Class);
     ExpectParsed(*data, TByteOrder::boLittleEndian);
 }
 
 TEST(MakerNote, WrongByteOrderIsReadAgainInTheOther) {
     // A big-endian directory in a little-endian block: the count reads as 512 entries.
-    auto data = LoadWithMakerNote({"Unknown", "", false},
-                                  [](uint32_t at) { return TwoEntryDirectory(true, at + TextAfterDirectory); });
+    auto data = LoadWithMakerNote({"Unknown", "", false}, [](uint32_t at) {
+        return TwoEntryDirectory(true, at + TextAfterDirectory);
+    });
     EXPECT_EQ(data->MakerNoteType(), &THeaderlessMakerNote::Class);
     ExpectParsed(*data, TByteOrder::boBigEndian);
     EXPECT_TRUE(data->Sections(SK::skMakerNote).LoadErrors().Empty());
@@ -180,7 +186,8 @@ TEST(MakerNote, OffsetSchemaMovesEveryOutOfLineOffset) {
     TNoteFixture f{"Canon", "", false};
     TTiffBuilder b;
     f.ExtraExifEntries = {b.Long(0xEA1D, {100}, 9)};
-    auto data = LoadWithMakerNote(f, [](uint32_t at) { return TwoEntryDirectory(false, at + TextAfterDirectory - 100); });
+    auto data = LoadWithMakerNote(
+        f, [](uint32_t at) { return TwoEntryDirectory(false, at + TextAfterDirectory - 100); });
     ExpectParsed(*data, TByteOrder::boLittleEndian);
 }
 
@@ -190,7 +197,8 @@ TEST(MakerNote, GarbageEndsAsAnUnrecognizedEmptyNoteAndIsSavedUnchanged) {
     EXPECT_EQ(data->MakerNoteType(), &THeaderlessMakerNote::Class);
     EXPECT_EQ(data->Sections(SK::skMakerNote).Count(), 0);
     EXPECT_EQ(data->MakerNoteType(), &TUnrecognizedMakerNote::Class);
-    EXPECT_EQ(data->Sections(SK::skMakerNote).LoadErrors(), TTiffLoadErrors{TTiffLoadError::leBadOffset});
+    EXPECT_EQ(data->Sections(SK::skMakerNote).LoadErrors(),
+              TTiffLoadErrors{TTiffLoadError::leBadOffset});
     EXPECT_FALSE(data->Modified());
 
     Quillet::TMemoryStream block;
@@ -204,8 +212,9 @@ TEST(MakerNote, GarbageEndsAsAnUnrecognizedEmptyNoteAndIsSavedUnchanged) {
 }
 
 TEST(MakerNote, ChangedMakeMakesTheChosenClassRefuse) {
-    auto data = LoadWithMakerNote({"Canon", "", false},
-                                  [](uint32_t at) { return TwoEntryDirectory(false, at + TextAfterDirectory); });
+    auto data = LoadWithMakerNote({"Canon", "", false}, [](uint32_t at) {
+        return TwoEntryDirectory(false, at + TextAfterDirectory);
+    });
     data->Sections(SK::skMain).SetStringValue(0x010F, "Nikon");
     try {
         data->MakerNote();

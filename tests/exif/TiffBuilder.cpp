@@ -16,16 +16,29 @@ const uint8_t SmallPicture[] = {
     0x11, 0x00, 0xFF, 0xC4, 0x00, 0x14, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xFF, 0xC4, 0x00, 0x14, 0x10, 0x01, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xDA,
-    0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x1F, 0xFF, 0xD9
-};
+    0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x1F, 0xFF, 0xD9};
 
 int ElementSize(uint16_t type) {
     switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: case 13: return 4;
-    case 5: case 10: case 12: return 8;
-    default: return 0;
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+        return 1;
+    case 3:
+    case 8:
+        return 2;
+    case 4:
+    case 9:
+    case 11:
+    case 13:
+        return 4;
+    case 5:
+    case 10:
+    case 12:
+        return 8;
+    default:
+        return 0;
     }
 }
 } // namespace
@@ -60,19 +73,24 @@ TTestEntry TTiffBuilder::Ascii(uint16_t id, const std::string& text) const {
     return {id, 2, uint32_t(data.size()), data, {}, {}};
 }
 
-TTestEntry TTiffBuilder::Short(uint16_t id, const std::vector<uint16_t>& values, uint16_t type) const {
+TTestEntry TTiffBuilder::Short(uint16_t id, const std::vector<uint16_t>& values,
+                               uint16_t type) const {
     TTestEntry entry{id, type, uint32_t(values.size()), {}, {}, {}};
-    for (auto v : values) Put16(entry.Data, v);
+    for (auto v : values)
+        Put16(entry.Data, v);
     return entry;
 }
 
-TTestEntry TTiffBuilder::Long(uint16_t id, const std::vector<uint32_t>& values, uint16_t type) const {
+TTestEntry TTiffBuilder::Long(uint16_t id, const std::vector<uint32_t>& values,
+                              uint16_t type) const {
     TTestEntry entry{id, type, uint32_t(values.size()), {}, {}, {}};
-    for (auto v : values) Put32(entry.Data, v);
+    for (auto v : values)
+        Put32(entry.Data, v);
     return entry;
 }
 
-TTestEntry TTiffBuilder::Rational(uint16_t id, const std::vector<std::pair<uint32_t, uint32_t>>& values,
+TTestEntry TTiffBuilder::Rational(uint16_t id,
+                                  const std::vector<std::pair<uint32_t, uint32_t>>& values,
                                   uint16_t type) const {
     TTestEntry entry{id, type, uint32_t(values.size()), {}, {}, {}};
     for (auto [n, d] : values) {
@@ -93,7 +111,8 @@ TTestEntry TTiffBuilder::Double(uint16_t id, const std::vector<double>& values) 
     return entry;
 }
 
-TTestEntry TTiffBuilder::Raw(uint16_t id, uint16_t type, uint32_t count, uint32_t valueField) const {
+TTestEntry TTiffBuilder::Raw(uint16_t id, uint16_t type, uint32_t count,
+                             uint32_t valueField) const {
     return {id, type, count, {}, valueField, {}};
 }
 
@@ -114,7 +133,8 @@ TBytes TTiffBuilder::Build(const std::vector<size_t>& chain) const {
         FOffsets.push_back(position);
         position += uint32_t(2 + 12 * entries.size() + 4);
         for (const auto& e : entries)
-            if (!e.RawValue && !e.SubDirectory && e.Data.size() > 4) position += uint32_t(e.Data.size());
+            if (!e.RawValue && !e.SubDirectory && e.Data.size() > 4)
+                position += uint32_t(e.Data.size());
     }
 
     TBytes out;
@@ -172,7 +192,8 @@ TBytes Segment(uint8_t marker, const TBytes& payload) {
 
 TBytes MakeJPEG(const std::vector<TBytes>& segmentsAfterSOI) {
     TBytes out = {0xFF, 0xD8};
-    for (const auto& segment : segmentsAfterSOI) out.insert(out.end(), segment.begin(), segment.end());
+    for (const auto& segment : segmentsAfterSOI)
+        out.insert(out.end(), segment.begin(), segment.end());
     out.insert(out.end(), std::begin(SmallPicture), std::end(SmallPicture));
     return out;
 }

@@ -16,8 +16,8 @@ struct TTestEntry {
     uint16_t ID = 0;
     uint16_t Type = 0;
     uint32_t Count = 0;
-    TBytes Data;                       // in the file's byte order
-    std::optional<uint32_t> RawValue;  // written as the value field instead of Data
+    TBytes Data;                        // in the file's byte order
+    std::optional<uint32_t> RawValue;   // written as the value field instead of Data
     std::optional<size_t> SubDirectory; // the value is the offset of this directory
 };
 

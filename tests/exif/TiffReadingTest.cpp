@@ -16,7 +16,8 @@ using TD = TTiffDataType;
 namespace {
 
 struct TLoaded {
-    explicit TLoaded(TBytes bytes) : Bytes(std::move(bytes)), Stream(Bytes.data(), int64_t(Bytes.size())) {
+    explicit TLoaded(TBytes bytes)
+        : Bytes(std::move(bytes)), Stream(Bytes.data(), int64_t(Bytes.size())) {
         Info = LoadTiffInfo(Stream);
     }
     TBytes Bytes;
@@ -157,9 +158,11 @@ TEST(TiffDirectory, WellFormedAndDataSize) {
         bool WellFormed;
         int32_t Size;
     } cases[] = {
-        {1, 0, true, 0},        {12, 3, true, 24},           {0, 1, false, 0},
-        {14, 1, false, 0},      {3, -1, false, 0},           {5, 0x0FFFFFFF, true, 0x7FFFFFF8},
-        {5, 0x10000000, false, 0}, {4, 0x1FFFFFFF, true, 0x7FFFFFFC}, {4, 0x20000000, false, 0},
+        {1, 0, true, 0},           {12, 3, true, 24},
+        {0, 1, false, 0},          {14, 1, false, 0},
+        {3, -1, false, 0},         {5, 0x0FFFFFFF, true, 0x7FFFFFF8},
+        {5, 0x10000000, false, 0}, {4, 0x1FFFFFFF, true, 0x7FFFFFFC},
+        {4, 0x20000000, false, 0},
     };
     for (const auto& c : cases) {
         TTiffDirectoryEntry entry;
@@ -180,7 +183,8 @@ TEST(TiffDirectory, CountBeyondTheStreamIsCut) {
     TLoaded loaded(bytes);
     ASSERT_EQ(loaded.Info.Directories.size(), 1u);
     EXPECT_EQ(loaded.Info.Directories[0].Entries.size(), 3u);
-    EXPECT_EQ(loaded.Info.Directories[0].LoadErrors, TTiffLoadErrors{TTiffLoadError::leBadTagCount});
+    EXPECT_EQ(loaded.Info.Directories[0].LoadErrors,
+              TTiffLoadErrors{TTiffLoadError::leBadTagCount});
 }
 
 TEST(TiffDirectory, MalformedEntries) {
@@ -285,7 +289,8 @@ TEST(TiffChain, LoopEndsAtTheFirstRepeatedOffset) {
 TEST(TiffChain, LongChainIsCapped) {
     TTiffBuilder b;
     std::vector<size_t> chain;
-    for (int i = 0; i < 40; ++i) chain.push_back(b.AddDirectory({b.Short(uint16_t(i + 1), {1})}));
+    for (int i = 0; i < 40; ++i)
+        chain.push_back(b.AddDirectory({b.Short(uint16_t(i + 1), {1})}));
     TLoaded loaded(b.Build(chain));
     EXPECT_EQ(loaded.Info.Directories.size(), MaxTiffChainLength);
 }

@@ -17,7 +17,8 @@ TBytes SampleBlock(bool bigEndian) {
     TTiffBuilder b(bigEndian);
     const size_t main = b.AddDirectory({b.Ascii(0x010F, "Canon"), b.Short(0x0112, {6}),
                                         b.Rational(0x011A, {{72, 1}}), b.Pointer(0x8769, 2)});
-    const size_t thumbnail = b.AddDirectory({b.Short(0x0103, {6}), b.Long(0x0201, {0}), b.Long(0x0202, {0})});
+    const size_t thumbnail =
+        b.AddDirectory({b.Short(0x0103, {6}), b.Long(0x0201, {0}), b.Long(0x0202, {0})});
     b.AddDirectory({b.Ascii(0x9003, "2016:03:05 14:07:09"), b.Undefined(0x927C, {1, 2, 3, 4, 5, 6}),
                     b.Double(0x9999, {1.5}), b.Byte(0x9C9C, {'H', 0, 0, 0})});
     return b.Build({main, thumbnail});
