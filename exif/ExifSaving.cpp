@@ -241,19 +241,25 @@ void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
     if (static_cast<int64_t>(xmp.size()) > MaxJPEGSegmentPayload)
         throw EJPEGSegmentTooLarge(int64_t(xmp.size()));
 
+    // The walk reports every header segment, so that the fill bytes before a segment that
+    // is taken out go with it: left behind, they would run into whatever follows.
     struct TSkipped {
-        int64_t Offset;
-        int64_t Size;
+        int64_t Start;
+        int64_t End;
     };
     std::vector<TSkipped> skipped;
     std::vector<std::shared_ptr<IFoundJPEGSegment>> app0;
     bool exifFound = false, xmpFound = false;
-    for (const auto& segment :
-         JPEGHeader(source, MakeJPEGMarkers({JPEGMarker::APP0, JPEGMarker::APP1}))) {
-        bool skip = segment->MarkerNum() == JPEGMarker::APP0;
+    int64_t previousEnd = sourceStart + 2;
+    TJPEGMarkers header;
+    header.set();
+    header.reset(JPEGMarker::EOI);
+    for (const auto& segment : JPEGHeader(source, header)) {
+        const uint8_t marker = segment->MarkerNum();
+        bool skip = marker == JPEGMarker::APP0;
         if (skip) {
             app0.push_back(segment);
-        } else {
+        } else if (marker == JPEGMarker::APP1) {
             TMemoryStream& payload = segment->Data();
             payload.SetPosition(0);
             if (!exifFound && HasExifHeader(payload, false)) {
@@ -264,7 +270,10 @@ void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
                 xmpFound = skip = true;
             }
         }
-        if (skip) skipped.push_back({segment->Offset(), segment->TotalSize()});
+        const int64_t end = segment->Offset() + segment->TotalSize();
+        if (skip) skipped.push_back({previousEnd, end});
+        previousEnd = end;
+        if (marker == JPEGMarker::SOS) break;
     }
 
     const uint8_t soi[] = {0xFF, JPEGMarker::SOI};
@@ -277,8 +286,8 @@ void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
 
     source.SetPosition(sourceStart + 2);
     for (const TSkipped& segment : skipped) {
-        CopyRange(source, destination, segment.Offset - source.Position());
-        source.SetPosition(segment.Offset + segment.Size);
+        CopyRange(source, destination, segment.Start - source.Position());
+        source.SetPosition(segment.End);
     }
     CopyRange(source, destination, source.Size() - source.Position());
     destination.SetSize(destination.Position());

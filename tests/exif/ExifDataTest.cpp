@@ -54,6 +54,7 @@ std::vector<std::pair<uint8_t, TBytes>> Segments(const TBytes& jpeg) {
     size_t i = 2;
     while (i + 4 <= jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] != 0xDA) {
         const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
+        if (length < 2 || i + 2 + length > jpeg.size()) break;
         segments.push_back(
             {jpeg[i + 1], TBytes(jpeg.begin() + long(i + 4), jpeg.begin() + long(i + 2 + length))});
         i += 2 + length;
@@ -431,4 +432,26 @@ TEST(ExifDataSave, FileRewriteFollowsLinksAndFailsCleanlyOnAFullDisk) {
     EXPECT_TRUE(ReadFileBytes(path) == original);
     EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator()), 2);
     RunCommand("umount " + ShellQuote(mountPoint));
+}
+
+TEST(ExifDataSave, FillBytesGoWithTheSegmentTakenOut) {
+    // Fill bytes before the EXIF APP1 and stray bytes behind it: left behind, the fill
+    // bytes would turn the stray bytes into a marker.
+    TBytes head = {0xFF, 0xFF, 0xFF};
+    const TBytes exif = ExifSegment(SimpleTiff());
+    head.insert(head.end(), exif.begin(), exif.end());
+    const TBytes stray = {0x00, 0x01, 0x02};
+    const TBytes original = MakeJPEG({head, stray, App2});
+    TExifData data;
+    Load(data, original);
+    data.Sections(SK::skMain).SetWordValue(0x0112, 0, 3);
+    const TBytes saved = Save(data, original);
+    const auto segments = Segments(saved);
+    ASSERT_EQ(segments.size(), 1u);
+    const size_t rest = 2 + 4 + segments[0].second.size();
+    EXPECT_TRUE(TBytes(saved.begin() + long(rest), saved.end()) ==
+                TBytes(original.begin() + long(2 + head.size()), original.end()));
+    TExifData reread;
+    Load(reread, saved);
+    EXPECT_EQ(reread.Sections(SK::skMain).GetLongWordValue(0x0112, 0).Value, 3u);
 }
