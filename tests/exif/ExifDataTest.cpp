@@ -455,3 +455,33 @@ TEST(ExifDataSave, FillBytesGoWithTheSegmentTakenOut) {
     Load(reread, saved);
     EXPECT_EQ(reread.Sections(SK::skMain).GetLongWordValue(0x0112, 0).Value, 3u);
 }
+
+TEST(ExifData, AssignCopiesSectionsAndThumbnail) {
+    TExifData source;
+    Load(source, MakeJPEG({ExifSegment(SimpleTiff(true))}));
+    SetNoiseThumbnail(source, 16, 16, 50);
+    TExifData target;
+    target.Sections(SK::skGPS).SetByteValue(0x0000, 0, 2);
+    target.Assign(&source);
+    EXPECT_EQ(target.Sections(SK::skMain).GetStringValue(0x010F), "Canon");
+    EXPECT_EQ(target.Sections(SK::skExif).GetStringValue(0x9003), "2016:03:05 14:07:09");
+    EXPECT_EQ(target.Sections(SK::skGPS).Count(), 0);
+    ASSERT_TRUE(target.HasThumbnailPicture());
+    EXPECT_TRUE(target.Thumbnail().Data() == source.Thumbnail().Data());
+    target.Assign(nullptr);
+    EXPECT_TRUE(target.Empty());
+}
+
+TEST(ExifData, PaddingTagsGoOnSave) {
+    TTiffBuilder b;
+    b.AddDirectory({b.Short(0x0112, {1}), b.Undefined(0xEA1C, {0x1C, 0xEA, 0, 0, 0, 0})});
+    TExifData data;
+    Load(data, MakeJPEG({ExifSegment(b.Build())}));
+    ASSERT_NE(data.Sections(SK::skMain).Find(0xEA1C), nullptr);
+    SavedBlock(data);
+    EXPECT_EQ(data.Sections(SK::skMain).Find(0xEA1C), nullptr);
+    data.Sections(SK::skMain).AddOrUpdate(0xEA1C, TD::tdUndefined, 2, "\x1C\xEA");
+    data.RemovePaddingTagsOnSave = false;
+    SavedBlock(data);
+    EXPECT_NE(data.Sections(SK::skMain).Find(0xEA1C), nullptr);
+}
