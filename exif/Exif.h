@@ -7,6 +7,7 @@
 #include "JPEGUtils.h"
 #include "StreamHelper.h"
 #include "TagIDs.h"
+#include "XMPUtils.h"
 
 #include "platform/DateTime.h"
 
@@ -448,12 +449,27 @@ const std::vector<TExifMakerNoteClass>& MakerNoteTypes();
 
 // The first bytes of an EXIF APP1 payload, before the TIFF header.
 inline constexpr std::string_view ExifHeaderSignature{"Exif\0\0", 6};
-// The first bytes of an XMP APP1 payload.
-inline constexpr std::string_view XMPSegmentSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
 
 // "Exif" 00 00, "II" or "MM" and 42 at the position. When true and leaveAtTiffHeader is
 // set, the stream is left at the byte-order mark; otherwise the position is restored.
 bool HasExifHeader(TStream& stream, bool leaveAtTiffHeader = false);
+
+// The XMP packet that an EXIF data object holds beside its sections; it notes whether it
+// changed since it was read from the file.
+class TContainedXMPPacket : public TXMPPacket {
+public:
+    bool ChangedSinceLoad() const { return FChangedSinceLoad; }
+    void ResetChangedSinceLoad() { FChangedSinceLoad = false; }
+
+protected:
+    void Changed(bool dropRawXML = true) override {
+        FChangedSinceLoad = true;
+        TXMPPacket::Changed(dropRawXML);
+    }
+
+private:
+    bool FChangedSinceLoad = false;
+};
 
 class TCustomExifData : public IExifSectionOwner {
 public:
@@ -516,9 +532,16 @@ public:
     void LoadFromJPEG(const std::string& fileName);
     void LoadFromJPEG(TStream& stream);
 
-    // The held XMP APP1 payload (signature included) while nothing has asked for the
-    // packet, else empty.
-    const std::vector<uint8_t>& HeldXMPSegment() const { return FHeldXMPSegment; }
+    // The XMP packet; the first request parses the XMP segment found by LoadFromJPEG.
+    TXMPPacket& XMPPacket();
+    TXMPWritePolicy XMPWritePolicy() const { return FXMPPacket->XMPWritePolicy(); }
+    void SetXMPWritePolicy(TXMPWritePolicy value) { FXMPPacket->SetXMPWritePolicy(value); }
+    // The XMP APP1 payload (signature included) found by LoadFromJPEG, which a save writes
+    // back unchanged as long as the packet did not change: also when it could not be
+    // parsed. Empty when there is none or the packet changed.
+    const std::vector<uint8_t>& XMPSegmentToKeep() const;
+    // True when the file had an XMP segment or the packet holds anything.
+    bool HasXMP() const;
 
     // The thumbnail offset when IFD1 holds a usable JPEGInterchangeFormat tag; with a
     // stream, only when a JPEG start stands there (the position is restored).
@@ -557,7 +580,9 @@ private:
     bool FModified = false;
     std::array<std::unique_ptr<TExifSection>, 6> FSections;
     int FUpdateCount = 0;
-    std::vector<uint8_t> FHeldXMPSegment;
+    std::unique_ptr<TContainedXMPPacket> FXMPPacket;
+    std::vector<uint8_t> FXMPSegment;
+    bool FXMPSegmentParsed = false;
 };
 
 class TExifData : public TCustomExifData {

@@ -71,7 +71,10 @@ bool HasExifHeader(TStream& stream, bool leaveAtTiffHeader) {
 // -------------------------------------------------------------------------------------
 
 TCustomExifData::TCustomExifData(bool extendableSections)
-    : FMakerNoteType(&TUnrecognizedMakerNote::Class) {
+    : FMakerNoteType(&TUnrecognizedMakerNote::Class),
+      FXMPPacket(std::make_unique<TContainedXMPPacket>()) {
+    // Setters rewrite only the XMP properties a file already has.
+    FXMPPacket->SetXMPWritePolicy(TXMPWritePolicy::wpExistingOnly);
     for (TExifSectionKind kind : AllKinds) {
         if (extendableSections)
             FSections[Index(kind)] = std::make_unique<TExtendableExifSection>(this, kind);
@@ -157,7 +160,35 @@ void TCustomExifData::Clear(bool alsoXMP) {
     ResetMakerNote();
     for (auto& section : FSections)
         section->Clear();
-    if (alsoXMP) FHeldXMPSegment.clear();
+    if (alsoXMP) {
+        FXMPSegment.clear();
+        FXMPSegmentParsed = false;
+        FXMPPacket->Clear();
+        FXMPPacket->ResetChangedSinceLoad();
+    }
+}
+
+TXMPPacket& TCustomExifData::XMPPacket() {
+    if (FXMPSegment.empty() || FXMPSegmentParsed) return *FXMPPacket;
+    FXMPSegmentParsed = true;
+    TUserMemoryStream stream(FXMPSegment.data(), static_cast<int64_t>(FXMPSegment.size()));
+    if (!FXMPPacket->TryLoadFromStream(stream) && FXMPPacket->OnLoadError) {
+        stream.SetPosition(0);
+        FXMPPacket->OnLoadError(*FXMPPacket, stream);
+    }
+    FXMPPacket->ResetChangedSinceLoad();
+    return *FXMPPacket;
+}
+
+const std::vector<uint8_t>& TCustomExifData::XMPSegmentToKeep() const {
+    // The user's packet is kept byte for byte, also when it cannot be parsed or holds
+    // nothing the model knows, until something changes it.
+    static const std::vector<uint8_t> none;
+    return FXMPPacket->ChangedSinceLoad() ? none : FXMPSegment;
+}
+
+bool TCustomExifData::HasXMP() const {
+    return !XMPSegmentToKeep().empty() || !FXMPPacket->IsEmpty();
 }
 
 void TCustomExifData::LoadExifBlock(TStream& stream) {
@@ -231,8 +262,8 @@ void TCustomExifData::LoadFromJPEG(TStream& stream) {
             exifTaken = true;
             continue;
         }
-        if (!xmpKept && StartsWith(payload, XMPSegmentSignature)) {
-            FHeldXMPSegment = payload.Bytes();
+        if (!xmpKept && StartsWith(payload, XMPSignature)) {
+            FXMPSegment = payload.Bytes();
             xmpKept = true;
         }
     }
@@ -291,8 +322,11 @@ void TCustomExifData::SetPixelYDimension(TOptionalLongWord value) {
 
 void TCustomExifData::SetPixelDimension(uint16_t id, TOptionalLongWord value) {
     TExifSection& exif = Section(TExifSectionKind::skExif);
+    const std::u16string_view xmpName =
+        id == TagIDs::PixelXDimension ? u"PixelXDimension" : u"PixelYDimension";
     if (value.Missing) {
         exif.Remove(id);
+        XMPPacket().RemoveProperty(TXMPKnownNamespace::xsExif, xmpName);
         return;
     }
     TExifTag* tag = exif.Find(id);
@@ -305,6 +339,8 @@ void TCustomExifData::SetPixelDimension(uint16_t id, TOptionalLongWord value) {
     } else {
         exif.AddOrUpdate(id, TTiffDataType::tdLong, 1, &value.Value);
     }
+    XMPPacket().UpdateIntProperty(TXMPKnownNamespace::xsExif, xmpName,
+                                  static_cast<int>(value.Value));
 }
 
 // -------------------------------------------------------------------------------------

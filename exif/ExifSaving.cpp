@@ -237,9 +237,16 @@ void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
         SaveToStream(exifBlock);
         if (exifBlock.Size() > MaxJPEGSegmentPayload) throw EJPEGSegmentTooLarge(exifBlock.Size());
     }
-    const std::vector<uint8_t>& xmp = HeldXMPSegment();
-    if (static_cast<int64_t>(xmp.size()) > MaxJPEGSegmentPayload)
-        throw EJPEGSegmentTooLarge(int64_t(xmp.size()));
+    // XMP: a segment kept as it was, or the packet written anew when it holds anything.
+    TMemoryStream xmpPayload;
+    const std::vector<uint8_t>& keptXMP = XMPSegmentToKeep();
+    if (!keptXMP.empty()) {
+        xmpPayload.WriteBuffer(keptXMP.data(), static_cast<int64_t>(keptXMP.size()));
+    } else if (!XMPPacket().IsEmpty()) {
+        XMPPacket().SetHasSignature(true);
+        XMPPacket().SaveToStream(xmpPayload);
+    }
+    if (xmpPayload.Size() > MaxJPEGSegmentPayload) throw EJPEGSegmentTooLarge(xmpPayload.Size());
 
     // The walk reports every header segment, so that the fill bytes before a segment that
     // is taken out go with it: left behind, they would run into whatever follows.
@@ -264,9 +271,9 @@ void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
             payload.SetPosition(0);
             if (!exifFound && HasExifHeader(payload, false)) {
                 exifFound = skip = true;
-            } else if (!xmpFound && payload.Size() >= int64_t(XMPSegmentSignature.size()) &&
-                       std::memcmp(payload.Memory(), XMPSegmentSignature.data(),
-                                   XMPSegmentSignature.size()) == 0) {
+            } else if (!xmpFound && payload.Size() >= int64_t(XMPSignature.size()) &&
+                       std::memcmp(payload.Memory(), XMPSignature.data(), XMPSignature.size()) ==
+                           0) {
                 xmpFound = skip = true;
             }
         }
@@ -281,8 +288,7 @@ void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
     for (const auto& segment : app0)
         WriteJPEGSegment(destination, *segment);
     if (exifBlock.Size() > 0) WriteJPEGSegment(destination, JPEGMarker::APP1, exifBlock);
-    if (!xmp.empty())
-        WriteJPEGSegment(destination, JPEGMarker::APP1, xmp.data(), int64_t(xmp.size()));
+    if (xmpPayload.Size() > 0) WriteJPEGSegment(destination, JPEGMarker::APP1, xmpPayload);
 
     source.SetPosition(sourceStart + 2);
     for (const TSkipped& segment : skipped) {

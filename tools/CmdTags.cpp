@@ -118,7 +118,7 @@ void PrintText(TFileReport& report) {
                     data.Thumbnail().Width(), data.Thumbnail().Height());
     else
         std::printf("  thumbnail: none\n");
-    std::printf("  XMP packet: %s\n", data.HeldXMPSegment().empty() ? "no" : "yes");
+    std::printf("  XMP packet: %s\n", data.HasXMP() ? "yes" : "no");
 }
 
 void PrintJSON(TFileReport& report, bool last) {
@@ -162,8 +162,7 @@ void PrintJSON(TFileReport& report, bool last) {
                     data.Thumbnail().Height());
     else
         std::printf("    \"thumbnail\": null,\n");
-    std::printf("    \"xmp\": %s\n  }%s\n", data.HeldXMPSegment().empty() ? "false" : "true",
-                last ? "" : ",");
+    std::printf("    \"xmp\": %s\n  }%s\n", data.HasXMP() ? "true" : "false", last ? "" : ",");
 }
 
 int Run(const std::vector<std::string>& args);

@@ -369,7 +369,7 @@ TEST(ExifDataSave, NotAJPEGRaisesAndLeavesTheFile) {
 }
 
 TEST(ExifDataSave, HeldXMPSegmentIsWrittenBackUnchanged) {
-    TBytes xmpPayload(XMPSegmentSignature.begin(), XMPSegmentSignature.end());
+    TBytes xmpPayload(XMPSignature.begin(), XMPSignature.end());
     const std::string packet = "<x:xmpmeta xmlns:x='adobe:ns:meta/'>not really parsed</x:xmpmeta>";
     xmpPayload.insert(xmpPayload.end(), packet.begin(), packet.end());
     const TBytes xmp = Segment(0xE1, xmpPayload);
@@ -484,4 +484,76 @@ TEST(ExifData, PaddingTagsGoOnSave) {
     data.RemovePaddingTagsOnSave = false;
     SavedBlock(data);
     EXPECT_NE(data.Sections(SK::skMain).Find(0xEA1C), nullptr);
+}
+
+namespace {
+
+TBytes XMPSegmentWith(const std::string& packet) {
+    TBytes payload(XMPSignature.begin(), XMPSignature.end());
+    payload.insert(payload.end(), packet.begin(), packet.end());
+    return Segment(0xE1, payload);
+}
+
+// An EXIF block with PixelXDimension, so that a save asks for the XMP packet.
+TBytes TiffWithPixelSize(uint16_t width) {
+    TTiffBuilder b;
+    b.AddDirectory({b.Pointer(0x8769, 1)});
+    b.AddDirectory({b.Short(0xA002, {width}), b.Short(0xA003, {8})});
+    return b.Build();
+}
+
+} // namespace
+
+TEST(ExifDataXMP, PacketsThatDoNotChangeAreWrittenBackByteForByte) {
+    const std::string cases[] = {
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF", // cannot be parsed
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Camera 1.0'><rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about=''/>"
+        "</rdf:RDF></x:xmpmeta>", // parses, but holds no property
+    };
+    for (const auto& packet : cases) {
+        SCOPED_TRACE(packet);
+        const TBytes xmp = XMPSegmentWith(packet);
+        const TBytes original = MakeJPEG({ExifSegment(TiffWithPixelSize(8)), xmp});
+        TExifData data;
+        Load(data, original);
+        EXPECT_TRUE(data.XMPPacket().IsEmpty());
+        const auto segments = Segments(Save(data, original));
+        ASSERT_GE(segments.size(), 2u);
+        EXPECT_TRUE(segments[1].second == TBytes(xmp.begin() + 4, xmp.end()));
+    }
+}
+
+TEST(ExifDataXMP, PixelSizeIsMirroredIntoAnExistingProperty) {
+    const std::string packet =
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+        "xmlns:exif='http://ns.adobe.com/exif/1.0/' "
+        "exif:PixelXDimension='4000'/></rdf:RDF></x:xmpmeta>";
+    const TBytes original =
+        MakeJPEG({ExifSegment(TiffWithPixelSize(4000)), XMPSegmentWith(packet)});
+    TExifData data;
+    Load(data, original);
+    TExifData reread;
+    Load(reread, Save(data, original));
+    const TXMPSchema* exif = reread.XMPPacket().FindSchema(TXMPKnownNamespace::xsExif);
+    ASSERT_NE(exif, nullptr);
+    ASSERT_NE(exif->FindProperty(u"PixelXDimension"), nullptr);
+    EXPECT_EQ(exif->FindProperty(u"PixelXDimension")->Value(), u"8");
+    // Nothing creates a PixelYDimension property under the default write policy.
+    EXPECT_EQ(exif->FindProperty(u"PixelYDimension"), nullptr);
+}
+
+TEST(ExifDataXMP, TooLargePacketFailsBeforeTheFileIsTouched) {
+    TTempDir dir;
+    const std::string path = dir / "a.jpg";
+    const TBytes original = MakeJPEG({ExifSegment(SimpleTiff())});
+    WriteFileBytes(path, original);
+    TExifData data;
+    data.LoadFromJPEG(path);
+    data.SetXMPWritePolicy(TXMPWritePolicy::wpAlways);
+    data.XMPPacket().UpdateProperty(TXMPKnownNamespace::xsDublinCore, u"title",
+                                    std::u16string(70000, u'x'));
+    EXPECT_THROW(data.SaveToJPEG(path), EJPEGSegmentTooLarge);
+    EXPECT_TRUE(ReadFileBytes(path) == original);
 }
