@@ -445,6 +445,299 @@ VEXA_MAKER_NOTE_CLASS(TSonyMakerNote, TExifMakerNote);
 const std::vector<TExifMakerNoteClass>& MakerNoteTypes();
 
 // ---------------------------------------------------------------------------------------
+// Typed values: enumerations, fraction texts and the companion objects of the EXIF data
+
+enum class TTiffOrientation : uint16_t {
+    toUndefined,
+    toTopLeft,
+    toTopRight,
+    toBottomRight,
+    toBottomLeft,
+    toLeftTop,
+    toRightTop,
+    toRightBottom,
+    toLeftBottom,
+};
+
+enum class TWindowsStarRating : uint16_t {
+    urUndefined,
+    urOneStar,
+    urTwoStars,
+    urThreeStars,
+    urFourStars,
+    urFiveStars,
+};
+
+enum class TExifFileSource : uint8_t {
+    fsUnknown,
+    fsFilmScanner,
+    fsReflectionPrintScanner,
+    fsDigitalCamera,
+};
+
+enum class TExifSceneType : uint8_t { esUnknown, esDirectlyPhotographed };
+
+enum class TGPSAltitudeRef : uint8_t { alTagMissing, alAboveSeaLevel, alBelowSeaLevel };
+
+enum class TGPSStatus : uint8_t { stMissingOrInvalid, stMeasurementActive, stMeasurementVoid };
+
+enum class TGPSMeasureMode : uint8_t { mmUnknown, mm2D, mm3D };
+
+enum class TGPSSpeedRef : uint8_t {
+    srMissingOrInvalid,
+    srKilometresPerHour,
+    srMilesPerHour,
+    srKnots,
+};
+
+enum class TGPSDirectionRef : uint8_t { drMissingOrInvalid, drTrueNorth, drMagneticNorth };
+
+enum class TGPSDistanceRef : uint8_t { dsMissingOrInvalid, dsKilometres, dsMiles, dsKnots };
+
+enum class TExifFlashMode : uint8_t {
+    efUnknown,
+    efCompulsoryFire,
+    efCompulsorySuppression,
+    efAuto,
+};
+
+enum class TExifStrobeLight : uint8_t { esNoDetectionFunction, esUndetected, esDetected };
+
+// The text form of a fraction: empty when missing, "n" when the denominator is 1, else
+// "n/d", both unsigned as the tag stores them.
+std::string FractionToString(TFractionValue value);
+// "n/d" or "n" with unsigned decimal integers that fit 32 bits; anything else is 0/0.
+TFractionValue StringToFraction(std::string_view text);
+
+// The XMP property name of a GPS tag, or empty when the tag has none.
+std::u16string_view GPSTagXMPName(uint16_t id);
+
+// The date-time texts a setter writes, kept for the last value formatted: writing one
+// capture time into several tags formats it once.
+struct TExifDateTimeTexts {
+    std::string DateTime;     // "yyyy:mm:dd hh:nn:ss"
+    std::string MilliSeconds; // three digits
+};
+const TExifDateTimeTexts& ExifDateTimeTexts(TDateTime value);
+
+// The flash flags word (Exif tag 0x9209) as its parts, and the flash energy.
+class TExifFlashInfo {
+public:
+    explicit TExifFlashInfo(TCustomExifData& owner) : FOwner(owner) {}
+    TExifFlashInfo(const TExifFlashInfo&) = delete;
+    TExifFlashInfo& operator=(const TExifFlashInfo&) = delete;
+
+    // Copies the source's flags word and energy; nullptr removes both tags.
+    void Assign(const TExifFlashInfo* source);
+
+    bool Fired() const;
+    void SetFired(bool value);
+    TExifFlashMode Mode() const;
+    void SetMode(TExifFlashMode value);
+    bool Present() const;
+    void SetPresent(bool value);
+    bool RedEyeReduction() const;
+    void SetRedEyeReduction(bool value);
+    TExifStrobeLight StrobeLight() const;
+    void SetStrobeLight(TExifStrobeLight value);
+    TFractionValue Energy() const;
+    void SetEnergy(TFractionValue value);
+
+private:
+    uint16_t Word() const;
+    void SetWord(uint16_t value);
+    void SetBits(uint16_t mask, uint16_t bits) { SetWord(uint16_t((Word() & ~mask) | bits)); }
+
+    TCustomExifData& FOwner;
+};
+
+// One version element: 0 to 9.
+using TExifVersionElement = int;
+
+// Where a version tag lives and how its elements are stored.
+struct TExifVersionTagInfo {
+    TExifSectionKind Section;
+    uint16_t TagID;
+    TTiffDataType DataType;
+    int MajorIndex;        // byte position of Major in the tag
+    bool StoresAsDigits;   // elements are '0' + n
+};
+
+class TCustomExifVersion {
+public:
+    virtual ~TCustomExifVersion() = default;
+    TCustomExifVersion(const TCustomExifVersion&) = delete;
+    TCustomExifVersion& operator=(const TCustomExifVersion&) = delete;
+
+    // Copies Major, Minor and Release; nullptr or a source without a version removes the tag.
+    void Assign(const TCustomExifVersion* source);
+
+    // "2.30" with the decimal separator of the format settings; empty without a version.
+    std::string AsString() const;
+    // The empty text removes the tag; otherwise "M.mr" with single digits.
+    void SetAsString(const std::string& value);
+    TExifVersionElement Major() const { return Element(0); }
+    void SetMajor(TExifVersionElement value) { SetElement(0, value); }
+    TExifVersionElement Minor() const { return Element(1); }
+    void SetMinor(TExifVersionElement value) { SetElement(1, value); }
+    TExifVersionElement Release() const { return Element(2); }
+    void SetRelease(TExifVersionElement value) { SetElement(2, value); }
+
+    const TExifVersionTagInfo& TagInfo() const { return FInfo; }
+
+protected:
+    TCustomExifVersion(TCustomExifData& owner, const TExifVersionTagInfo& info)
+        : FOwner(owner), FInfo(info) {}
+
+private:
+    TExifVersionElement Element(int index) const;
+    // Raises ERangeError for a value outside 0 to 9.
+    void SetElement(int index, TExifVersionElement value);
+
+    TCustomExifData& FOwner;
+    TExifVersionTagInfo FInfo;
+};
+
+class TExifVersion : public TCustomExifVersion {
+public:
+    explicit TExifVersion(TCustomExifData& owner);
+};
+class TFlashPixVersion : public TCustomExifVersion {
+public:
+    explicit TFlashPixVersion(TCustomExifData& owner);
+};
+class TGPSVersion : public TCustomExifVersion {
+public:
+    explicit TGPSVersion(TCustomExifData& owner);
+};
+class TInteropVersion : public TCustomExifVersion {
+public:
+    explicit TInteropVersion(TCustomExifData& owner);
+};
+
+// Where a resolution lives and the XMP names it is mirrored under.
+struct TExifResolutionTagInfo {
+    TExifSectionKind Section;
+    uint16_t XTagID, YTagID, UnitTagID;
+    bool MirrorsToXMP;
+    std::u16string_view XName, YName, UnitName;
+};
+
+class TCustomExifResolution {
+public:
+    virtual ~TCustomExifResolution() = default;
+    TCustomExifResolution(const TCustomExifResolution&) = delete;
+    TCustomExifResolution& operator=(const TCustomExifResolution&) = delete;
+
+    // Copies X, Y and Units; nullptr or a missing source removes all three tags.
+    void Assign(const TCustomExifResolution* source);
+
+    TFractionValue X() const;
+    void SetX(TFractionValue value);
+    TFractionValue Y() const;
+    void SetY(TFractionValue value);
+    // 1 when the unit tag is absent.
+    uint16_t Units() const;
+    void SetUnits(uint16_t value);
+    // False only when both the X and the Y tag hold a RATIONAL.
+    bool MissingOrInvalid() const;
+
+    const TExifResolutionTagInfo& TagInfo() const { return FInfo; }
+
+protected:
+    TCustomExifResolution(TCustomExifData& owner, const TExifResolutionTagInfo& info)
+        : FOwner(owner), FInfo(info) {}
+
+private:
+    void SetFraction(uint16_t id, std::u16string_view xmpName, TFractionValue value);
+    TExifSection& Section() const;
+
+    TCustomExifData& FOwner;
+    TExifResolutionTagInfo FInfo;
+};
+
+class TImageResolution : public TCustomExifResolution {
+public:
+    explicit TImageResolution(TCustomExifData& owner);
+};
+class TFocalPlaneResolution : public TCustomExifResolution {
+public:
+    explicit TFocalPlaneResolution(TCustomExifData& owner);
+};
+class TThumbnailResolution : public TCustomExifResolution {
+public:
+    explicit TThumbnailResolution(TCustomExifData& owner);
+};
+
+// The ISO speed ratings: Exif tag 0x8827, an array of SHORT values.
+class TISOSpeedRatings {
+public:
+    explicit TISOSpeedRatings(TCustomExifData& owner) : FOwner(owner) {}
+    TISOSpeedRatings(const TISOSpeedRatings&) = delete;
+    TISOSpeedRatings& operator=(const TISOSpeedRatings&) = delete;
+
+    // Copies the source's values; nullptr or a source without values clears.
+    void Assign(const TISOSpeedRatings* source);
+    void Clear();
+    // The values in decimal, separated by commas; empty without the tag.
+    std::string AsString() const;
+
+private:
+    TCustomExifData& FOwner;
+};
+
+// A GPS position value: degrees, minutes and seconds as fractions in one tag, and the
+// reference letter in the tag before it.
+class TGPSCoordinate {
+public:
+    virtual ~TGPSCoordinate() = default;
+    TGPSCoordinate(const TGPSCoordinate&) = delete;
+    TGPSCoordinate& operator=(const TGPSCoordinate&) = delete;
+
+    // Copies from a coordinate of the same class; another class raises EConvertError.
+    void Assign(const TGPSCoordinate* source);
+
+    TFractionValue Degrees() const { return Element(0); }
+    TFractionValue Minutes() const { return Element(1); }
+    TFractionValue Seconds() const { return Element(2); }
+    // The reference letter upper-cased, or '\0' when there is none.
+    char Direction() const;
+    // '\0' removes the reference tag.
+    void SetDirection(char value);
+    // "48,8,30N", or "48,8.5N" without seconds; empty without degrees or minutes.
+    std::string AsString() const;
+
+    uint16_t TagID() const { return FTagID; }
+    uint16_t RefTagID() const { return uint16_t(FTagID - 1); }
+    std::u16string_view XMPName() const { return FXMPName; }
+    virtual const char* ClassName() const = 0;
+
+protected:
+    TGPSCoordinate(TCustomExifData& owner, uint16_t tagID)
+        : FOwner(owner), FTagID(tagID), FXMPName(GPSTagXMPName(tagID)) {}
+
+private:
+    TFractionValue Element(int index) const;
+    // AsString with the given decimal separator.
+    std::string Text(char decimalSeparator) const;
+
+    TCustomExifData& FOwner;
+    uint16_t FTagID;
+    std::u16string_view FXMPName;
+};
+
+class TGPSLatitude : public TGPSCoordinate {
+public:
+    TGPSLatitude(TCustomExifData& owner, uint16_t tagID) : TGPSCoordinate(owner, tagID) {}
+    const char* ClassName() const override { return "TGPSLatitude"; }
+};
+class TGPSLongitude : public TGPSCoordinate {
+public:
+    TGPSLongitude(TCustomExifData& owner, uint16_t tagID) : TGPSCoordinate(owner, tagID) {}
+    const char* ClassName() const override { return "TGPSLongitude"; }
+};
+
+// ---------------------------------------------------------------------------------------
 // EXIF data
 
 // The first bytes of an EXIF APP1 payload, before the TIFF header.
@@ -554,6 +847,128 @@ public:
     TOptionalLongWord PixelYDimension() const;
     void SetPixelYDimension(TOptionalLongWord value);
 
+    // -----------------------------------------------------------------------------------
+    // Typed properties. Getters never raise: an absent or unreadable tag gives the empty
+    // value. Setters write the tags and mirror the value into the XMP packet.
+
+    std::string CameraMake() const;
+    void SetCameraMake(const std::string& value);
+    std::string CameraModel() const;
+    void SetCameraModel(const std::string& value);
+    std::string Copyright() const;
+    void SetCopyright(const std::string& value);
+    TDateTime DateTime() const;
+    void SetDateTime(TDateTime value);
+    std::string ImageDescription() const;
+    void SetImageDescription(const std::string& value);
+    TTiffOrientation Orientation() const;
+    void SetOrientation(TTiffOrientation value);
+    TCustomExifResolution& Resolution() const { return *FResolution; }
+    void SetResolution(const TCustomExifResolution* value) { FResolution->Assign(value); }
+    std::string Software() const;
+    void SetSoftware(const std::string& value);
+    std::u16string Author() const;
+    void SetAuthor(const std::u16string& value);
+    std::u16string Comments() const;
+    void SetComments(const std::u16string& value);
+    std::u16string Keywords() const;
+    void SetKeywords(const std::u16string& value);
+    std::u16string Subject() const;
+    void SetSubject(const std::u16string& value);
+    std::u16string Title() const;
+    void SetTitle(const std::u16string& value);
+    TWindowsStarRating UserRating() const;
+    void SetUserRating(TWindowsStarRating value);
+
+    TDateTime DateTimeOriginal() const;
+    void SetDateTimeOriginal(TDateTime value);
+    TDateTime DateTimeDigitized() const;
+    void SetDateTimeDigitized(TDateTime value);
+    TCustomExifVersion& ExifVersion() const { return *FExifVersion; }
+    void SetExifVersion(const TCustomExifVersion* value) { FExifVersion->Assign(value); }
+    TExifFileSource FileSource() const;
+    void SetFileSource(TExifFileSource value);
+    TExifFlashInfo& Flash() const { return *FFlash; }
+    void SetFlash(const TExifFlashInfo* value) { FFlash->Assign(value); }
+    TCustomExifVersion& FlashPixVersion() const { return *FFlashPixVersion; }
+    void SetFlashPixVersion(const TCustomExifVersion* value) { FFlashPixVersion->Assign(value); }
+    TCustomExifResolution& FocalPlaneResolution() const { return *FFocalPlaneResolution; }
+    void SetFocalPlaneResolution(const TCustomExifResolution* value) {
+        FFocalPlaneResolution->Assign(value);
+    }
+    std::string ImageUniqueID() const;
+    void SetImageUniqueID(const std::string& value);
+    TISOSpeedRatings& ISOSpeedRatings() const { return *FISOSpeedRatings; }
+    void SetISOSpeedRatings(const TISOSpeedRatings* value) {
+        if (value != FISOSpeedRatings.get()) FISOSpeedRatings->Assign(value);
+    }
+    std::string RelatedSoundFile() const;
+    void SetRelatedSoundFile(const std::string& value);
+    TExifSceneType SceneType() const;
+    void SetSceneType(TExifSceneType value);
+    std::string SpectralSensitivity() const;
+    void SetSpectralSensitivity(const std::string& value);
+    std::string SubsecTime() const;
+    void SetSubsecTime(const std::string& value);
+    std::string SubsecTimeOriginal() const;
+    void SetSubsecTimeOriginal(const std::string& value);
+    std::string SubsecTimeDigitized() const;
+    void SetSubsecTimeDigitized(const std::string& value);
+
+    std::string InteropTypeName() const;
+    void SetInteropTypeName(const std::string& value);
+    TCustomExifVersion& InteropVersion() const { return *FInteropVersion; }
+    void SetInteropVersion(const TCustomExifVersion* value) { FInteropVersion->Assign(value); }
+
+    TCustomExifVersion& GPSVersion() const { return *FGPSVersion; }
+    void SetGPSVersion(const TCustomExifVersion* value) { FGPSVersion->Assign(value); }
+    TGPSLatitude& GPSLatitude() const { return *FGPSLatitude; }
+    void SetGPSLatitude(const TGPSLatitude* value) { FGPSLatitude->Assign(value); }
+    TGPSLongitude& GPSLongitude() const { return *FGPSLongitude; }
+    void SetGPSLongitude(const TGPSLongitude* value) { FGPSLongitude->Assign(value); }
+    TGPSAltitudeRef GPSAltitudeRef() const;
+    void SetGPSAltitudeRef(TGPSAltitudeRef value);
+    std::string GPSSatellites() const;
+    void SetGPSSatellites(const std::string& value);
+    TGPSStatus GPSStatus() const;
+    void SetGPSStatus(TGPSStatus value);
+    TGPSMeasureMode GPSMeasureMode() const;
+    void SetGPSMeasureMode(TGPSMeasureMode value);
+    TGPSSpeedRef GPSSpeedRef() const;
+    void SetGPSSpeedRef(TGPSSpeedRef value);
+    TGPSDirectionRef GPSTrackRef() const;
+    void SetGPSTrackRef(TGPSDirectionRef value);
+    TGPSDirectionRef GPSImgDirectionRef() const;
+    void SetGPSImgDirectionRef(TGPSDirectionRef value);
+    std::string GPSMapDatum() const;
+    void SetGPSMapDatum(const std::string& value);
+    TGPSLatitude& GPSDestLatitude() const { return *FGPSDestLatitude; }
+    void SetGPSDestLatitude(const TGPSLatitude* value) { FGPSDestLatitude->Assign(value); }
+    TGPSLongitude& GPSDestLongitude() const { return *FGPSDestLongitude; }
+    void SetGPSDestLongitude(const TGPSLongitude* value) { FGPSDestLongitude->Assign(value); }
+    TGPSDirectionRef GPSDestBearingRef() const;
+    void SetGPSDestBearingRef(TGPSDirectionRef value);
+    TGPSDistanceRef GPSDestDistanceRef() const;
+    void SetGPSDestDistanceRef(TGPSDistanceRef value);
+    // The GPS date and time stamps as one value, in UTC as stored.
+    TDateTime GPSDateTimeUTC() const;
+    void SetGPSDateTimeUTC(TDateTime value);
+    std::string GPSDateStamp() const;
+    void SetGPSDateStamp(const std::string& value);
+
+    TTiffOrientation ThumbnailOrientation() const;
+    void SetThumbnailOrientation(TTiffOrientation value);
+    TCustomExifResolution& ThumbnailResolution() const { return *FThumbnailResolution; }
+    void SetThumbnailResolution(const TCustomExifResolution* value) {
+        FThumbnailResolution->Assign(value);
+    }
+
+    TFractionValue ExposureTime() const;
+    TFractionValue FNumber() const;
+    TFractionValue FocalLength() const;
+    TFractionValue SubjectDistance() const;
+    TFractionValue DigitalZoomRatio() const;
+
 protected:
     friend class TExifMakerNote;
     // Extendable sections allow every edit; plain ones only those that keep the structure.
@@ -567,6 +982,20 @@ protected:
     void UpdateQuietly(TExifTag& tag, const void* data);
     void SetModifiedFlag(bool value) { FModified = value; }
     void SetPixelDimension(uint16_t id, TOptionalLongWord value);
+
+    // Shared conversions of the typed properties.
+    std::string GetTextTag(TExifSectionKind kind, uint16_t id) const;
+    void SetTextTag(TExifSectionKind kind, uint16_t id, const std::string& value);
+    TDateTime GetDateTimeTag(TExifSectionKind kind, uint16_t id, uint16_t subSecondID) const;
+    void SetDateTimeTag(TExifSectionKind kind, uint16_t id, uint16_t subSecondID, TDateTime value);
+    TTiffOrientation GetOrientationTag(TExifSectionKind kind) const;
+    void SetOrientationTag(TExifSectionKind kind, TTiffOrientation value);
+    // Element 0 of a BYTE, SBYTE or UNDEFINED tag as the number of an enumeration whose last
+    // member is lastMember.
+    uint8_t GetByteEnum(TExifSectionKind kind, uint16_t id, uint8_t lastMember) const;
+    // A GPS reference letter: 0 for none, else the position of the letter in letters plus 1.
+    int GetGPSLetter(uint16_t id, std::string_view letters) const;
+    void SetGPSLetter(uint16_t id, std::string_view letters, int member);
 
 private:
     bool FAlwaysWritePreciseTimes = false;
@@ -583,6 +1012,24 @@ private:
     std::unique_ptr<TContainedXMPPacket> FXMPPacket;
     std::vector<uint8_t> FXMPSegment;
     bool FXMPSegmentParsed = false;
+
+    // The companion objects, created in this order before the constructor's body runs.
+    std::unique_ptr<TExifVersion> FExifVersion = std::make_unique<TExifVersion>(*this);
+    std::unique_ptr<TFlashPixVersion> FFlashPixVersion = std::make_unique<TFlashPixVersion>(*this);
+    std::unique_ptr<TGPSVersion> FGPSVersion = std::make_unique<TGPSVersion>(*this);
+    std::unique_ptr<TGPSLatitude> FGPSLatitude = std::make_unique<TGPSLatitude>(*this, TagIDs::GPS::Latitude);
+    std::unique_ptr<TGPSLongitude> FGPSLongitude = std::make_unique<TGPSLongitude>(*this, TagIDs::GPS::Longitude);
+    std::unique_ptr<TGPSLatitude> FGPSDestLatitude = std::make_unique<TGPSLatitude>(*this, TagIDs::GPS::DestLatitude);
+    std::unique_ptr<TGPSLongitude> FGPSDestLongitude =
+        std::make_unique<TGPSLongitude>(*this, TagIDs::GPS::DestLongitude);
+    std::unique_ptr<TExifFlashInfo> FFlash = std::make_unique<TExifFlashInfo>(*this);
+    std::unique_ptr<TFocalPlaneResolution> FFocalPlaneResolution =
+        std::make_unique<TFocalPlaneResolution>(*this);
+    std::unique_ptr<TInteropVersion> FInteropVersion = std::make_unique<TInteropVersion>(*this);
+    std::unique_ptr<TISOSpeedRatings> FISOSpeedRatings = std::make_unique<TISOSpeedRatings>(*this);
+    std::unique_ptr<TImageResolution> FResolution = std::make_unique<TImageResolution>(*this);
+    std::unique_ptr<TThumbnailResolution> FThumbnailResolution =
+        std::make_unique<TThumbnailResolution>(*this);
 };
 
 class TExifData : public TCustomExifData {

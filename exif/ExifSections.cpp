@@ -7,7 +7,6 @@
 #include "platform/FormatSettings.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace Vexa::Exif {
@@ -395,12 +394,11 @@ void TExifSection::SetDateTimeValue(uint16_t mainID, uint16_t subSecondID, TDate
         if (subSeconds) subSection.Remove(subSecondID);
         return;
     }
-    SetStringValue(mainID, DateTimeToExifString(value));
+    const TExifDateTimeTexts& texts = ExifDateTimeTexts(value);
+    SetStringValue(mainID, texts.DateTime);
     if (subSeconds) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%.3d", Quillet::MilliSecondOf(value));
         subSeconds->SetDataType(TTiffDataType::tdAscii);
-        subSeconds->SetAsString(digits);
+        subSeconds->SetAsString(texts.MilliSeconds);
     }
 }
 

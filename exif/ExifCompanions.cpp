@@ -1,0 +1,330 @@
+// The companion objects of the EXIF data: flash flags, versions, resolutions, ISO speed
+// ratings and GPS coordinates. They keep no values: every member reads and writes the
+// owner's tags.
+
+#include "Exif.h"
+
+#include "platform/Exception.h"
+#include "platform/FormatSettings.h"
+#include "platform/Messages.h"
+#include "platform/TextFormat.h"
+
+#include <algorithm>
+#include <cstring>
+#include <typeinfo>
+
+namespace Vexa::Exif {
+
+namespace {
+
+using K = TExifSectionKind;
+
+class TUpdateBatch {
+public:
+    explicit TUpdateBatch(IExifSectionOwner& owner) : FOwner(owner) { FOwner.BeginUpdate(); }
+    ~TUpdateBatch() { FOwner.EndUpdate(); }
+    TUpdateBatch(const TUpdateBatch&) = delete;
+    TUpdateBatch& operator=(const TUpdateBatch&) = delete;
+
+private:
+    IExifSectionOwner& FOwner;
+};
+
+char UpperASCII(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// The flash flags word.
+constexpr uint16_t FlashFired = 0x01;
+constexpr uint16_t FlashReturnDetected = 0x02;
+constexpr uint16_t FlashReturnFunction = 0x04;
+constexpr uint16_t FlashModeOn = 0x08;
+constexpr uint16_t FlashModeOff = 0x10;
+constexpr uint16_t FlashNoFunction = 0x20;
+constexpr uint16_t FlashRedEye = 0x40;
+
+} // namespace
+
+// -------------------------------------------------------------------------------------
+// Flash
+
+uint16_t TExifFlashInfo::Word() const {
+    uint16_t word = 0;
+    FOwner.Sections(K::skExif).TryGetWordValue(TagIDs::Exif::Flash, 0, word);
+    return word;
+}
+
+void TExifFlashInfo::SetWord(uint16_t value) {
+    TExifSection& exif = FOwner.Sections(K::skExif);
+    if (value == 0)
+        exif.Remove(TagIDs::Exif::Flash);
+    else
+        exif.SetWordValue(TagIDs::Exif::Flash, 0, value);
+}
+
+bool TExifFlashInfo::Fired() const { return Word() & FlashFired; }
+void TExifFlashInfo::SetFired(bool value) { SetBits(FlashFired, value ? FlashFired : 0); }
+
+TExifFlashMode TExifFlashInfo::Mode() const {
+    const uint16_t word = Word();
+    if (word & FlashModeOff)
+        return word & FlashModeOn ? TExifFlashMode::efAuto : TExifFlashMode::efCompulsorySuppression;
+    return word & FlashModeOn ? TExifFlashMode::efCompulsoryFire : TExifFlashMode::efUnknown;
+}
+
+void TExifFlashInfo::SetMode(TExifFlashMode value) {
+    uint16_t bits = 0;
+    if (value == TExifFlashMode::efCompulsorySuppression || value == TExifFlashMode::efAuto) bits |= FlashModeOff;
+    if (value == TExifFlashMode::efCompulsoryFire || value == TExifFlashMode::efAuto) bits |= FlashModeOn;
+    SetBits(FlashModeOn | FlashModeOff, bits);
+}
+
+bool TExifFlashInfo::Present() const { return !(Word() & FlashNoFunction); }
+void TExifFlashInfo::SetPresent(bool value) { SetBits(FlashNoFunction, value ? 0 : FlashNoFunction); }
+
+bool TExifFlashInfo::RedEyeReduction() const { return Word() & FlashRedEye; }
+void TExifFlashInfo::SetRedEyeReduction(bool value) { SetBits(FlashRedEye, value ? FlashRedEye : 0); }
+
+TExifStrobeLight TExifFlashInfo::StrobeLight() const {
+    const uint16_t word = Word();
+    if (!(word & FlashReturnFunction)) return TExifStrobeLight::esNoDetectionFunction;
+    return word & FlashReturnDetected ? TExifStrobeLight::esDetected : TExifStrobeLight::esUndetected;
+}
+
+void TExifFlashInfo::SetStrobeLight(TExifStrobeLight value) {
+    uint16_t bits = 0;
+    if (value == TExifStrobeLight::esUndetected) bits = FlashReturnFunction;
+    if (value == TExifStrobeLight::esDetected) bits = FlashReturnFunction | FlashReturnDetected;
+    SetBits(FlashReturnFunction | FlashReturnDetected, bits);
+}
+
+TFractionValue TExifFlashInfo::Energy() const {
+    return FOwner.Sections(K::skExif).GetFractionValue(TagIDs::Exif::FlashEnergy, 0);
+}
+
+void TExifFlashInfo::SetEnergy(TFractionValue value) {
+    FOwner.Sections(K::skExif).SetFractionValue(TagIDs::Exif::FlashEnergy, 0, value);
+}
+
+void TExifFlashInfo::Assign(const TExifFlashInfo* source) {
+    TUpdateBatch batch(FOwner);
+    SetWord(source ? source->Word() : 0);
+    SetEnergy(source ? source->Energy() : TFractionValue{});
+}
+
+// -------------------------------------------------------------------------------------
+// Versions
+
+namespace {
+constexpr int DigitBase = '0';
+constexpr TExifVersionElement LastVersionElement = 9;
+} // namespace
+
+TExifVersion::TExifVersion(TCustomExifData& owner)
+    : TCustomExifVersion(owner, {K::skExif, TagIDs::Exif::ExifVersion, TTiffDataType::tdUndefined, 1, true}) {}
+
+TFlashPixVersion::TFlashPixVersion(TCustomExifData& owner)
+    : TCustomExifVersion(owner, {K::skExif, TagIDs::Exif::FlashPixVersion, TTiffDataType::tdUndefined, 1, true}) {}
+
+TGPSVersion::TGPSVersion(TCustomExifData& owner)
+    : TCustomExifVersion(owner, {K::skGPS, TagIDs::GPS::VersionID, TTiffDataType::tdByte, 0, false}) {}
+
+TInteropVersion::TInteropVersion(TCustomExifData& owner)
+    : TCustomExifVersion(owner,
+                         {K::skInterop, TagIDs::Interop::InteropVersion, TTiffDataType::tdUndefined, 1, true}) {}
+
+TExifVersionElement TCustomExifVersion::Element(int index) const {
+    uint8_t byte;
+    if (!FOwner.Sections(FInfo.Section).TryGetByteValue(FInfo.TagID, FInfo.MajorIndex + index, byte)) return 0;
+    return byte < DigitBase ? byte : byte - DigitBase;
+}
+
+void TCustomExifVersion::SetElement(int index, TExifVersionElement value) {
+    if (value < 0 || value > LastVersionElement) throw Quillet::ERangeError();
+    const auto byte = static_cast<uint8_t>(FInfo.StoresAsDigits ? value + DigitBase : value);
+    FOwner.Sections(FInfo.Section).SetElement(FInfo.TagID, FInfo.DataType, FInfo.MajorIndex + index, &byte);
+}
+
+std::string TCustomExifVersion::AsString() const {
+    const TExifVersionElement major = Major();
+    if (major == 0) return {};
+    return std::to_string(major) + Quillet::FormatSettings().DecimalSeparator + std::to_string(Minor()) +
+           std::to_string(Release());
+}
+
+void TCustomExifVersion::SetAsString(const std::string& value) {
+    if (value.empty()) {
+        Assign(nullptr);
+        return;
+    }
+    // The character after Major is the separator, whichever it is.
+    const auto digit = [&](size_t i) { return i < value.size() ? value[i] - DigitBase : 0; };
+    const TExifVersionElement elements[3] = {digit(0), digit(2), digit(3)};
+    for (TExifVersionElement element : elements)
+        if (element < 0 || element > LastVersionElement)
+            throw Quillet::EConvertError(Quillet::Format(Quillet::Messages::SInvalidInteger, {value}));
+    TUpdateBatch batch(FOwner);
+    for (int i = 0; i < 3; ++i) SetElement(i, elements[i]);
+}
+
+void TCustomExifVersion::Assign(const TCustomExifVersion* source) {
+    if (!source || source->Major() == 0) {
+        FOwner.Sections(FInfo.Section).Remove(FInfo.TagID);
+        return;
+    }
+    const TExifVersionElement elements[3] = {source->Major(), source->Minor(), source->Release()};
+    TUpdateBatch batch(FOwner);
+    for (int i = 0; i < 3; ++i) SetElement(i, std::min(elements[i], LastVersionElement));
+}
+
+// -------------------------------------------------------------------------------------
+// Resolutions
+
+TImageResolution::TImageResolution(TCustomExifData& owner)
+    : TCustomExifResolution(owner, {K::skMain, TagIDs::Main::XResolution, TagIDs::Main::YResolution,
+                                    TagIDs::Main::ResolutionUnit, true, u"XResolution", u"YResolution",
+                                    u"ResolutionUnit"}) {}
+
+TFocalPlaneResolution::TFocalPlaneResolution(TCustomExifData& owner)
+    : TCustomExifResolution(owner, {K::skExif, TagIDs::Exif::FocalPlaneXResolution,
+                                    TagIDs::Exif::FocalPlaneYResolution, TagIDs::Exif::FocalPlaneResolutionUnit,
+                                    true, u"FocalPlaneXResolution", u"FocalPlaneYResolution",
+                                    u"FocalPlaneResolutionUnit"}) {}
+
+TThumbnailResolution::TThumbnailResolution(TCustomExifData& owner)
+    : TCustomExifResolution(owner, {K::skThumbnail, TagIDs::Main::XResolution, TagIDs::Main::YResolution,
+                                    TagIDs::Main::ResolutionUnit, false, {}, {}, {}}) {}
+
+TExifSection& TCustomExifResolution::Section() const { return FOwner.Sections(FInfo.Section); }
+
+TFractionValue TCustomExifResolution::X() const { return Section().GetFractionValue(FInfo.XTagID, 0); }
+TFractionValue TCustomExifResolution::Y() const { return Section().GetFractionValue(FInfo.YTagID, 0); }
+
+uint16_t TCustomExifResolution::Units() const {
+    uint16_t value = 1;
+    Section().TryGetWordValue(FInfo.UnitTagID, 0, value);
+    return value;
+}
+
+bool TCustomExifResolution::MissingOrInvalid() const {
+    const TTiffDataTypes rational{TTiffDataType::tdRational};
+    return !Section().TagExists(FInfo.XTagID, rational) || !Section().TagExists(FInfo.YTagID, rational);
+}
+
+void TCustomExifResolution::SetFraction(uint16_t id, std::u16string_view, TFractionValue value) {
+    Section().SetFractionValue(id, 0, value);
+}
+
+void TCustomExifResolution::SetX(TFractionValue value) { SetFraction(FInfo.XTagID, FInfo.XName, value); }
+void TCustomExifResolution::SetY(TFractionValue value) { SetFraction(FInfo.YTagID, FInfo.YName, value); }
+
+void TCustomExifResolution::SetUnits(uint16_t value) { Section().SetWordValue(FInfo.UnitTagID, 0, value); }
+
+void TCustomExifResolution::Assign(const TCustomExifResolution* source) {
+    TUpdateBatch batch(FOwner);
+    if (!source || source->MissingOrInvalid()) {
+        Section().Remove({FInfo.XTagID, FInfo.YTagID, FInfo.UnitTagID});
+        return;
+    }
+    // Read everything first: the source may share tags with this object.
+    const TFractionValue x = source->X(), y = source->Y();
+    const uint16_t units = source->Units();
+    SetX(x);
+    SetY(y);
+    SetUnits(units);
+}
+
+// -------------------------------------------------------------------------------------
+// ISO speed ratings
+
+void TISOSpeedRatings::Clear() { FOwner.Sections(K::skExif).Remove(TagIDs::Exif::ISOSpeedRatings); }
+
+std::string TISOSpeedRatings::AsString() const {
+    TExifTag* tag = FOwner.Sections(K::skExif).Find(TagIDs::Exif::ISOSpeedRatings);
+    return tag ? tag->AsString() : std::string();
+}
+
+void TISOSpeedRatings::Assign(const TISOSpeedRatings* source) {
+    const TExifTag* from = source ? source->FOwner.Sections(K::skExif).Find(TagIDs::Exif::ISOSpeedRatings) : nullptr;
+    std::vector<uint16_t> values;
+    if (from) {
+        const int32_t count = from->ElementCount();
+        const uint8_t* data = from->Data();
+        switch (from->DataType()) {
+        case TTiffDataType::tdShort:
+        case TTiffDataType::tdSShort:
+            values.resize(static_cast<size_t>(count));
+            std::memcpy(values.data(), data, values.size() * 2);
+            break;
+        case TTiffDataType::tdByte:
+        case TTiffDataType::tdSByte:
+            // Taken value by value: a speed is never negative, so the byte counts unsigned.
+            values.assign(data, data + count);
+            break;
+        default:
+            break;
+        }
+    }
+    if (values.empty()) {
+        Clear();
+        return;
+    }
+    FOwner.Sections(K::skExif).AddOrUpdate(TagIDs::Exif::ISOSpeedRatings, TTiffDataType::tdShort,
+                                           static_cast<int32_t>(values.size()), values.data());
+}
+
+// -------------------------------------------------------------------------------------
+// GPS coordinates
+
+TFractionValue TGPSCoordinate::Element(int index) const {
+    return FOwner.Sections(K::skGPS).GetFractionValue(FTagID, index);
+}
+
+char TGPSCoordinate::Direction() const {
+    const TExifSection& gps = FOwner.Sections(K::skGPS);
+    if (!gps.TagExists(RefTagID(), {TTiffDataType::tdAscii}, 2)) return '\0';
+    return UpperASCII(static_cast<char>(gps.Find(RefTagID())->Data()[0]));
+}
+
+std::string TGPSCoordinate::Text(char decimalSeparator) const {
+    const TFractionValue degrees = Degrees(), minutes = Minutes(), seconds = Seconds();
+    if (degrees.MissingOrInvalid() || minutes.MissingOrInvalid()) return {};
+    const std::string reference = FOwner.Sections(K::skGPS).GetStringValue(RefTagID());
+    if (!seconds.MissingOrInvalid())
+        return FractionToString(degrees) + "," + FractionToString(minutes) + "," + FractionToString(seconds) +
+               reference;
+    std::string decimal = Quillet::FloatToStr(minutes.Quotient());
+    for (char& c : decimal)
+        if (c == Quillet::FormatSettings().DecimalSeparator) c = decimalSeparator;
+    return FractionToString(degrees) + "," + decimal + reference;
+}
+
+std::string TGPSCoordinate::AsString() const { return Text(Quillet::FormatSettings().DecimalSeparator); }
+
+void TGPSCoordinate::SetDirection(char value) {
+    TExifSection& gps = FOwner.Sections(K::skGPS);
+    if (value == '\0') {
+        gps.Remove(RefTagID());
+        return;
+    }
+    gps.SetStringValue(RefTagID(), std::string(1, UpperASCII(value)));
+}
+
+void TGPSCoordinate::Assign(const TGPSCoordinate* source) {
+    if (source && typeid(*source) != typeid(*this))
+        throw Quillet::EConvertError(Quillet::Format(Quillet::Messages::SAssignError,
+                                                     {source->ClassName(), ClassName()}));
+    TExifSection& gps = FOwner.Sections(K::skGPS);
+    const TExifTag* from = source ? source->FOwner.Sections(K::skGPS).Find(source->FTagID) : nullptr;
+    TUpdateBatch batch(FOwner);
+    if (!from) {
+        gps.Remove({FTagID, RefTagID()});
+        return;
+    }
+    const char direction = source->Direction();
+    if (from != gps.Find(FTagID)) {
+        const std::vector<uint8_t> data(from->Data(), from->Data() + from->DataSize());
+        gps.AddOrUpdate(FTagID, from->DataType(), from->ElementCount(), data.data());
+    }
+    SetDirection(direction);
+}
+
+} // namespace Vexa::Exif
