@@ -6,6 +6,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/TextConv.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -39,7 +40,8 @@ constexpr size_t CommentCodeSize = 8;
 constexpr uint8_t UnicodeCommentCode[CommentCodeSize] = {'U', 'N', 'I', 'C', 'O', 'D', 'E', 0};
 constexpr uint8_t ASCIICommentCode[CommentCodeSize] = {'A', 'S', 'C', 'I', 'I', 0, 0, 0};
 
-// Trailing blanks, zeros and other control characters are padding, not text.
+// Trailing blanks, zeros and other control characters are padding, not text. Some cameras
+// keep binary data behind a zero in the same tag: the text ends at the first zero.
 constexpr unsigned FirstPrintableCode = 0x21;
 
 std::u16string DecodeUserComment(const TExifTag& tag) {
@@ -49,11 +51,13 @@ std::u16string DecodeUserComment(const TExifTag& tag) {
         std::u16string text((size - CommentCodeSize) / 2, u'\0');
         for (size_t i = 0; i < text.size(); ++i)
             text[i] = char16_t(data[CommentCodeSize + 2 * i] | data[CommentCodeSize + 2 * i + 1] << 8);
+        text.resize(std::min(text.size(), text.find(u'\0')));
         while (!text.empty() && text.back() < FirstPrintableCode) text.pop_back();
         return text;
     }
     if (std::memcmp(data, ASCIICommentCode, CommentCodeSize) == 0) {
         std::string bytes(reinterpret_cast<const char*>(data) + CommentCodeSize, size - CommentCodeSize);
+        bytes.resize(std::min(bytes.size(), bytes.find('\0')));
         while (!bytes.empty() && static_cast<uint8_t>(bytes.back()) < FirstPrintableCode) bytes.pop_back();
         return Quillet::Utf8ToUtf16(Quillet::BytesToDisplayText(bytes));
     }

@@ -1,6 +1,7 @@
 // quillet-cli tags: every EXIF tag of JPEG files, as text or as one JSON document.
 
 #include "CliCommand.h"
+#include "CliJSON.h"
 #include "exif/Exif.h"
 #include "platform/TextConv.h"
 
@@ -42,38 +43,6 @@ std::string HexID(uint16_t id) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%04X", id);
     return text;
-}
-
-std::string JSONString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                out += escape;
-            } else {
-                out += char(c);
-            }
-        }
-    }
-    return out + "\"";
 }
 
 // Everything the command reports of one file.
