@@ -259,8 +259,11 @@ TFractionValue TExifSection::GetFractionValue(uint16_t id, int index,
 bool TExifSection::TryGetStringValue(uint16_t id, std::string& value) const {
     const TExifTag* tag = Find(id);
     if (!tag || tag->DataType() != TTiffDataType::tdAscii || tag->ElementCount() < 1) return false;
+    // The text ends at its first zero. Some writers leave the terminating zero out of the
+    // count, others count bytes of other data behind it.
     const auto* bytes = reinterpret_cast<const char*>(tag->Data());
-    value.assign(bytes, bytes + tag->ElementCount() - 1);
+    const auto* zero = static_cast<const char*>(std::memchr(bytes, 0, static_cast<size_t>(tag->ElementCount())));
+    value.assign(bytes, zero ? zero : bytes + tag->ElementCount());
     return true;
 }
 

@@ -93,6 +93,11 @@ TEST_F(ExifProperties, DateTimeTextsAcceptedAndRefused) {
         Exif.SetStringValue(TagIDs::DateTimeOriginal, c.Text);
         EXPECT_EQ(Data.DateTimeOriginal(), c.Expected) << c.Text;
     }
+    // The text ends at the first zero, wherever the count ends.
+    PutBytes(Exif, TagIDs::DateTimeOriginal, TD::tdAscii, Concat("2016:01:01 10:00:00", {}));
+    EXPECT_EQ(Data.DateTimeOriginal(), EncodeDateTime(2016, 1, 1, 10, 0, 0, 0));
+    PutBytes(Exif, TagIDs::DateTimeOriginal, TD::tdAscii, Concat("2016:01:01 10:00:00", {0, 0}));
+    EXPECT_EQ(Data.DateTimeOriginal(), EncodeDateTime(2016, 1, 1, 10, 0, 0, 0));
     // A date-time of another type, or none, reads as 0.
     PutBytes(Exif, TagIDs::DateTimeOriginal, TD::tdUndefined, Concat("2016:01:01 10:00:00", {0}));
     EXPECT_EQ(Data.DateTimeOriginal(), 0);
@@ -258,6 +263,12 @@ TEST_F(ExifProperties, AsciiTextPropertiesAndEnforceASCII) {
         c.Set("K\xC3\xBChe");
         EXPECT_EQ(c.Get(), "K\xC3\xBChe");
         Data.SetEnforceASCII(true);
+
+        // A text without its terminating zero is whole; data behind a zero is no text.
+        PutBytes(section, c.ID, TD::tdAscii, {'B', 'U', 'S', 'H'});
+        EXPECT_EQ(c.Get(), "BUSH");
+        PutBytes(section, c.ID, TD::tdAscii, {'H', 'T', 'C', 0, 0, 'H', 1});
+        EXPECT_EQ(c.Get(), "HTC");
 
         c.Set("");
         EXPECT_EQ(section.Find(c.ID), nullptr);
