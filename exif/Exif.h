@@ -559,8 +559,8 @@ struct TExifVersionTagInfo {
     TExifSectionKind Section;
     uint16_t TagID;
     TTiffDataType DataType;
-    int MajorIndex;        // byte position of Major in the tag
-    bool StoresAsDigits;   // elements are '0' + n
+    int MajorIndex;      // byte position of Major in the tag
+    bool StoresAsDigits; // elements are '0' + n
 };
 
 class TCustomExifVersion {

@@ -30,7 +30,9 @@ private:
     IExifSectionOwner& FOwner;
 };
 
-char UpperASCII(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+char UpperASCII(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
 
 // The flash flags word.
 constexpr uint16_t FlashFired = 0x01;
@@ -60,33 +62,49 @@ void TExifFlashInfo::SetWord(uint16_t value) {
         exif.SetWordValue(TagIDs::Exif::Flash, 0, value);
 }
 
-bool TExifFlashInfo::Fired() const { return Word() & FlashFired; }
-void TExifFlashInfo::SetFired(bool value) { SetBits(FlashFired, value ? FlashFired : 0); }
+bool TExifFlashInfo::Fired() const {
+    return Word() & FlashFired;
+}
+void TExifFlashInfo::SetFired(bool value) {
+    SetBits(FlashFired, value ? FlashFired : 0);
+}
 
 TExifFlashMode TExifFlashInfo::Mode() const {
     const uint16_t word = Word();
     if (word & FlashModeOff)
-        return word & FlashModeOn ? TExifFlashMode::efAuto : TExifFlashMode::efCompulsorySuppression;
+        return word & FlashModeOn ? TExifFlashMode::efAuto
+                                  : TExifFlashMode::efCompulsorySuppression;
     return word & FlashModeOn ? TExifFlashMode::efCompulsoryFire : TExifFlashMode::efUnknown;
 }
 
 void TExifFlashInfo::SetMode(TExifFlashMode value) {
     uint16_t bits = 0;
-    if (value == TExifFlashMode::efCompulsorySuppression || value == TExifFlashMode::efAuto) bits |= FlashModeOff;
-    if (value == TExifFlashMode::efCompulsoryFire || value == TExifFlashMode::efAuto) bits |= FlashModeOn;
+    if (value == TExifFlashMode::efCompulsorySuppression || value == TExifFlashMode::efAuto)
+        bits |= FlashModeOff;
+    if (value == TExifFlashMode::efCompulsoryFire || value == TExifFlashMode::efAuto)
+        bits |= FlashModeOn;
     SetBits(FlashModeOn | FlashModeOff, bits);
 }
 
-bool TExifFlashInfo::Present() const { return !(Word() & FlashNoFunction); }
-void TExifFlashInfo::SetPresent(bool value) { SetBits(FlashNoFunction, value ? 0 : FlashNoFunction); }
+bool TExifFlashInfo::Present() const {
+    return !(Word() & FlashNoFunction);
+}
+void TExifFlashInfo::SetPresent(bool value) {
+    SetBits(FlashNoFunction, value ? 0 : FlashNoFunction);
+}
 
-bool TExifFlashInfo::RedEyeReduction() const { return Word() & FlashRedEye; }
-void TExifFlashInfo::SetRedEyeReduction(bool value) { SetBits(FlashRedEye, value ? FlashRedEye : 0); }
+bool TExifFlashInfo::RedEyeReduction() const {
+    return Word() & FlashRedEye;
+}
+void TExifFlashInfo::SetRedEyeReduction(bool value) {
+    SetBits(FlashRedEye, value ? FlashRedEye : 0);
+}
 
 TExifStrobeLight TExifFlashInfo::StrobeLight() const {
     const uint16_t word = Word();
     if (!(word & FlashReturnFunction)) return TExifStrobeLight::esNoDetectionFunction;
-    return word & FlashReturnDetected ? TExifStrobeLight::esDetected : TExifStrobeLight::esUndetected;
+    return word & FlashReturnDetected ? TExifStrobeLight::esDetected
+                                      : TExifStrobeLight::esUndetected;
 }
 
 void TExifFlashInfo::SetStrobeLight(TExifStrobeLight value) {
@@ -119,35 +137,41 @@ constexpr TExifVersionElement LastVersionElement = 9;
 } // namespace
 
 TExifVersion::TExifVersion(TCustomExifData& owner)
-    : TCustomExifVersion(owner, {K::skExif, TagIDs::Exif::ExifVersion, TTiffDataType::tdUndefined, 1, true}) {}
+    : TCustomExifVersion(
+          owner, {K::skExif, TagIDs::Exif::ExifVersion, TTiffDataType::tdUndefined, 1, true}) {}
 
 TFlashPixVersion::TFlashPixVersion(TCustomExifData& owner)
-    : TCustomExifVersion(owner, {K::skExif, TagIDs::Exif::FlashPixVersion, TTiffDataType::tdUndefined, 1, true}) {}
+    : TCustomExifVersion(
+          owner, {K::skExif, TagIDs::Exif::FlashPixVersion, TTiffDataType::tdUndefined, 1, true}) {}
 
 TGPSVersion::TGPSVersion(TCustomExifData& owner)
-    : TCustomExifVersion(owner, {K::skGPS, TagIDs::GPS::VersionID, TTiffDataType::tdByte, 0, false}) {}
+    : TCustomExifVersion(owner,
+                         {K::skGPS, TagIDs::GPS::VersionID, TTiffDataType::tdByte, 0, false}) {}
 
 TInteropVersion::TInteropVersion(TCustomExifData& owner)
-    : TCustomExifVersion(owner,
-                         {K::skInterop, TagIDs::Interop::InteropVersion, TTiffDataType::tdUndefined, 1, true}) {}
+    : TCustomExifVersion(owner, {K::skInterop, TagIDs::Interop::InteropVersion,
+                                 TTiffDataType::tdUndefined, 1, true}) {}
 
 TExifVersionElement TCustomExifVersion::Element(int index) const {
     uint8_t byte;
-    if (!FOwner.Sections(FInfo.Section).TryGetByteValue(FInfo.TagID, FInfo.MajorIndex + index, byte)) return 0;
+    if (!FOwner.Sections(FInfo.Section)
+             .TryGetByteValue(FInfo.TagID, FInfo.MajorIndex + index, byte))
+        return 0;
     return byte < DigitBase ? byte : byte - DigitBase;
 }
 
 void TCustomExifVersion::SetElement(int index, TExifVersionElement value) {
     if (value < 0 || value > LastVersionElement) throw Quillet::ERangeError();
     const auto byte = static_cast<uint8_t>(FInfo.StoresAsDigits ? value + DigitBase : value);
-    FOwner.Sections(FInfo.Section).SetElement(FInfo.TagID, FInfo.DataType, FInfo.MajorIndex + index, &byte);
+    FOwner.Sections(FInfo.Section)
+        .SetElement(FInfo.TagID, FInfo.DataType, FInfo.MajorIndex + index, &byte);
 }
 
 std::string TCustomExifVersion::AsString() const {
     const TExifVersionElement major = Major();
     if (major == 0) return {};
-    return std::to_string(major) + Quillet::FormatSettings().DecimalSeparator + std::to_string(Minor()) +
-           std::to_string(Release());
+    return std::to_string(major) + Quillet::FormatSettings().DecimalSeparator +
+           std::to_string(Minor()) + std::to_string(Release());
 }
 
 void TCustomExifVersion::SetAsString(const std::string& value) {
@@ -160,9 +184,11 @@ void TCustomExifVersion::SetAsString(const std::string& value) {
     const TExifVersionElement elements[3] = {digit(0), digit(2), digit(3)};
     for (TExifVersionElement element : elements)
         if (element < 0 || element > LastVersionElement)
-            throw Quillet::EConvertError(Quillet::Format(Quillet::Messages::SInvalidInteger, {value}));
+            throw Quillet::EConvertError(
+                Quillet::Format(Quillet::Messages::SInvalidInteger, {value}));
     TUpdateBatch batch(FOwner);
-    for (int i = 0; i < 3; ++i) SetElement(i, elements[i]);
+    for (int i = 0; i < 3; ++i)
+        SetElement(i, elements[i]);
 }
 
 void TCustomExifVersion::Assign(const TCustomExifVersion* source) {
@@ -172,7 +198,8 @@ void TCustomExifVersion::Assign(const TCustomExifVersion* source) {
     }
     const TExifVersionElement elements[3] = {source->Major(), source->Minor(), source->Release()};
     TUpdateBatch batch(FOwner);
-    for (int i = 0; i < 3; ++i) SetElement(i, std::min(elements[i], LastVersionElement));
+    for (int i = 0; i < 3; ++i)
+        SetElement(i, std::min(elements[i], LastVersionElement));
 }
 
 // -------------------------------------------------------------------------------------
@@ -180,23 +207,36 @@ void TCustomExifVersion::Assign(const TCustomExifVersion* source) {
 
 TImageResolution::TImageResolution(TCustomExifData& owner)
     : TCustomExifResolution(owner, {K::skMain, TagIDs::Main::XResolution, TagIDs::Main::YResolution,
-                                    TagIDs::Main::ResolutionUnit, true, u"XResolution", u"YResolution",
-                                    u"ResolutionUnit"}) {}
+                                    TagIDs::Main::ResolutionUnit, true, u"XResolution",
+                                    u"YResolution", u"ResolutionUnit"}) {}
 
 TFocalPlaneResolution::TFocalPlaneResolution(TCustomExifData& owner)
-    : TCustomExifResolution(owner, {K::skExif, TagIDs::Exif::FocalPlaneXResolution,
-                                    TagIDs::Exif::FocalPlaneYResolution, TagIDs::Exif::FocalPlaneResolutionUnit,
-                                    true, u"FocalPlaneXResolution", u"FocalPlaneYResolution",
-                                    u"FocalPlaneResolutionUnit"}) {}
+    : TCustomExifResolution(owner,
+                            {K::skExif, TagIDs::Exif::FocalPlaneXResolution,
+                             TagIDs::Exif::FocalPlaneYResolution,
+                             TagIDs::Exif::FocalPlaneResolutionUnit, true, u"FocalPlaneXResolution",
+                             u"FocalPlaneYResolution", u"FocalPlaneResolutionUnit"}) {}
 
 TThumbnailResolution::TThumbnailResolution(TCustomExifData& owner)
-    : TCustomExifResolution(owner, {K::skThumbnail, TagIDs::Main::XResolution, TagIDs::Main::YResolution,
-                                    TagIDs::Main::ResolutionUnit, false, {}, {}, {}}) {}
+    : TCustomExifResolution(owner, {K::skThumbnail,
+                                    TagIDs::Main::XResolution,
+                                    TagIDs::Main::YResolution,
+                                    TagIDs::Main::ResolutionUnit,
+                                    false,
+                                    {},
+                                    {},
+                                    {}}) {}
 
-TExifSection& TCustomExifResolution::Section() const { return FOwner.Sections(FInfo.Section); }
+TExifSection& TCustomExifResolution::Section() const {
+    return FOwner.Sections(FInfo.Section);
+}
 
-TFractionValue TCustomExifResolution::X() const { return Section().GetFractionValue(FInfo.XTagID, 0); }
-TFractionValue TCustomExifResolution::Y() const { return Section().GetFractionValue(FInfo.YTagID, 0); }
+TFractionValue TCustomExifResolution::X() const {
+    return Section().GetFractionValue(FInfo.XTagID, 0);
+}
+TFractionValue TCustomExifResolution::Y() const {
+    return Section().GetFractionValue(FInfo.YTagID, 0);
+}
 
 uint16_t TCustomExifResolution::Units() const {
     uint16_t value = 1;
@@ -206,17 +246,24 @@ uint16_t TCustomExifResolution::Units() const {
 
 bool TCustomExifResolution::MissingOrInvalid() const {
     const TTiffDataTypes rational{TTiffDataType::tdRational};
-    return !Section().TagExists(FInfo.XTagID, rational) || !Section().TagExists(FInfo.YTagID, rational);
+    return !Section().TagExists(FInfo.XTagID, rational) ||
+           !Section().TagExists(FInfo.YTagID, rational);
 }
 
 void TCustomExifResolution::SetFraction(uint16_t id, std::u16string_view, TFractionValue value) {
     Section().SetFractionValue(id, 0, value);
 }
 
-void TCustomExifResolution::SetX(TFractionValue value) { SetFraction(FInfo.XTagID, FInfo.XName, value); }
-void TCustomExifResolution::SetY(TFractionValue value) { SetFraction(FInfo.YTagID, FInfo.YName, value); }
+void TCustomExifResolution::SetX(TFractionValue value) {
+    SetFraction(FInfo.XTagID, FInfo.XName, value);
+}
+void TCustomExifResolution::SetY(TFractionValue value) {
+    SetFraction(FInfo.YTagID, FInfo.YName, value);
+}
 
-void TCustomExifResolution::SetUnits(uint16_t value) { Section().SetWordValue(FInfo.UnitTagID, 0, value); }
+void TCustomExifResolution::SetUnits(uint16_t value) {
+    Section().SetWordValue(FInfo.UnitTagID, 0, value);
+}
 
 void TCustomExifResolution::Assign(const TCustomExifResolution* source) {
     TUpdateBatch batch(FOwner);
@@ -235,7 +282,9 @@ void TCustomExifResolution::Assign(const TCustomExifResolution* source) {
 // -------------------------------------------------------------------------------------
 // ISO speed ratings
 
-void TISOSpeedRatings::Clear() { FOwner.Sections(K::skExif).Remove(TagIDs::Exif::ISOSpeedRatings); }
+void TISOSpeedRatings::Clear() {
+    FOwner.Sections(K::skExif).Remove(TagIDs::Exif::ISOSpeedRatings);
+}
 
 std::string TISOSpeedRatings::AsString() const {
     TExifTag* tag = FOwner.Sections(K::skExif).Find(TagIDs::Exif::ISOSpeedRatings);
@@ -243,7 +292,8 @@ std::string TISOSpeedRatings::AsString() const {
 }
 
 void TISOSpeedRatings::Assign(const TISOSpeedRatings* source) {
-    const TExifTag* from = source ? source->FOwner.Sections(K::skExif).Find(TagIDs::Exif::ISOSpeedRatings) : nullptr;
+    const TExifTag* from =
+        source ? source->FOwner.Sections(K::skExif).Find(TagIDs::Exif::ISOSpeedRatings) : nullptr;
     std::vector<uint16_t> values;
     if (from) {
         const int32_t count = from->ElementCount();
@@ -289,15 +339,17 @@ std::string TGPSCoordinate::Text(char decimalSeparator) const {
     if (degrees.MissingOrInvalid() || minutes.MissingOrInvalid()) return {};
     const std::string reference = FOwner.Sections(K::skGPS).GetStringValue(RefTagID());
     if (!seconds.MissingOrInvalid())
-        return FractionToString(degrees) + "," + FractionToString(minutes) + "," + FractionToString(seconds) +
-               reference;
+        return FractionToString(degrees) + "," + FractionToString(minutes) + "," +
+               FractionToString(seconds) + reference;
     std::string decimal = Quillet::FloatToStr(minutes.Quotient());
     for (char& c : decimal)
         if (c == Quillet::FormatSettings().DecimalSeparator) c = decimalSeparator;
     return FractionToString(degrees) + "," + decimal + reference;
 }
 
-std::string TGPSCoordinate::AsString() const { return Text(Quillet::FormatSettings().DecimalSeparator); }
+std::string TGPSCoordinate::AsString() const {
+    return Text(Quillet::FormatSettings().DecimalSeparator);
+}
 
 void TGPSCoordinate::SetDirection(char value) {
     TExifSection& gps = FOwner.Sections(K::skGPS);
@@ -310,10 +362,11 @@ void TGPSCoordinate::SetDirection(char value) {
 
 void TGPSCoordinate::Assign(const TGPSCoordinate* source) {
     if (source && typeid(*source) != typeid(*this))
-        throw Quillet::EConvertError(Quillet::Format(Quillet::Messages::SAssignError,
-                                                     {source->ClassName(), ClassName()}));
+        throw Quillet::EConvertError(
+            Quillet::Format(Quillet::Messages::SAssignError, {source->ClassName(), ClassName()}));
     TExifSection& gps = FOwner.Sections(K::skGPS);
-    const TExifTag* from = source ? source->FOwner.Sections(K::skGPS).Find(source->FTagID) : nullptr;
+    const TExifTag* from =
+        source ? source->FOwner.Sections(K::skGPS).Find(source->FTagID) : nullptr;
     TUpdateBatch batch(FOwner);
     if (!from) {
         gps.Remove({FTagID, RefTagID()});

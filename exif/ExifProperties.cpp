@@ -50,15 +50,19 @@ std::u16string DecodeUserComment(const TExifTag& tag) {
     if (std::memcmp(data, UnicodeCommentCode, CommentCodeSize) == 0) {
         std::u16string text((size - CommentCodeSize) / 2, u'\0');
         for (size_t i = 0; i < text.size(); ++i)
-            text[i] = char16_t(data[CommentCodeSize + 2 * i] | data[CommentCodeSize + 2 * i + 1] << 8);
+            text[i] =
+                char16_t(data[CommentCodeSize + 2 * i] | data[CommentCodeSize + 2 * i + 1] << 8);
         text.resize(std::min(text.size(), text.find(u'\0')));
-        while (!text.empty() && text.back() < FirstPrintableCode) text.pop_back();
+        while (!text.empty() && text.back() < FirstPrintableCode)
+            text.pop_back();
         return text;
     }
     if (std::memcmp(data, ASCIICommentCode, CommentCodeSize) == 0) {
-        std::string bytes(reinterpret_cast<const char*>(data) + CommentCodeSize, size - CommentCodeSize);
+        std::string bytes(reinterpret_cast<const char*>(data) + CommentCodeSize,
+                          size - CommentCodeSize);
         bytes.resize(std::min(bytes.size(), bytes.find('\0')));
-        while (!bytes.empty() && static_cast<uint8_t>(bytes.back()) < FirstPrintableCode) bytes.pop_back();
+        while (!bytes.empty() && static_cast<uint8_t>(bytes.back()) < FirstPrintableCode)
+            bytes.pop_back();
         return Quillet::Utf8ToUtf16(Quillet::BytesToDisplayText(bytes));
     }
     return {};
@@ -77,7 +81,8 @@ std::string FractionToString(TFractionValue value) {
 
 TFractionValue StringToFraction(std::string_view text) {
     const auto number = [](std::string_view digits, uint32_t& value) {
-        if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != digits.npos)
+        if (digits.empty() || digits.size() > 10 ||
+            digits.find_first_not_of("0123456789") != digits.npos)
             return false;
         const uint64_t wide = std::stoull(std::string(digits));
         if (wide > UINT32_MAX) return false;
@@ -96,14 +101,15 @@ std::u16string_view GPSTagXMPName(uint16_t id) {
     static const struct {
         uint16_t ID;
         std::u16string_view Name;
-    } names[] = {{0x00, u"GPSVersionID"},        {0x02, u"GPSLatitude"},     {0x04, u"GPSLongitude"},
-                 {0x05, u"GPSAltitudeRef"},      {0x06, u"GPSAltitude"},     {0x07, u"GPSTimeStamp"},
-                 {0x08, u"GPSSatellites"},       {0x09, u"GPSStatus"},       {0x0A, u"GPSMeasureMode"},
-                 {0x0B, u"GPSDOP"},              {0x0C, u"GPSSpeedRef"},     {0x0D, u"GPSSpeed"},
-                 {0x0E, u"GPSTrackRef"},         {0x0F, u"GPSTrack"},        {0x10, u"GPSImgDirectionRef"},
-                 {0x11, u"GPSImgDirection"},     {0x12, u"GPSMapDatum"},     {0x14, u"GPSDestLatitude"},
-                 {0x16, u"GPSDestLongitude"},    {0x17, u"GPSDestBearingRef"}, {0x18, u"GPSDestBearing"},
-                 {0x1A, u"GPSDestDistance"},     {0x1E, u"GPSDifferential"}};
+    } names[] = {
+        {0x00, u"GPSVersionID"},     {0x02, u"GPSLatitude"},       {0x04, u"GPSLongitude"},
+        {0x05, u"GPSAltitudeRef"},   {0x06, u"GPSAltitude"},       {0x07, u"GPSTimeStamp"},
+        {0x08, u"GPSSatellites"},    {0x09, u"GPSStatus"},         {0x0A, u"GPSMeasureMode"},
+        {0x0B, u"GPSDOP"},           {0x0C, u"GPSSpeedRef"},       {0x0D, u"GPSSpeed"},
+        {0x0E, u"GPSTrackRef"},      {0x0F, u"GPSTrack"},          {0x10, u"GPSImgDirectionRef"},
+        {0x11, u"GPSImgDirection"},  {0x12, u"GPSMapDatum"},       {0x14, u"GPSDestLatitude"},
+        {0x16, u"GPSDestLongitude"}, {0x17, u"GPSDestBearingRef"}, {0x18, u"GPSDestBearing"},
+        {0x1A, u"GPSDestDistance"},  {0x1E, u"GPSDifferential"}};
     for (const auto& entry : names)
         if (entry.ID == id) return entry.Name;
     return {};
@@ -133,7 +139,8 @@ void TCustomExifData::SetTextTag(TExifSectionKind kind, uint16_t id, const std::
     Section(kind).SetStringValue(id, value);
 }
 
-TDateTime TCustomExifData::GetDateTimeTag(TExifSectionKind kind, uint16_t id, uint16_t subSecondID) const {
+TDateTime TCustomExifData::GetDateTimeTag(TExifSectionKind kind, uint16_t id,
+                                          uint16_t subSecondID) const {
     return Section(kind).GetDateTimeValue(id, subSecondID);
 }
 
@@ -144,7 +151,8 @@ void TCustomExifData::SetDateTimeTag(TExifSectionKind kind, uint16_t id, uint16_
 
 TTiffOrientation TCustomExifData::GetOrientationTag(TExifSectionKind kind) const {
     uint16_t value;
-    if (!Section(kind).TryGetWordValue(TagIDs::Orientation, 0, value)) return TTiffOrientation::toUndefined;
+    if (!Section(kind).TryGetWordValue(TagIDs::Orientation, 0, value))
+        return TTiffOrientation::toUndefined;
     if (value > static_cast<uint16_t>(TTiffOrientation::toLeftBottom) && FEnsureEnumsInRange)
         return TTiffOrientation::toUndefined;
     return static_cast<TTiffOrientation>(value);
@@ -183,17 +191,23 @@ void TCustomExifData::SetGPSLetter(uint16_t id, std::string_view letters, int me
 // -------------------------------------------------------------------------------------
 // Main directory
 
-std::string TCustomExifData::CameraMake() const { return GetTextTag(K::skMain, TagIDs::Main::Make); }
+std::string TCustomExifData::CameraMake() const {
+    return GetTextTag(K::skMain, TagIDs::Main::Make);
+}
 void TCustomExifData::SetCameraMake(const std::string& value) {
     SetTextTag(K::skMain, TagIDs::Main::Make, value);
 }
 
-std::string TCustomExifData::CameraModel() const { return GetTextTag(K::skMain, TagIDs::Main::Model); }
+std::string TCustomExifData::CameraModel() const {
+    return GetTextTag(K::skMain, TagIDs::Main::Model);
+}
 void TCustomExifData::SetCameraModel(const std::string& value) {
     SetTextTag(K::skMain, TagIDs::Main::Model, value);
 }
 
-std::string TCustomExifData::Copyright() const { return GetTextTag(K::skMain, TagIDs::Main::Copyright); }
+std::string TCustomExifData::Copyright() const {
+    return GetTextTag(K::skMain, TagIDs::Main::Copyright);
+}
 void TCustomExifData::SetCopyright(const std::string& value) {
     SetTextTag(K::skMain, TagIDs::Main::Copyright, value);
 }
@@ -212,10 +226,16 @@ void TCustomExifData::SetImageDescription(const std::string& value) {
     SetTextTag(K::skMain, TagIDs::Main::ImageDescription, value);
 }
 
-TTiffOrientation TCustomExifData::Orientation() const { return GetOrientationTag(K::skMain); }
-void TCustomExifData::SetOrientation(TTiffOrientation value) { SetOrientationTag(K::skMain, value); }
+TTiffOrientation TCustomExifData::Orientation() const {
+    return GetOrientationTag(K::skMain);
+}
+void TCustomExifData::SetOrientation(TTiffOrientation value) {
+    SetOrientationTag(K::skMain, value);
+}
 
-std::string TCustomExifData::Software() const { return GetTextTag(K::skMain, TagIDs::Main::Software); }
+std::string TCustomExifData::Software() const {
+    return GetTextTag(K::skMain, TagIDs::Main::Software);
+}
 void TCustomExifData::SetSoftware(const std::string& value) {
     SetTextTag(K::skMain, TagIDs::Main::Software, value);
 }
@@ -223,7 +243,8 @@ void TCustomExifData::SetSoftware(const std::string& value) {
 std::u16string TCustomExifData::Author() const {
     std::u16string value = Section(K::skMain).GetWideStringValue(TagIDs::XPAuthor);
     if (value.empty())
-        value = Quillet::Utf8ToUtf16(Quillet::BytesToDisplayText(GetTextTag(K::skMain, TagIDs::Main::Artist)));
+        value = Quillet::Utf8ToUtf16(
+            Quillet::BytesToDisplayText(GetTextTag(K::skMain, TagIDs::Main::Artist)));
     return value;
 }
 
@@ -301,7 +322,8 @@ void TCustomExifData::SetTitle(const std::u16string& value) {
 
 TWindowsStarRating TCustomExifData::UserRating() const {
     uint16_t value;
-    if (!Section(K::skMain).TryGetWordValue(TagIDs::Main::Rating, 0, value)) return TWindowsStarRating::urUndefined;
+    if (!Section(K::skMain).TryGetWordValue(TagIDs::Main::Rating, 0, value))
+        return TWindowsStarRating::urUndefined;
     if (value > static_cast<uint16_t>(TWindowsStarRating::urFiveStars) && FEnsureEnumsInRange)
         return TWindowsStarRating::urUndefined;
     return static_cast<TWindowsStarRating>(value);
@@ -332,8 +354,8 @@ void TCustomExifData::SetDateTimeDigitized(TDateTime value) {
 }
 
 TExifFileSource TCustomExifData::FileSource() const {
-    return static_cast<TExifFileSource>(
-        GetByteEnum(K::skExif, TagIDs::Exif::FileSource, uint8_t(TExifFileSource::fsDigitalCamera)));
+    return static_cast<TExifFileSource>(GetByteEnum(K::skExif, TagIDs::Exif::FileSource,
+                                                    uint8_t(TExifFileSource::fsDigitalCamera)));
 }
 
 void TCustomExifData::SetFileSource(TExifFileSource value) {
@@ -346,8 +368,8 @@ void TCustomExifData::SetFileSource(TExifFileSource value) {
 }
 
 TExifSceneType TCustomExifData::SceneType() const {
-    return static_cast<TExifSceneType>(
-        GetByteEnum(K::skExif, TagIDs::Exif::SceneType, uint8_t(TExifSceneType::esDirectlyPhotographed)));
+    return static_cast<TExifSceneType>(GetByteEnum(
+        K::skExif, TagIDs::Exif::SceneType, uint8_t(TExifSceneType::esDirectlyPhotographed)));
 }
 
 void TCustomExifData::SetSceneType(TExifSceneType value) {
@@ -359,7 +381,9 @@ void TCustomExifData::SetSceneType(TExifSceneType value) {
     Section(K::skExif).SetElement(TagIDs::Exif::SceneType, TTiffDataType::tdUndefined, 0, &byte);
 }
 
-std::string TCustomExifData::ImageUniqueID() const { return GetTextTag(K::skExif, TagIDs::Exif::ImageUniqueID); }
+std::string TCustomExifData::ImageUniqueID() const {
+    return GetTextTag(K::skExif, TagIDs::Exif::ImageUniqueID);
+}
 void TCustomExifData::SetImageUniqueID(const std::string& value) {
     SetTextTag(K::skExif, TagIDs::Exif::ImageUniqueID, value);
 }
@@ -378,8 +402,12 @@ void TCustomExifData::SetSpectralSensitivity(const std::string& value) {
     SetTextTag(K::skExif, TagIDs::Exif::SpectralSensitivity, value);
 }
 
-std::string TCustomExifData::SubsecTime() const { return GetTextTag(K::skExif, TagIDs::SubsecTime); }
-void TCustomExifData::SetSubsecTime(const std::string& value) { SetTextTag(K::skExif, TagIDs::SubsecTime, value); }
+std::string TCustomExifData::SubsecTime() const {
+    return GetTextTag(K::skExif, TagIDs::SubsecTime);
+}
+void TCustomExifData::SetSubsecTime(const std::string& value) {
+    SetTextTag(K::skExif, TagIDs::SubsecTime, value);
+}
 
 std::string TCustomExifData::SubsecTimeOriginal() const {
     return GetTextTag(K::skExif, TagIDs::SubsecTimeOriginal);
@@ -434,7 +462,8 @@ constexpr std::string_view DistanceLetters = "KMN";
 
 TGPSAltitudeRef TCustomExifData::GPSAltitudeRef() const {
     uint8_t value;
-    if (!Section(K::skGPS).TryGetByteValue(TagIDs::GPS::AltitudeRef, 0, value)) return TGPSAltitudeRef::alTagMissing;
+    if (!Section(K::skGPS).TryGetByteValue(TagIDs::GPS::AltitudeRef, 0, value))
+        return TGPSAltitudeRef::alTagMissing;
     // A value beyond 0 and 1 names no member, whatever EnsureEnumsInRange says.
     if (value > 1) return TGPSAltitudeRef::alTagMissing;
     return static_cast<TGPSAltitudeRef>(value + 1);
@@ -445,10 +474,13 @@ void TCustomExifData::SetGPSAltitudeRef(TGPSAltitudeRef value) {
         Section(K::skGPS).Remove(TagIDs::GPS::AltitudeRef);
         return;
     }
-    Section(K::skGPS).SetByteValue(TagIDs::GPS::AltitudeRef, 0, uint8_t(static_cast<uint8_t>(value) - 1));
+    Section(K::skGPS).SetByteValue(TagIDs::GPS::AltitudeRef, 0,
+                                   uint8_t(static_cast<uint8_t>(value) - 1));
 }
 
-std::string TCustomExifData::GPSSatellites() const { return GetTextTag(K::skGPS, TagIDs::GPS::Satellites); }
+std::string TCustomExifData::GPSSatellites() const {
+    return GetTextTag(K::skGPS, TagIDs::GPS::Satellites);
+}
 void TCustomExifData::SetGPSSatellites(const std::string& value) {
     SetTextTag(K::skGPS, TagIDs::GPS::Satellites, value);
 }
@@ -482,32 +514,39 @@ void TCustomExifData::SetGPSTrackRef(TGPSDirectionRef value) {
 }
 
 TGPSDirectionRef TCustomExifData::GPSImgDirectionRef() const {
-    return static_cast<TGPSDirectionRef>(GetGPSLetter(TagIDs::GPS::ImgDirectionRef, DirectionLetters));
+    return static_cast<TGPSDirectionRef>(
+        GetGPSLetter(TagIDs::GPS::ImgDirectionRef, DirectionLetters));
 }
 void TCustomExifData::SetGPSImgDirectionRef(TGPSDirectionRef value) {
     SetGPSLetter(TagIDs::GPS::ImgDirectionRef, DirectionLetters, int(value));
 }
 
-std::string TCustomExifData::GPSMapDatum() const { return GetTextTag(K::skGPS, TagIDs::GPS::MapDatum); }
+std::string TCustomExifData::GPSMapDatum() const {
+    return GetTextTag(K::skGPS, TagIDs::GPS::MapDatum);
+}
 void TCustomExifData::SetGPSMapDatum(const std::string& value) {
     SetTextTag(K::skGPS, TagIDs::GPS::MapDatum, value);
 }
 
 TGPSDirectionRef TCustomExifData::GPSDestBearingRef() const {
-    return static_cast<TGPSDirectionRef>(GetGPSLetter(TagIDs::GPS::DestBearingRef, DirectionLetters));
+    return static_cast<TGPSDirectionRef>(
+        GetGPSLetter(TagIDs::GPS::DestBearingRef, DirectionLetters));
 }
 void TCustomExifData::SetGPSDestBearingRef(TGPSDirectionRef value) {
     SetGPSLetter(TagIDs::GPS::DestBearingRef, DirectionLetters, int(value));
 }
 
 TGPSDistanceRef TCustomExifData::GPSDestDistanceRef() const {
-    return static_cast<TGPSDistanceRef>(GetGPSLetter(TagIDs::GPS::DestDistanceRef, DistanceLetters));
+    return static_cast<TGPSDistanceRef>(
+        GetGPSLetter(TagIDs::GPS::DestDistanceRef, DistanceLetters));
 }
 void TCustomExifData::SetGPSDestDistanceRef(TGPSDistanceRef value) {
     SetGPSLetter(TagIDs::GPS::DestDistanceRef, DistanceLetters, int(value));
 }
 
-std::string TCustomExifData::GPSDateStamp() const { return GetTextTag(K::skGPS, TagIDs::GPS::DateStamp); }
+std::string TCustomExifData::GPSDateStamp() const {
+    return GetTextTag(K::skGPS, TagIDs::GPS::DateStamp);
+}
 void TCustomExifData::SetGPSDateStamp(const std::string& value) {
     SetTextTag(K::skGPS, TagIDs::GPS::DateStamp, value);
 }
@@ -531,7 +570,8 @@ TDateTime TCustomExifData::GPSDateTimeUTC() const {
     TDateTime time;
     const auto whole = [](TFractionValue f) { return f.Numerator / f.Denominator; };
     if (whole(parts[0]) > 23 || whole(parts[1]) > 59 || whole(parts[2]) > 59 ||
-        !Quillet::TryEncodeTime(int(whole(parts[0])), int(whole(parts[1])), int(whole(parts[2])), 0, time))
+        !Quillet::TryEncodeTime(int(whole(parts[0])), int(whole(parts[1])), int(whole(parts[2])), 0,
+                                time))
         return date;
     if (date == 0) {
         date = DateTime();
@@ -554,14 +594,17 @@ void TCustomExifData::SetGPSDateTimeUTC(TDateTime value) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%.4d:%.2d:%.2d", date.Year, date.Month, date.Day);
     SetGPSDateStamp(stamp);
-    const TFractionValue parts[3] = {{uint32_t(time.Hour), 1}, {uint32_t(time.Minute), 1}, {uint32_t(time.Second), 1}};
+    const TFractionValue parts[3] = {
+        {uint32_t(time.Hour), 1}, {uint32_t(time.Minute), 1}, {uint32_t(time.Second), 1}};
     gps.AddOrUpdate(TagIDs::GPS::TimeStamp, TTiffDataType::tdRational, 3, parts);
 }
 
 // -------------------------------------------------------------------------------------
 // Thumbnail directory
 
-TTiffOrientation TCustomExifData::ThumbnailOrientation() const { return GetOrientationTag(K::skThumbnail); }
+TTiffOrientation TCustomExifData::ThumbnailOrientation() const {
+    return GetOrientationTag(K::skThumbnail);
+}
 void TCustomExifData::SetThumbnailOrientation(TTiffOrientation value) {
     SetOrientationTag(K::skThumbnail, value);
 }

@@ -24,7 +24,9 @@ struct TField {
     std::string Text;
 };
 
-TField Null(const std::string& name) { return {name, "null", ""}; }
+TField Null(const std::string& name) {
+    return {name, "null", ""};
+}
 
 TField Text(const std::string& name, const std::string& value) {
     return {name, JSONString(value), value};
@@ -34,7 +36,9 @@ TField Bytes(const std::string& name, const std::string& value) {
     return Text(name, BytesToDisplayText(value));
 }
 
-TField Wide(const std::string& name, const std::u16string& value) { return Text(name, Utf16ToUtf8(value)); }
+TField Wide(const std::string& name, const std::u16string& value) {
+    return Text(name, Utf16ToUtf8(value));
+}
 
 TField Number(const std::string& name, int64_t value) {
     const std::string text = std::to_string(value);
@@ -53,8 +57,8 @@ TField Date(const std::string& name, TDateTime value) {
     TTimeParts time;
     DecodeDateTime(value, date, time);
     char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", date.Year, date.Month, date.Day, time.Hour,
-                  time.Minute, time.Second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", date.Year, date.Month,
+                  date.Day, time.Hour, time.Minute, time.Second);
     std::string result = text;
     if (time.MilliSecond != 0) {
         std::snprintf(text, sizeof text, ".%03d", time.MilliSecond);
@@ -66,7 +70,9 @@ TField Date(const std::string& name, TDateTime value) {
 TField Fraction(const std::string& name, TFractionValue value) {
     if (value.MissingOrInvalid()) return Null(name);
     const std::string text = FractionToString(value);
-    return {name, "{\"text\": " + JSONString(text) + ", \"value\": " + NumberText(value.Quotient()) + "}", text};
+    return {name,
+            "{\"text\": " + JSONString(text) + ", \"value\": " + NumberText(value.Quotient()) + "}",
+            text};
 }
 
 TField Optional(const std::string& name, TOptionalLongWord value) {
@@ -91,21 +97,26 @@ TField Object(const std::string& name, const std::vector<TField>& members) {
 
 TField Coordinate(const std::string& name, const TGPSCoordinate& value) {
     const char direction = value.Direction();
-    return Object(name, {Text("AsString", value.AsString()), Fraction("Degrees", value.Degrees()),
-                         Fraction("Minutes", value.Minutes()), Fraction("Seconds", value.Seconds()),
-                         direction ? Text("Direction", std::string(1, direction)) : Null("Direction")});
+    return Object(name,
+                  {Text("AsString", value.AsString()), Fraction("Degrees", value.Degrees()),
+                   Fraction("Minutes", value.Minutes()), Fraction("Seconds", value.Seconds()),
+                   direction ? Text("Direction", std::string(1, direction)) : Null("Direction")});
 }
 
 const char* AltitudeRefName(TGPSAltitudeRef value) {
     switch (value) {
-    case TGPSAltitudeRef::alAboveSeaLevel: return "alAboveSeaLevel";
-    case TGPSAltitudeRef::alBelowSeaLevel: return "alBelowSeaLevel";
-    default: return "alTagMissing";
+    case TGPSAltitudeRef::alAboveSeaLevel:
+        return "alAboveSeaLevel";
+    case TGPSAltitudeRef::alBelowSeaLevel:
+        return "alBelowSeaLevel";
+    default:
+        return "alTagMissing";
     }
 }
 
 const char* FlashModeName(TExifFlashMode value) {
-    static const char* const names[] = {"efUnknown", "efCompulsoryFire", "efCompulsorySuppression", "efAuto"};
+    static const char* const names[] = {"efUnknown", "efCompulsoryFire", "efCompulsorySuppression",
+                                        "efAuto"};
     return names[static_cast<int>(value)];
 }
 
@@ -149,11 +160,12 @@ std::vector<TField> Properties(TExifData& data) {
         Coordinate("GPSLatitude", data.GPSLatitude()),
         Coordinate("GPSLongitude", data.GPSLongitude()),
         Text("GPSAltitudeRef", AltitudeRefName(data.GPSAltitudeRef())),
-        Object("Flash", {Number("Word", flashWord), Bool("Fired", flash.Fired()),
-                         Text("Mode", FlashModeName(flash.Mode())), Bool("Present", flash.Present()),
-                         Bool("RedEyeReduction", flash.RedEyeReduction()),
-                         Text("StrobeLight", StrobeLightName(flash.StrobeLight())),
-                         Fraction("Energy", flash.Energy())}),
+        Object("Flash",
+               {Number("Word", flashWord), Bool("Fired", flash.Fired()),
+                Text("Mode", FlashModeName(flash.Mode())), Bool("Present", flash.Present()),
+                Bool("RedEyeReduction", flash.RedEyeReduction()),
+                Text("StrobeLight", StrobeLightName(flash.StrobeLight())),
+                Fraction("Energy", flash.Energy())}),
         Text("ISOSpeedRatings", data.ISOSpeedRatings().AsString()),
         Text("ExifVersion", data.ExifVersion().AsString()),
     };
@@ -187,11 +199,12 @@ const TCliCommand Command{
 
 void PrintText(const std::string& fileName, const std::vector<TField>& fields) {
     std::printf("%s:\n", fileName.c_str());
-    for (const auto& field : fields) std::printf("  %s: %s\n", field.Name.c_str(), field.Text.c_str());
+    for (const auto& field : fields)
+        std::printf("  %s: %s\n", field.Name.c_str(), field.Text.c_str());
 }
 
-void PrintJSON(const std::string& fileName, const std::string& error, const std::vector<TField>& fields,
-               bool last) {
+void PrintJSON(const std::string& fileName, const std::string& error,
+               const std::vector<TField>& fields, bool last) {
     std::printf("  {\n    \"file\": %s", JSONString(fileName).c_str());
     if (!error.empty()) std::printf(",\n    \"error\": %s", JSONString(error).c_str());
     for (const auto& field : fields)

@@ -28,7 +28,9 @@ void PutRationals(TExifSection& section, uint16_t id, std::vector<TFractionValue
 // Sets the decimal separator for one test and puts the default back.
 class TDecimalSeparator {
 public:
-    explicit TDecimalSeparator(char separator) { Quillet::FormatSettings().DecimalSeparator = separator; }
+    explicit TDecimalSeparator(char separator) {
+        Quillet::FormatSettings().DecimalSeparator = separator;
+    }
     ~TDecimalSeparator() { Quillet::FormatSettings().DecimalSeparator = '.'; }
 };
 
@@ -52,17 +54,24 @@ TEST_F(ExifCompanions, FlashMembersReadTheFlagsWord) {
         bool Present;
         bool RedEye;
     } cases[] = {
-        {0x00, false, TExifStrobeLight::esNoDetectionFunction, TExifFlashMode::efUnknown, true, false},
-        {0x01, true, TExifStrobeLight::esNoDetectionFunction, TExifFlashMode::efUnknown, true, false},
+        {0x00, false, TExifStrobeLight::esNoDetectionFunction, TExifFlashMode::efUnknown, true,
+         false},
+        {0x01, true, TExifStrobeLight::esNoDetectionFunction, TExifFlashMode::efUnknown, true,
+         false},
         {0x05, true, TExifStrobeLight::esUndetected, TExifFlashMode::efUnknown, true, false},
         {0x07, true, TExifStrobeLight::esDetected, TExifFlashMode::efUnknown, true, false},
         // Bit 1 alone is no detection function.
-        {0x02, false, TExifStrobeLight::esNoDetectionFunction, TExifFlashMode::efUnknown, true, false},
-        {0x09, true, TExifStrobeLight::esNoDetectionFunction, TExifFlashMode::efCompulsoryFire, true, false},
-        {0x10, false, TExifStrobeLight::esNoDetectionFunction, TExifFlashMode::efCompulsorySuppression, true, false},
+        {0x02, false, TExifStrobeLight::esNoDetectionFunction, TExifFlashMode::efUnknown, true,
+         false},
+        {0x09, true, TExifStrobeLight::esNoDetectionFunction, TExifFlashMode::efCompulsoryFire,
+         true, false},
+        {0x10, false, TExifStrobeLight::esNoDetectionFunction,
+         TExifFlashMode::efCompulsorySuppression, true, false},
         {0x19, true, TExifStrobeLight::esNoDetectionFunction, TExifFlashMode::efAuto, true, false},
-        {0x20, false, TExifStrobeLight::esNoDetectionFunction, TExifFlashMode::efUnknown, false, false},
-        {0x41, true, TExifStrobeLight::esNoDetectionFunction, TExifFlashMode::efUnknown, true, true},
+        {0x20, false, TExifStrobeLight::esNoDetectionFunction, TExifFlashMode::efUnknown, false,
+         false},
+        {0x41, true, TExifStrobeLight::esNoDetectionFunction, TExifFlashMode::efUnknown, true,
+         true},
         {0x5F, true, TExifStrobeLight::esDetected, TExifFlashMode::efAuto, true, true},
     };
     const TExifFlashInfo& flash = Data.Flash();
@@ -166,7 +175,8 @@ TEST_F(ExifCompanions, VersionsWrite) {
 
 TEST_F(ExifCompanions, VersionAssignmentCopiesAllThreeElements) {
     TExifData source;
-    source.Sections(SK::skExif).AddOrUpdate(TagIDs::Exif::FlashPixVersion, TD::tdUndefined, 4, "0101");
+    source.Sections(SK::skExif)
+        .AddOrUpdate(TagIDs::Exif::FlashPixVersion, TD::tdUndefined, 4, "0101");
     Exif.AddOrUpdate(TagIDs::Exif::ExifVersion, TD::tdUndefined, 4, "0230");
     Data.SetExifVersion(&source.FlashPixVersion());
     EXPECT_EQ(DataOf(Exif.Find(TagIDs::Exif::ExifVersion)), (TBytes{'0', '1', '0', '1'}));
@@ -219,7 +229,8 @@ TEST_F(ExifCompanions, Resolutions) {
     EXPECT_EQ(DataOf(Main.Find(TagIDs::Main::ResolutionUnit)), (TBytes{2, 0}));
 
     // From a missing resolution: all three tags go.
-    Data.Sections(SK::skThumbnail).AddOrUpdate(TagIDs::Main::ResolutionUnit, TD::tdShort, 1, &inches);
+    Data.Sections(SK::skThumbnail)
+        .AddOrUpdate(TagIDs::Main::ResolutionUnit, TD::tdShort, 1, &inches);
     Data.SetThumbnailResolution(&Data.Resolution());
     EXPECT_EQ(Data.ThumbnailResolution().X(), (TFractionValue{4000, 3}));
     Exif.Remove(TagIDs::Exif::FocalPlaneYResolution);
@@ -279,7 +290,11 @@ TEST_F(ExifCompanions, GPSCoordinateTexts) {
         {"decimal minutes", {{48, 1}, {17, 2}}, "N", '.', "48,8.5N"},
         {"decimal minutes, German", {{48, 1}, {17, 2}}, "N", ',', "48,8,5N"},
         {"missing seconds", {{48, 1}, {17, 2}, {0, 0}}, "S", '.', "48,8.5S"},
-        {"fraction seconds", {{122, 1}, {23, 1}, {275107, 10000}}, "W", '.', "122,23,275107/10000W"},
+        {"fraction seconds",
+         {{122, 1}, {23, 1}, {275107, 10000}},
+         "W",
+         '.',
+         "122,23,275107/10000W"},
         {"no reference", {{48, 1}, {8, 1}, {30, 1}}, nullptr, '.', "48,8,30"},
         {"missing minutes", {{48, 1}, {0, 0}, {30, 1}}, "N", '.', ""},
         {"degrees only", {{48, 1}}, "N", '.', ""},

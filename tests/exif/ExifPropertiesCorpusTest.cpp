@@ -33,7 +33,8 @@ struct TTruth {
 
 std::string FromHex(const std::string& hex) {
     std::string text;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) text += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        text += char(std::stoi(hex.substr(i, 2), nullptr, 16));
     return text;
 }
 
@@ -41,8 +42,11 @@ std::string FromHex(const std::string& hex) {
 std::vector<TTruth> LoadTruth(const std::filesystem::path& corpus) {
     static const char* script =
         "import json,sys\n"
-        "keys=['DateTimeOriginal','ModifyDate','CreateDate','Orientation','Make','Model','FNumber',\n"
-        "      'ExposureTime','FocalLength','GPSLatitude','GPSLatitudeRef','GPSLongitude','GPSLongitudeRef',\n"
+        "keys=['DateTimeOriginal','ModifyDate','CreateDate','Orientation','Make','Model','FNumber',"
+        "\n"
+        "      "
+        "'ExposureTime','FocalLength','GPSLatitude','GPSLatitudeRef','GPSLongitude','"
+        "GPSLongitudeRef',\n"
         "      'XPComment','UserComment']\n"
         "for name,v in json.load(open(sys.argv[1])).items():\n"
         "  if not isinstance(v,dict) or v.get('damaged'): continue\n"
@@ -74,7 +78,8 @@ std::vector<TTruth> LoadTruth(const std::filesystem::path& corpus) {
 std::optional<std::string> ValidDateText(const std::optional<std::string>& text) {
     if (!text || text->size() != 19 || (*text)[4] != ':' || (*text)[7] != ':') return std::nullopt;
     int y, mo, d, h, mi, s;
-    if (std::sscanf(text->c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s) != 6) return std::nullopt;
+    if (std::sscanf(text->c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s) != 6)
+        return std::nullopt;
     using namespace std::chrono;
     const year_month_day date{year(y), month(unsigned(mo)), day(unsigned(d))};
     if (!date.ok() || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0) return std::nullopt;
@@ -87,23 +92,25 @@ std::optional<std::string> OurDateText(TDateTime value) {
 }
 
 std::string TrimRight(std::string text) {
-    while (!text.empty() && static_cast<uint8_t>(text.back()) <= ' ') text.pop_back();
+    while (!text.empty() && static_cast<uint8_t>(text.back()) <= ' ')
+        text.pop_back();
     return text;
 }
 
 bool SameNumber(const std::optional<std::string>& truth, TFractionValue ours) {
     if (!truth) return ours.MissingOrInvalid();
     const double expected = std::stod(*truth);
-    return !ours.MissingOrInvalid() && std::fabs(expected - ours.Quotient()) <= 1e-6 * std::max(1.0, expected);
+    return !ours.MissingOrInvalid() &&
+           std::fabs(expected - ours.Quotient()) <= 1e-6 * std::max(1.0, expected);
 }
 
-bool SameCoordinate(const std::optional<std::string>& truth, const std::optional<std::string>& reference,
-                    const TGPSCoordinate& ours) {
+bool SameCoordinate(const std::optional<std::string>& truth,
+                    const std::optional<std::string>& reference, const TGPSCoordinate& ours) {
     const bool missing = ours.Degrees().MissingOrInvalid() || ours.Minutes().MissingOrInvalid();
     if (!truth) return missing;
     if (missing) return false;
-    const double degrees =
-        ours.Degrees().Quotient() + ours.Minutes().Quotient() / 60 + ours.Seconds().Quotient() / 3600;
+    const double degrees = ours.Degrees().Quotient() + ours.Minutes().Quotient() / 60 +
+                           ours.Seconds().Quotient() / 3600;
     return std::fabs(std::stod(*truth) - degrees) < 1e-7 &&
            (reference ? std::string(1, ours.Direction()) == *reference : ours.Direction() == '\0');
 }
@@ -140,7 +147,8 @@ TEST(ExifPropertiesCorpus, TypedPropertiesAgreeWithExiftool) {
         const auto checkDate = [&](const std::string& property, const char* key, TDateTime value) {
             const auto expected = ValidDateText(truth.Get(key));
             const auto ours = OurDateText(value);
-            check(property, expected == ours, truth.Get(key).value_or("(none)") + " / " + ours.value_or("(none)"));
+            check(property, expected == ours,
+                  truth.Get(key).value_or("(none)") + " / " + ours.value_or("(none)"));
         };
         checkDate("DateTimeOriginal", "DateTimeOriginal", data.DateTimeOriginal());
         checkDate("DateTime", "ModifyDate", data.DateTime());
@@ -153,20 +161,25 @@ TEST(ExifPropertiesCorpus, TypedPropertiesAgreeWithExiftool) {
         check("CameraMake", TrimRight(truth.Get("Make").value_or("")) == make, make);
         check("CameraModel", TrimRight(truth.Get("Model").value_or("")) == model, model);
 
-        check("FNumber", SameNumber(truth.Get("FNumber"), data.FNumber()), FractionToString(data.FNumber()));
+        check("FNumber", SameNumber(truth.Get("FNumber"), data.FNumber()),
+              FractionToString(data.FNumber()));
         check("ExposureTime", SameNumber(truth.Get("ExposureTime"), data.ExposureTime()),
               FractionToString(data.ExposureTime()));
         check("FocalLength", SameNumber(truth.Get("FocalLength"), data.FocalLength()),
               FractionToString(data.FocalLength()));
 
-        check("GPSLatitude", SameCoordinate(truth.Get("GPSLatitude"), truth.Get("GPSLatitudeRef"), data.GPSLatitude()),
+        check("GPSLatitude",
+              SameCoordinate(truth.Get("GPSLatitude"), truth.Get("GPSLatitudeRef"),
+                             data.GPSLatitude()),
               data.GPSLatitude().AsString());
         check("GPSLongitude",
-              SameCoordinate(truth.Get("GPSLongitude"), truth.Get("GPSLongitudeRef"), data.GPSLongitude()),
+              SameCoordinate(truth.Get("GPSLongitude"), truth.Get("GPSLongitudeRef"),
+                             data.GPSLongitude()),
               data.GPSLongitude().AsString());
 
         const std::string comment = TrimRight(Quillet::Utf16ToUtf8(data.Comments()));
-        const std::string expected = TrimRight(truth.Get("XPComment").value_or(truth.Get("UserComment").value_or("")));
+        const std::string expected =
+            TrimRight(truth.Get("XPComment").value_or(truth.Get("UserComment").value_or("")));
         check("Comments", expected == comment, comment);
     }
     EXPECT_GT(files, 100);

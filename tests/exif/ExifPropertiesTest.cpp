@@ -109,11 +109,13 @@ TEST_F(ExifProperties, SubSecondsArePaddedToMilliseconds) {
     struct {
         const char* SubSeconds;
         int Milliseconds;
-    } cases[] = {{"5", 500}, {"37", 370}, {"045", 45}, {"1234", 123}, {"123456", 123}, {"", 0}, {"ab", 0}};
+    } cases[] = {{"5", 500},      {"37", 370}, {"045", 45}, {"1234", 123},
+                 {"123456", 123}, {"", 0},     {"ab", 0}};
     Exif.SetStringValue(TagIDs::DateTimeDigitized, "2016:03:05 14:07:09");
     for (const auto& c : cases) {
         PutBytes(Exif, TagIDs::SubsecTimeDigitized, TD::tdAscii, Concat(c.SubSeconds, {0}));
-        EXPECT_NEAR(Data.DateTimeDigitized(), EncodeDateTime(2016, 3, 5, 14, 7, 9, c.Milliseconds), HalfMilliSecond)
+        EXPECT_NEAR(Data.DateTimeDigitized(), EncodeDateTime(2016, 3, 5, 14, 7, 9, c.Milliseconds),
+                    HalfMilliSecond)
             << c.SubSeconds;
     }
     // The sub-seconds of DateTime live in the Exif directory too.
@@ -161,7 +163,8 @@ TEST(ExifDateTimeTexts, OneValueFormattedForSeveralTags) {
     const TExifDateTimeTexts& texts = ExifDateTimeTexts(first);
     EXPECT_EQ(texts.DateTime, "2016:03:05 14:07:09");
     EXPECT_EQ(texts.MilliSeconds, "050");
-    EXPECT_EQ(ExifDateTimeTexts(EncodeDateTime(2001, 12, 31, 23, 59, 58, 999)).DateTime, "2001:12:31 23:59:58");
+    EXPECT_EQ(ExifDateTimeTexts(EncodeDateTime(2001, 12, 31, 23, 59, 58, 999)).DateTime,
+              "2001:12:31 23:59:58");
     EXPECT_EQ(ExifDateTimeTexts(first).MilliSeconds, "050");
 }
 
@@ -215,30 +218,36 @@ TEST_F(ExifProperties, AsciiTextPropertiesAndEnforceASCII) {
         SK Kind;
         uint16_t ID;
     } cases[] = {
-        {"CameraMake", [&] { return Data.CameraMake(); }, [&](auto& v) { Data.SetCameraMake(v); }, SK::skMain, 0x010F},
-        {"CameraModel", [&] { return Data.CameraModel(); }, [&](auto& v) { Data.SetCameraModel(v); }, SK::skMain, 0x0110},
-        {"Copyright", [&] { return Data.Copyright(); }, [&](auto& v) { Data.SetCopyright(v); }, SK::skMain, 0x8298},
-        {"ImageDescription", [&] { return Data.ImageDescription(); }, [&](auto& v) { Data.SetImageDescription(v); },
-         SK::skMain, 0x010E},
-        {"Software", [&] { return Data.Software(); }, [&](auto& v) { Data.SetSoftware(v); }, SK::skMain, 0x0131},
-        {"ImageUniqueID", [&] { return Data.ImageUniqueID(); }, [&](auto& v) { Data.SetImageUniqueID(v); }, SK::skExif,
-         0xA420},
-        {"RelatedSoundFile", [&] { return Data.RelatedSoundFile(); }, [&](auto& v) { Data.SetRelatedSoundFile(v); },
-         SK::skExif, 0xA004},
+        {"CameraMake", [&] { return Data.CameraMake(); }, [&](auto& v) { Data.SetCameraMake(v); },
+         SK::skMain, 0x010F},
+        {"CameraModel", [&] { return Data.CameraModel(); },
+         [&](auto& v) { Data.SetCameraModel(v); }, SK::skMain, 0x0110},
+        {"Copyright", [&] { return Data.Copyright(); }, [&](auto& v) { Data.SetCopyright(v); },
+         SK::skMain, 0x8298},
+        {"ImageDescription", [&] { return Data.ImageDescription(); },
+         [&](auto& v) { Data.SetImageDescription(v); }, SK::skMain, 0x010E},
+        {"Software", [&] { return Data.Software(); }, [&](auto& v) { Data.SetSoftware(v); },
+         SK::skMain, 0x0131},
+        {"ImageUniqueID", [&] { return Data.ImageUniqueID(); },
+         [&](auto& v) { Data.SetImageUniqueID(v); }, SK::skExif, 0xA420},
+        {"RelatedSoundFile", [&] { return Data.RelatedSoundFile(); },
+         [&](auto& v) { Data.SetRelatedSoundFile(v); }, SK::skExif, 0xA004},
         {"SpectralSensitivity", [&] { return Data.SpectralSensitivity(); },
          [&](auto& v) { Data.SetSpectralSensitivity(v); }, SK::skExif, 0x8824},
-        {"SubsecTime", [&] { return Data.SubsecTime(); }, [&](auto& v) { Data.SetSubsecTime(v); }, SK::skExif, 0x9290},
+        {"SubsecTime", [&] { return Data.SubsecTime(); }, [&](auto& v) { Data.SetSubsecTime(v); },
+         SK::skExif, 0x9290},
         {"SubsecTimeOriginal", [&] { return Data.SubsecTimeOriginal(); },
          [&](auto& v) { Data.SetSubsecTimeOriginal(v); }, SK::skExif, 0x9291},
         {"SubsecTimeDigitized", [&] { return Data.SubsecTimeDigitized(); },
          [&](auto& v) { Data.SetSubsecTimeDigitized(v); }, SK::skExif, 0x9292},
-        {"InteropTypeName", [&] { return Data.InteropTypeName(); }, [&](auto& v) { Data.SetInteropTypeName(v); },
-         SK::skInterop, 0x0001},
-        {"GPSSatellites", [&] { return Data.GPSSatellites(); }, [&](auto& v) { Data.SetGPSSatellites(v); }, SK::skGPS,
-         0x0008},
-        {"GPSMapDatum", [&] { return Data.GPSMapDatum(); }, [&](auto& v) { Data.SetGPSMapDatum(v); }, SK::skGPS, 0x0012},
-        {"GPSDateStamp", [&] { return Data.GPSDateStamp(); }, [&](auto& v) { Data.SetGPSDateStamp(v); }, SK::skGPS,
-         0x001D},
+        {"InteropTypeName", [&] { return Data.InteropTypeName(); },
+         [&](auto& v) { Data.SetInteropTypeName(v); }, SK::skInterop, 0x0001},
+        {"GPSSatellites", [&] { return Data.GPSSatellites(); },
+         [&](auto& v) { Data.SetGPSSatellites(v); }, SK::skGPS, 0x0008},
+        {"GPSMapDatum", [&] { return Data.GPSMapDatum(); },
+         [&](auto& v) { Data.SetGPSMapDatum(v); }, SK::skGPS, 0x0012},
+        {"GPSDateStamp", [&] { return Data.GPSDateStamp(); },
+         [&](auto& v) { Data.SetGPSDateStamp(v); }, SK::skGPS, 0x001D},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -287,7 +296,8 @@ TEST_F(ExifProperties, WideTextProperties) {
         uint16_t ID;
     } cases[] = {
         {"Title", [&] { return Data.Title(); }, [&](auto& v) { Data.SetTitle(v); }, 0x9C9B},
-        {"Keywords", [&] { return Data.Keywords(); }, [&](auto& v) { Data.SetKeywords(v); }, 0x9C9E},
+        {"Keywords", [&] { return Data.Keywords(); }, [&](auto& v) { Data.SetKeywords(v); },
+         0x9C9E},
         {"Subject", [&] { return Data.Subject(); }, [&](auto& v) { Data.SetSubject(v); }, 0x9C9F},
     };
     for (const auto& c : cases) {
@@ -316,16 +326,19 @@ TEST_F(ExifProperties, CommentsRead) {
     } cases[] = {
         {"unicode", TD::tdUndefined, unicodeWelt, u"Welt"},
         {"unicode as BYTE", TD::tdByte, unicodeWelt, u"Welt"},
-        {"unicode padded", TD::tdUndefined, Concat(std::string_view("UNICODE\0", 8), Utf16Bytes(u"Welt  ", true)),
-         u"Welt"},
-        {"ascii with blanks", TD::tdUndefined, Concat(std::string_view("ASCII\0\0\0Welt   ", 15), {}), u"Welt"},
-        {"ascii Windows-1252", TD::tdUndefined, Concat(std::string_view("ASCII\0\0\0K\xFCste", 13), {}), u"Küste"},
+        {"unicode padded", TD::tdUndefined,
+         Concat(std::string_view("UNICODE\0", 8), Utf16Bytes(u"Welt  ", true)), u"Welt"},
+        {"ascii with blanks", TD::tdUndefined,
+         Concat(std::string_view("ASCII\0\0\0Welt   ", 15), {}), u"Welt"},
+        {"ascii Windows-1252", TD::tdUndefined,
+         Concat(std::string_view("ASCII\0\0\0K\xFCste", 13), {}), u"Küste"},
         {"ascii with data behind a zero", TD::tdUndefined,
          Concat(std::string_view("ASCII\0\0\0\n\0\0\0JKJK", 16), {}), u""},
         {"nine bytes", TD::tdUndefined, Concat(std::string_view("ASCII\0\0\0W", 9), {}), u""},
         {"ASCII type", TD::tdAscii, Concat(std::string_view("ASCII\0\0\0Welt", 12), {0}), u""},
         {"JIS code", TD::tdUndefined, Concat(std::string_view("JIS\0\0\0\0\0Welt", 12), {}), u""},
-        {"undefined code", TD::tdUndefined, Concat(std::string_view("\0\0\0\0\0\0\0\0Welt", 12), {}), u""},
+        {"undefined code", TD::tdUndefined,
+         Concat(std::string_view("\0\0\0\0\0\0\0\0Welt", 12), {}), u""},
     };
     for (const auto& c : cases) {
         PutBytes(Exif, TagIDs::Exif::UserComment, c.Type, c.UserComment);
@@ -343,12 +356,14 @@ TEST_F(ExifProperties, CommentsWrite) {
     EXPECT_EQ(Main.Find(TagIDs::XPComment)->ElementCount(), 10);
     EXPECT_EQ(Exif.Find(TagIDs::Exif::UserComment), nullptr);
 
-    PutBytes(Exif, TagIDs::Exif::UserComment, TD::tdUndefined, Concat(std::string_view("ASCII\0\0\0old", 11), {}));
+    PutBytes(Exif, TagIDs::Exif::UserComment, TD::tdUndefined,
+             Concat(std::string_view("ASCII\0\0\0old", 11), {}));
     Data.SetComments(u"Welt");
     const TExifTag* userComment = Exif.Find(TagIDs::Exif::UserComment);
     ASSERT_NE(userComment, nullptr);
     EXPECT_EQ(userComment->DataType(), TD::tdByte);
-    EXPECT_EQ(DataOf(userComment), (TBytes{'U', 'N', 'I', 'C', 'O', 'D', 'E', 0, 'W', 0, 'e', 0, 'l', 0, 't', 0}));
+    EXPECT_EQ(DataOf(userComment),
+              (TBytes{'U', 'N', 'I', 'C', 'O', 'D', 'E', 0, 'W', 0, 'e', 0, 'l', 0, 't', 0}));
 
     Data.SetComments(u"");
     EXPECT_EQ(Main.Find(TagIDs::XPComment), nullptr);
@@ -405,7 +420,8 @@ TEST_F(ExifProperties, OrientationReadsNumbersInRange) {
     for (const auto& c : cases) {
         Data.SetEnsureEnumsInRange(c.EnsureInRange);
         const uint32_t wide = c.Stored;
-        Main.AddOrUpdate(TagIDs::Orientation, c.Type, 1, c.Type == TD::tdLong ? static_cast<const void*>(&wide) : &c.Stored);
+        Main.AddOrUpdate(TagIDs::Orientation, c.Type, 1,
+                         c.Type == TD::tdLong ? static_cast<const void*>(&wide) : &c.Stored);
         EXPECT_EQ(Data.Orientation(), c.Expected) << c.Stored;
         Thumbnail.AddOrUpdate(TagIDs::Orientation, c.Type, 1,
                               c.Type == TD::tdLong ? static_cast<const void*>(&wide) : &c.Stored);
@@ -502,11 +518,12 @@ TEST_F(ExifProperties, GPSReferenceLetters) {
         std::function<void(int)> Set;
         std::string Letters;
     } cases[] = {
-        {"GPSStatus", 0x09, [&] { return int(Data.GPSStatus()); }, [&](int m) { Data.SetGPSStatus(TGPSStatus(m)); }, "AV"},
+        {"GPSStatus", 0x09, [&] { return int(Data.GPSStatus()); },
+         [&](int m) { Data.SetGPSStatus(TGPSStatus(m)); }, "AV"},
         {"GPSMeasureMode", 0x0A, [&] { return int(Data.GPSMeasureMode()); },
          [&](int m) { Data.SetGPSMeasureMode(TGPSMeasureMode(m)); }, "23"},
-        {"GPSSpeedRef", 0x0C, [&] { return int(Data.GPSSpeedRef()); }, [&](int m) { Data.SetGPSSpeedRef(TGPSSpeedRef(m)); },
-         "KMN"},
+        {"GPSSpeedRef", 0x0C, [&] { return int(Data.GPSSpeedRef()); },
+         [&](int m) { Data.SetGPSSpeedRef(TGPSSpeedRef(m)); }, "KMN"},
         {"GPSTrackRef", 0x0E, [&] { return int(Data.GPSTrackRef()); },
          [&](int m) { Data.SetGPSTrackRef(TGPSDirectionRef(m)); }, "TM"},
         {"GPSImgDirectionRef", 0x10, [&] { return int(Data.GPSImgDirectionRef()); },
@@ -558,17 +575,20 @@ TEST(ExifFractionText, TextFormAndParsing) {
     struct {
         TFractionValue Value;
         const char* Text;
-    } forms[] = {{{0, 0}, ""}, {{5, 0}, ""}, {{72, 1}, "72"}, {{1, 200}, "1/200"}, {{0, 1}, "0"},
-                 {{3000000000u, 7}, "3000000000/7"}};
-    for (const auto& c : forms) EXPECT_EQ(FractionToString(c.Value), c.Text);
+    } forms[] = {{{0, 0}, ""},        {{5, 0}, ""},  {{72, 1}, "72"},
+                 {{1, 200}, "1/200"}, {{0, 1}, "0"}, {{3000000000u, 7}, "3000000000/7"}};
+    for (const auto& c : forms)
+        EXPECT_EQ(FractionToString(c.Value), c.Text);
 
     struct {
         const char* Text;
         TFractionValue Expected;
-    } parses[] = {{"1/200", {1, 200}}, {"72", {72, 1}}, {"4294967295/1", {4294967295u, 1}},
-                  {"4294967296", {0, 0}}, {"-1/2", {0, 0}}, {"1/", {0, 0}}, {"", {0, 0}},
-                  {" 1/2", {0, 0}}, {"1.5", {0, 0}}, {"1/2/3", {0, 0}}};
-    for (const auto& c : parses) EXPECT_EQ(StringToFraction(c.Text), c.Expected) << c.Text;
+    } parses[] = {{"1/200", {1, 200}},    {"72", {72, 1}},  {"4294967295/1", {4294967295u, 1}},
+                  {"4294967296", {0, 0}}, {"-1/2", {0, 0}}, {"1/", {0, 0}},
+                  {"", {0, 0}},           {" 1/2", {0, 0}}, {"1.5", {0, 0}},
+                  {"1/2/3", {0, 0}}};
+    for (const auto& c : parses)
+        EXPECT_EQ(StringToFraction(c.Text), c.Expected) << c.Text;
 }
 
 } // namespace
