@@ -3,6 +3,7 @@
 // owner's tags.
 
 #include "Exif.h"
+#include "ExifUpdateBatch.h"
 
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
@@ -18,17 +19,6 @@ namespace Vexa::Exif {
 namespace {
 
 using K = TExifSectionKind;
-
-class TUpdateBatch {
-public:
-    explicit TUpdateBatch(IExifSectionOwner& owner) : FOwner(owner) { FOwner.BeginUpdate(); }
-    ~TUpdateBatch() { FOwner.EndUpdate(); }
-    TUpdateBatch(const TUpdateBatch&) = delete;
-    TUpdateBatch& operator=(const TUpdateBatch&) = delete;
-
-private:
-    IExifSectionOwner& FOwner;
-};
 
 char UpperASCII(char c) {
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
@@ -123,7 +113,7 @@ void TExifFlashInfo::SetEnergy(TFractionValue value) {
 }
 
 void TExifFlashInfo::Assign(const TExifFlashInfo* source) {
-    TUpdateBatch batch(FOwner);
+    TExifUpdateBatch batch(FOwner);
     SetWord(source ? source->Word() : 0);
     SetEnergy(source ? source->Energy() : TFractionValue{});
 }
@@ -186,7 +176,7 @@ void TCustomExifVersion::SetAsString(const std::string& value) {
         if (element < 0 || element > LastVersionElement)
             throw Quillet::EConvertError(
                 Quillet::Format(Quillet::Messages::SInvalidInteger, {value}));
-    TUpdateBatch batch(FOwner);
+    TExifUpdateBatch batch(FOwner);
     for (int i = 0; i < 3; ++i)
         SetElement(i, elements[i]);
 }
@@ -197,7 +187,7 @@ void TCustomExifVersion::Assign(const TCustomExifVersion* source) {
         return;
     }
     const TExifVersionElement elements[3] = {source->Major(), source->Minor(), source->Release()};
-    TUpdateBatch batch(FOwner);
+    TExifUpdateBatch batch(FOwner);
     for (int i = 0; i < 3; ++i)
         SetElement(i, std::min(elements[i], LastVersionElement));
 }
@@ -266,7 +256,7 @@ void TCustomExifResolution::SetUnits(uint16_t value) {
 }
 
 void TCustomExifResolution::Assign(const TCustomExifResolution* source) {
-    TUpdateBatch batch(FOwner);
+    TExifUpdateBatch batch(FOwner);
     if (!source || source->MissingOrInvalid()) {
         Section().Remove({FInfo.XTagID, FInfo.YTagID, FInfo.UnitTagID});
         return;
@@ -367,7 +357,7 @@ void TGPSCoordinate::Assign(const TGPSCoordinate* source) {
     TExifSection& gps = FOwner.Sections(K::skGPS);
     const TExifTag* from =
         source ? source->FOwner.Sections(K::skGPS).Find(source->FTagID) : nullptr;
-    TUpdateBatch batch(FOwner);
+    TExifUpdateBatch batch(FOwner);
     if (!from) {
         gps.Remove({FTagID, RefTagID()});
         return;

@@ -2,6 +2,7 @@
 // ever raising and written back through the section operations.
 
 #include "Exif.h"
+#include "ExifUpdateBatch.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/TextConv.h"
@@ -17,17 +18,6 @@ namespace Vexa::Exif {
 namespace {
 
 using K = TExifSectionKind;
-
-class TUpdateBatch {
-public:
-    explicit TUpdateBatch(IExifSectionOwner& owner) : FOwner(owner) { FOwner.BeginUpdate(); }
-    ~TUpdateBatch() { FOwner.EndUpdate(); }
-    TUpdateBatch(const TUpdateBatch&) = delete;
-    TUpdateBatch& operator=(const TUpdateBatch&) = delete;
-
-private:
-    IExifSectionOwner& FOwner;
-};
 
 bool HasNonASCII(std::u16string_view text) {
     for (char16_t c : text)
@@ -582,7 +572,7 @@ TDateTime TCustomExifData::GPSDateTimeUTC() const {
 }
 
 void TCustomExifData::SetGPSDateTimeUTC(TDateTime value) {
-    TUpdateBatch batch(*this);
+    TExifUpdateBatch batch(*this);
     TExifSection& gps = Section(K::skGPS);
     if (value == 0) {
         gps.Remove({TagIDs::GPS::DateStamp, TagIDs::GPS::TimeStamp});
