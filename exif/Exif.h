@@ -619,7 +619,7 @@ public:
 struct TExifResolutionTagInfo {
     TExifSectionKind Section;
     uint16_t XTagID, YTagID, UnitTagID;
-    bool MirrorsToXMP;
+    TXMPKnownNamespace XMPSchema; // xsUnknown: no mirror
     std::u16string_view XName, YName, UnitName;
 };
 
@@ -996,6 +996,8 @@ protected:
     // A GPS reference letter: 0 for none, else the position of the letter in letters plus 1.
     int GetGPSLetter(uint16_t id, std::string_view letters) const;
     void SetGPSLetter(uint16_t id, std::string_view letters, int member);
+    // The text of a property for the XMP packet.
+    static std::u16string XMPText(const std::string& value);
 
 private:
     bool FAlwaysWritePreciseTimes = false;

@@ -8,6 +8,7 @@
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
 #include "platform/Messages.h"
+#include "platform/TextConv.h"
 #include "platform/TextFormat.h"
 
 #include <algorithm>
@@ -19,9 +20,14 @@ namespace Vexa::Exif {
 namespace {
 
 using K = TExifSectionKind;
+using NS = TXMPKnownNamespace;
 
 char UpperASCII(char c) {
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+bool IsASCIILetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // The flash flags word.
@@ -46,10 +52,36 @@ uint16_t TExifFlashInfo::Word() const {
 
 void TExifFlashInfo::SetWord(uint16_t value) {
     TExifSection& exif = FOwner.Sections(K::skExif);
-    if (value == 0)
+    TXMPPacket& packet = FOwner.XMPPacket();
+    if (value == 0) {
         exif.Remove(TagIDs::Exif::Flash);
-    else
-        exif.SetWordValue(TagIDs::Exif::Flash, 0, value);
+        packet.RemoveProperty(NS::xsExif, u"Flash");
+        return;
+    }
+    exif.SetWordValue(TagIDs::Exif::Flash, 0, value);
+
+    const TXMPWritePolicy policy = packet.XMPWritePolicy();
+    if (policy == TXMPWritePolicy::wpRemove) {
+        packet.RemoveProperty(NS::xsExif, u"Flash");
+        return;
+    }
+    // Only wpAlways may add the schema: an empty one would still be written out.
+    TXMPSchema* schema = policy == TXMPWritePolicy::wpAlways
+                             ? &packet.GetSchema(KnownXMPURI(NS::xsExif))
+                             : packet.FindSchema(NS::xsExif);
+    if (!schema) return;
+    TXMPProperty* flash = schema->FindProperty(u"Flash");
+    if (!flash) {
+        if (policy == TXMPWritePolicy::wpExistingOnly) return;
+        flash = &schema->AddProperty(u"Flash");
+    }
+    flash->SetKind(TXMPPropertyKind::xpStructure);
+    flash->UpdateBoolSubProperty(u"Fired", value & FlashFired);
+    flash->UpdateBoolSubProperty(u"Function", value & FlashNoFunction);
+    flash->UpdateIntSubProperty(u"Mode", static_cast<int>(Mode()));
+    flash->UpdateBoolSubProperty(u"RedEyeMode", value & FlashRedEye);
+    static const int returnValues[] = {0, 2, 3};
+    flash->UpdateIntSubProperty(u"Return", returnValues[static_cast<int>(StrobeLight())]);
 }
 
 bool TExifFlashInfo::Fired() const {
@@ -110,6 +142,8 @@ TFractionValue TExifFlashInfo::Energy() const {
 
 void TExifFlashInfo::SetEnergy(TFractionValue value) {
     FOwner.Sections(K::skExif).SetFractionValue(TagIDs::Exif::FlashEnergy, 0, value);
+    FOwner.XMPPacket().UpdateProperty(NS::xsExif, u"FlashEnergy",
+                                      Quillet::Utf8ToUtf16(FractionToString(value)));
 }
 
 void TExifFlashInfo::Assign(const TExifFlashInfo* source) {
@@ -197,22 +231,22 @@ void TCustomExifVersion::Assign(const TCustomExifVersion* source) {
 
 TImageResolution::TImageResolution(TCustomExifData& owner)
     : TCustomExifResolution(owner, {K::skMain, TagIDs::Main::XResolution, TagIDs::Main::YResolution,
-                                    TagIDs::Main::ResolutionUnit, true, u"XResolution",
+                                    TagIDs::Main::ResolutionUnit, NS::xsTIFF, u"XResolution",
                                     u"YResolution", u"ResolutionUnit"}) {}
 
 TFocalPlaneResolution::TFocalPlaneResolution(TCustomExifData& owner)
-    : TCustomExifResolution(owner,
-                            {K::skExif, TagIDs::Exif::FocalPlaneXResolution,
-                             TagIDs::Exif::FocalPlaneYResolution,
-                             TagIDs::Exif::FocalPlaneResolutionUnit, true, u"FocalPlaneXResolution",
-                             u"FocalPlaneYResolution", u"FocalPlaneResolutionUnit"}) {}
+    : TCustomExifResolution(owner, {K::skExif, TagIDs::Exif::FocalPlaneXResolution,
+                                    TagIDs::Exif::FocalPlaneYResolution,
+                                    TagIDs::Exif::FocalPlaneResolutionUnit, NS::xsExif,
+                                    u"FocalPlaneXResolution", u"FocalPlaneYResolution",
+                                    u"FocalPlaneResolutionUnit"}) {}
 
 TThumbnailResolution::TThumbnailResolution(TCustomExifData& owner)
     : TCustomExifResolution(owner, {K::skThumbnail,
                                     TagIDs::Main::XResolution,
                                     TagIDs::Main::YResolution,
                                     TagIDs::Main::ResolutionUnit,
-                                    false,
+                                    NS::xsUnknown,
                                     {},
                                     {},
                                     {}}) {}
@@ -240,8 +274,12 @@ bool TCustomExifResolution::MissingOrInvalid() const {
            !Section().TagExists(FInfo.YTagID, rational);
 }
 
-void TCustomExifResolution::SetFraction(uint16_t id, std::u16string_view, TFractionValue value) {
+void TCustomExifResolution::SetFraction(uint16_t id, std::u16string_view xmpName,
+                                        TFractionValue value) {
     Section().SetFractionValue(id, 0, value);
+    if (FInfo.XMPSchema != NS::xsUnknown)
+        FOwner.XMPPacket().UpdateProperty(FInfo.XMPSchema, xmpName,
+                                          Quillet::Utf8ToUtf16(FractionToString(value)));
 }
 
 void TCustomExifResolution::SetX(TFractionValue value) {
@@ -253,12 +291,21 @@ void TCustomExifResolution::SetY(TFractionValue value) {
 
 void TCustomExifResolution::SetUnits(uint16_t value) {
     Section().SetWordValue(FInfo.UnitTagID, 0, value);
+    if (FInfo.XMPSchema == NS::xsUnknown) return;
+    // 1 (no unit) is the default that XMP leaves out.
+    if (value == 1)
+        FOwner.XMPPacket().RemoveProperty(FInfo.XMPSchema, FInfo.UnitName);
+    else
+        FOwner.XMPPacket().UpdateIntProperty(FInfo.XMPSchema, FInfo.UnitName, value);
 }
 
 void TCustomExifResolution::Assign(const TCustomExifResolution* source) {
     TExifUpdateBatch batch(FOwner);
     if (!source || source->MissingOrInvalid()) {
         Section().Remove({FInfo.XTagID, FInfo.YTagID, FInfo.UnitTagID});
+        if (FInfo.XMPSchema != NS::xsUnknown)
+            FOwner.XMPPacket().RemoveProperties(FInfo.XMPSchema,
+                                                {FInfo.XName, FInfo.YName, FInfo.UnitName});
         return;
     }
     // Read everything first: the source may share tags with this object.
@@ -274,6 +321,7 @@ void TCustomExifResolution::Assign(const TCustomExifResolution* source) {
 
 void TISOSpeedRatings::Clear() {
     FOwner.Sections(K::skExif).Remove(TagIDs::Exif::ISOSpeedRatings);
+    FOwner.XMPPacket().RemoveProperty(NS::xsExif, u"ISOSpeedRatings");
 }
 
 std::string TISOSpeedRatings::AsString() const {
@@ -309,6 +357,9 @@ void TISOSpeedRatings::Assign(const TISOSpeedRatings* source) {
     }
     FOwner.Sections(K::skExif).AddOrUpdate(TagIDs::Exif::ISOSpeedRatings, TTiffDataType::tdShort,
                                            static_cast<int32_t>(values.size()), values.data());
+    FOwner.XMPPacket().UpdateProperty(NS::xsExif, u"ISOSpeedRatings",
+                                      Quillet::Utf8ToUtf16(AsString()),
+                                      TXMPPropertyKind::xpSeqArray);
 }
 
 // -------------------------------------------------------------------------------------
@@ -345,9 +396,17 @@ void TGPSCoordinate::SetDirection(char value) {
     TExifSection& gps = FOwner.Sections(K::skGPS);
     if (value == '\0') {
         gps.Remove(RefTagID());
+        FOwner.XMPPacket().RemoveProperty(NS::xsExif, FXMPName);
         return;
     }
-    gps.SetStringValue(RefTagID(), std::string(1, UpperASCII(value)));
+    // XMP wants a full stop in decimal minutes, whatever the user's locale says.
+    std::string text = Text('.');
+    const char letter = UpperASCII(value);
+    gps.SetStringValue(RefTagID(), std::string(1, letter));
+    if (text.empty()) return;
+    while (!text.empty() && IsASCIILetter(text.back()))
+        text.pop_back();
+    FOwner.XMPPacket().UpdateProperty(NS::xsExif, FXMPName, Quillet::Utf8ToUtf16(text + letter));
 }
 
 void TGPSCoordinate::Assign(const TGPSCoordinate* source) {
@@ -360,6 +419,7 @@ void TGPSCoordinate::Assign(const TGPSCoordinate* source) {
     TExifUpdateBatch batch(FOwner);
     if (!from) {
         gps.Remove({FTagID, RefTagID()});
+        FOwner.XMPPacket().RemoveProperty(NS::xsExif, FXMPName);
         return;
     }
     const char direction = source->Direction();

@@ -18,6 +18,8 @@ namespace Vexa::Exif {
 namespace {
 
 using K = TExifSectionKind;
+using NS = TXMPKnownNamespace;
+using PK = TXMPPropertyKind;
 
 bool HasNonASCII(std::u16string_view text) {
     for (char16_t c : text)
@@ -121,6 +123,10 @@ const TExifDateTimeTexts& ExifDateTimeTexts(TDateTime value) {
 // -------------------------------------------------------------------------------------
 // Shared conversions
 
+std::u16string TCustomExifData::XMPText(const std::string& value) {
+    return Quillet::Utf8ToUtf16(value);
+}
+
 std::string TCustomExifData::GetTextTag(TExifSectionKind kind, uint16_t id) const {
     return Section(kind).GetStringValue(id);
 }
@@ -153,6 +159,13 @@ void TCustomExifData::SetOrientationTag(TExifSectionKind kind, TTiffOrientation 
         Section(kind).Remove(TagIDs::Orientation);
     else
         Section(kind).SetWordValue(TagIDs::Orientation, 0, static_cast<uint16_t>(value));
+    // Only the main picture's orientation has an XMP twin.
+    if (kind == K::skMain)
+        XMPPacket().UpdateProperty(
+            NS::xsTIFF, u"Orientation",
+            value == TTiffOrientation::toUndefined
+                ? std::u16string()
+                : Quillet::Utf8ToUtf16(std::to_string(static_cast<int>(value))));
 }
 
 uint8_t TCustomExifData::GetByteEnum(TExifSectionKind kind, uint16_t id, uint8_t lastMember) const {
@@ -171,11 +184,12 @@ int TCustomExifData::GetGPSLetter(uint16_t id, std::string_view letters) const {
 }
 
 void TCustomExifData::SetGPSLetter(uint16_t id, std::string_view letters, int member) {
-    if (member <= 0 || member > int(letters.size())) {
-        Section(K::skGPS).Remove(id);
-        return;
-    }
-    SetTextTag(K::skGPS, id, std::string(1, letters[size_t(member) - 1]));
+    const std::string letter = member <= 0 || member > int(letters.size())
+                                   ? std::string()
+                                   : std::string(1, letters[size_t(member) - 1]);
+    SetTextTag(K::skGPS, id, letter);
+    const std::u16string_view name = GPSTagXMPName(id);
+    if (!name.empty()) XMPPacket().UpdateProperty(NS::xsExif, name, XMPText(letter));
 }
 
 // -------------------------------------------------------------------------------------
@@ -186,6 +200,7 @@ std::string TCustomExifData::CameraMake() const {
 }
 void TCustomExifData::SetCameraMake(const std::string& value) {
     SetTextTag(K::skMain, TagIDs::Main::Make, value);
+    XMPPacket().UpdateProperty(NS::xsTIFF, u"Make", XMPText(value));
 }
 
 std::string TCustomExifData::CameraModel() const {
@@ -193,6 +208,7 @@ std::string TCustomExifData::CameraModel() const {
 }
 void TCustomExifData::SetCameraModel(const std::string& value) {
     SetTextTag(K::skMain, TagIDs::Main::Model, value);
+    XMPPacket().UpdateProperty(NS::xsTIFF, u"Model", XMPText(value));
 }
 
 std::string TCustomExifData::Copyright() const {
@@ -200,6 +216,7 @@ std::string TCustomExifData::Copyright() const {
 }
 void TCustomExifData::SetCopyright(const std::string& value) {
     SetTextTag(K::skMain, TagIDs::Main::Copyright, value);
+    XMPPacket().UpdateProperty(NS::xsDublinCore, u"rights", XMPText(value), PK::xpAltArray);
 }
 
 TDateTime TCustomExifData::DateTime() const {
@@ -207,6 +224,7 @@ TDateTime TCustomExifData::DateTime() const {
 }
 void TCustomExifData::SetDateTime(TDateTime value) {
     SetDateTimeTag(K::skMain, TagIDs::DateTime, TagIDs::SubsecTime, value);
+    XMPPacket().UpdateDateTimeProperty(NS::xsTIFF, u"DateTime", value);
 }
 
 std::string TCustomExifData::ImageDescription() const {
@@ -214,6 +232,12 @@ std::string TCustomExifData::ImageDescription() const {
 }
 void TCustomExifData::SetImageDescription(const std::string& value) {
     SetTextTag(K::skMain, TagIDs::Main::ImageDescription, value);
+    // dc:description also mirrors Subject, which must not lose it to an emptied description.
+    if (value.empty() && XMPWritePolicy() != TXMPWritePolicy::wpRemove) {
+        const TExifTag* subject = Section(K::skMain).Find(TagIDs::XPSubject);
+        if (subject && subject->ElementCount() > 0) return;
+    }
+    XMPPacket().UpdateProperty(NS::xsDublinCore, u"description", XMPText(value), PK::xpAltArray);
 }
 
 TTiffOrientation TCustomExifData::Orientation() const {
@@ -228,6 +252,8 @@ std::string TCustomExifData::Software() const {
 }
 void TCustomExifData::SetSoftware(const std::string& value) {
     SetTextTag(K::skMain, TagIDs::Main::Software, value);
+    XMPPacket().UpdateProperty(NS::xsXMPBasic, u"creatortool", XMPText(value));
+    XMPPacket().UpdateProperty(NS::xsTIFF, u"Software", XMPText(value));
 }
 
 std::u16string TCustomExifData::Author() const {
@@ -239,6 +265,8 @@ std::u16string TCustomExifData::Author() const {
 }
 
 void TCustomExifData::SetAuthor(const std::u16string& value) {
+    XMPPacket().UpdateProperty(NS::xsDublinCore, u"creator", value, PK::xpSeqArray);
+    XMPPacket().UpdateProperty(NS::xsTIFF, u"Artist", value);
     TExifSection& main = Section(K::skMain);
     if (value.empty()) {
         main.Remove({TagIDs::Main::Artist, TagIDs::XPAuthor});
@@ -267,6 +295,7 @@ std::u16string TCustomExifData::Comments() const {
 }
 
 void TCustomExifData::SetComments(const std::u16string& value) {
+    XMPPacket().UpdateProperty(NS::xsExif, u"UserComment", value, PK::xpAltArray);
     TExifSection& main = Section(K::skMain);
     TExifSection& exif = Section(K::skExif);
     if (value.empty()) {
@@ -294,6 +323,8 @@ std::u16string TCustomExifData::Keywords() const {
 }
 void TCustomExifData::SetKeywords(const std::u16string& value) {
     Section(K::skMain).SetWideStringValue(TagIDs::XPKeywords, value);
+    XMPPacket().UpdateProperty(NS::xsDublinCore, u"subject", value, PK::xpBagArray);
+    XMPPacket().UpdateProperty(NS::xsMicrosoftPhoto, u"LastKeywordXMP", value, PK::xpBagArray);
 }
 
 std::u16string TCustomExifData::Subject() const {
@@ -301,6 +332,7 @@ std::u16string TCustomExifData::Subject() const {
 }
 void TCustomExifData::SetSubject(const std::u16string& value) {
     Section(K::skMain).SetWideStringValue(TagIDs::XPSubject, value);
+    XMPPacket().UpdateProperty(NS::xsDublinCore, u"description", value, PK::xpAltArray);
 }
 
 std::u16string TCustomExifData::Title() const {
@@ -308,6 +340,7 @@ std::u16string TCustomExifData::Title() const {
 }
 void TCustomExifData::SetTitle(const std::u16string& value) {
     Section(K::skMain).SetWideStringValue(TagIDs::XPTitle, value);
+    XMPPacket().UpdateProperty(NS::xsDublinCore, u"title", value, PK::xpAltArray);
 }
 
 TWindowsStarRating TCustomExifData::UserRating() const {
@@ -324,6 +357,13 @@ void TCustomExifData::SetUserRating(TWindowsStarRating value) {
         Section(K::skMain).Remove(TagIDs::Main::Rating);
     else
         Section(K::skMain).SetWordValue(TagIDs::Main::Rating, 0, static_cast<uint16_t>(value));
+    // Windows keeps its rating as a percentage; XMP's own rating counts stars.
+    static const std::u16string_view percentages[] = {u"", u"1", u"25", u"50", u"75", u"99"};
+    static const std::u16string_view stars[] = {u"", u"1", u"2", u"3", u"4", u"5"};
+    const auto member = static_cast<size_t>(value);
+    XMPPacket().UpdateProperty(NS::xsMicrosoftPhoto, u"Rating",
+                               member < 6 ? percentages[member] : u"");
+    XMPPacket().UpdateProperty(NS::xsXMPBasic, u"Rating", member < 6 ? stars[member] : u"");
 }
 
 // -------------------------------------------------------------------------------------
@@ -334,6 +374,7 @@ TDateTime TCustomExifData::DateTimeOriginal() const {
 }
 void TCustomExifData::SetDateTimeOriginal(TDateTime value) {
     SetDateTimeTag(K::skExif, TagIDs::DateTimeOriginal, TagIDs::SubsecTimeOriginal, value);
+    XMPPacket().UpdateDateTimeProperty(NS::xsExif, u"DateTimeOriginal", value);
 }
 
 TDateTime TCustomExifData::DateTimeDigitized() const {
@@ -341,6 +382,7 @@ TDateTime TCustomExifData::DateTimeDigitized() const {
 }
 void TCustomExifData::SetDateTimeDigitized(TDateTime value) {
     SetDateTimeTag(K::skExif, TagIDs::DateTimeDigitized, TagIDs::SubsecTimeDigitized, value);
+    XMPPacket().UpdateDateTimeProperty(NS::xsExif, u"DateTimeDigitized", value);
 }
 
 TExifFileSource TCustomExifData::FileSource() const {
@@ -351,10 +393,12 @@ TExifFileSource TCustomExifData::FileSource() const {
 void TCustomExifData::SetFileSource(TExifFileSource value) {
     if (value == TExifFileSource::fsUnknown) {
         Section(K::skExif).Remove(TagIDs::Exif::FileSource);
+        XMPPacket().RemoveProperty(NS::xsExif, u"FileSource");
         return;
     }
     const auto byte = static_cast<uint8_t>(value);
     Section(K::skExif).SetElement(TagIDs::Exif::FileSource, TTiffDataType::tdUndefined, 0, &byte);
+    XMPPacket().UpdateIntProperty(NS::xsExif, u"FileSource", byte);
 }
 
 TExifSceneType TCustomExifData::SceneType() const {
@@ -365,10 +409,12 @@ TExifSceneType TCustomExifData::SceneType() const {
 void TCustomExifData::SetSceneType(TExifSceneType value) {
     if (value == TExifSceneType::esUnknown) {
         Section(K::skExif).Remove(TagIDs::Exif::SceneType);
+        XMPPacket().RemoveProperty(NS::xsExif, u"SceneType");
         return;
     }
     const auto byte = static_cast<uint8_t>(value);
     Section(K::skExif).SetElement(TagIDs::Exif::SceneType, TTiffDataType::tdUndefined, 0, &byte);
+    XMPPacket().UpdateIntProperty(NS::xsExif, u"SceneType", byte);
 }
 
 std::string TCustomExifData::ImageUniqueID() const {
@@ -376,6 +422,7 @@ std::string TCustomExifData::ImageUniqueID() const {
 }
 void TCustomExifData::SetImageUniqueID(const std::string& value) {
     SetTextTag(K::skExif, TagIDs::Exif::ImageUniqueID, value);
+    XMPPacket().UpdateProperty(NS::xsExif, u"ImageUniqueID", XMPText(value));
 }
 
 std::string TCustomExifData::RelatedSoundFile() const {
@@ -383,6 +430,7 @@ std::string TCustomExifData::RelatedSoundFile() const {
 }
 void TCustomExifData::SetRelatedSoundFile(const std::string& value) {
     SetTextTag(K::skExif, TagIDs::Exif::RelatedSoundFile, value);
+    XMPPacket().UpdateProperty(NS::xsExif, u"RelatedSoundFile", XMPText(value));
 }
 
 std::string TCustomExifData::SpectralSensitivity() const {
@@ -390,6 +438,7 @@ std::string TCustomExifData::SpectralSensitivity() const {
 }
 void TCustomExifData::SetSpectralSensitivity(const std::string& value) {
     SetTextTag(K::skExif, TagIDs::Exif::SpectralSensitivity, value);
+    XMPPacket().UpdateProperty(NS::xsExif, u"SpectralSensitivity", XMPText(value));
 }
 
 std::string TCustomExifData::SubsecTime() const {
@@ -462,10 +511,12 @@ TGPSAltitudeRef TCustomExifData::GPSAltitudeRef() const {
 void TCustomExifData::SetGPSAltitudeRef(TGPSAltitudeRef value) {
     if (value == TGPSAltitudeRef::alTagMissing) {
         Section(K::skGPS).Remove(TagIDs::GPS::AltitudeRef);
+        XMPPacket().RemoveProperty(NS::xsExif, u"GPSAltitudeRef");
         return;
     }
-    Section(K::skGPS).SetByteValue(TagIDs::GPS::AltitudeRef, 0,
-                                   uint8_t(static_cast<uint8_t>(value) - 1));
+    const auto byte = uint8_t(static_cast<uint8_t>(value) - 1);
+    Section(K::skGPS).SetByteValue(TagIDs::GPS::AltitudeRef, 0, byte);
+    XMPPacket().UpdateIntProperty(NS::xsExif, u"GPSAltitudeRef", byte);
 }
 
 std::string TCustomExifData::GPSSatellites() const {
@@ -473,6 +524,7 @@ std::string TCustomExifData::GPSSatellites() const {
 }
 void TCustomExifData::SetGPSSatellites(const std::string& value) {
     SetTextTag(K::skGPS, TagIDs::GPS::Satellites, value);
+    XMPPacket().UpdateProperty(NS::xsExif, u"GPSSatellites", XMPText(value));
 }
 
 TGPSStatus TCustomExifData::GPSStatus() const {
@@ -516,6 +568,7 @@ std::string TCustomExifData::GPSMapDatum() const {
 }
 void TCustomExifData::SetGPSMapDatum(const std::string& value) {
     SetTextTag(K::skGPS, TagIDs::GPS::MapDatum, value);
+    XMPPacket().UpdateProperty(NS::xsExif, u"GPSMapDatum", XMPText(value));
 }
 
 TGPSDirectionRef TCustomExifData::GPSDestBearingRef() const {
@@ -576,6 +629,7 @@ void TCustomExifData::SetGPSDateTimeUTC(TDateTime value) {
     TExifSection& gps = Section(K::skGPS);
     if (value == 0) {
         gps.Remove({TagIDs::GPS::DateStamp, TagIDs::GPS::TimeStamp});
+        XMPPacket().RemoveProperty(NS::xsExif, u"GPSTimeStamp");
         return;
     }
     Quillet::TDateParts date;
@@ -587,6 +641,7 @@ void TCustomExifData::SetGPSDateTimeUTC(TDateTime value) {
     const TFractionValue parts[3] = {
         {uint32_t(time.Hour), 1}, {uint32_t(time.Minute), 1}, {uint32_t(time.Second), 1}};
     gps.AddOrUpdate(TagIDs::GPS::TimeStamp, TTiffDataType::tdRational, 3, parts);
+    XMPPacket().UpdateDateTimeProperty(NS::xsExif, u"GPSTimeStamp", value);
 }
 
 // -------------------------------------------------------------------------------------
