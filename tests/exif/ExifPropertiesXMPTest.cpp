@@ -361,6 +361,22 @@ TEST(ExifPropertiesXMP, CoordinateMirrorUsesAFullStop) {
     Quillet::FormatSettings().DecimalSeparator = '.';
 }
 
+TEST(ExifPropertiesXMP, LowerCaseTIFFTwinIsKeptInStep) {
+    TExifData data;
+    data.XMPPacket().SetRawXML(R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+<rdf:Description rdf:about="" xmlns:tiff="http://ns.adobe.com/tiff/1.0/">
+<tiff:make>old</tiff:make><tiff:orientation>1</tiff:orientation>
+</rdf:Description></rdf:RDF>)");
+    data.SetXMPWritePolicy(TXMPWritePolicy::wpAlways);
+    data.SetCameraMake("Nikon");
+    data.SetOrientation(TTiffOrientation::toBottomRight);
+    data.SetCameraModel("D70");
+    EXPECT_EQ(ValueOf(data, NS::xsTIFF, u"Make"), u"Nikon");
+    EXPECT_EQ(ValueOf(data, NS::xsTIFF, u"make"), u"Nikon");
+    EXPECT_EQ(ValueOf(data, NS::xsTIFF, u"orientation"), u"3");
+    EXPECT_EQ(ValueOf(data, NS::xsTIFF, u"model"), std::nullopt);
+}
+
 TEST(ExifPropertiesXMP, FailedTextSetterLeavesThePacketAlone) {
     TExifData data;
     data.XMPPacket().SetRawXML(FullPacket);
