@@ -1,6 +1,8 @@
 // The XMP mirror of every property setter under the three write policies: wpAlways creates,
 // wpExistingOnly rewrites only what the packet holds, wpRemove deletes.
 
+#include "TiffBuilder.h"
+
 #include "exif/Exif.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
@@ -336,6 +338,25 @@ TEST(ExifPropertiesXMP, FlashStructure) {
     // Word 0 removes the structure.
     existing.Flash().SetFired(false);
     EXPECT_EQ(existing.XMPPacket().FindSchema(NS::xsExif)->FindProperty(u"Flash"), nullptr);
+}
+
+TEST(ExifPropertiesXMP, SettersAddNoXMPSegmentToAFileWithoutOne) {
+    QuilletTest::TTiffBuilder tiff;
+    tiff.AddDirectory({tiff.Short(TagIDs::Orientation, {1})});
+    const QuilletTest::TBytes file =
+        QuilletTest::MakeJPEG({QuilletTest::Segment(0xE1, QuilletTest::ExifPayload(tiff.Build()))});
+    TUserMemoryStream source(file.data(), int64_t(file.size()));
+    TExifData data;
+    data.LoadFromJPEG(source);
+    data.Flash().SetFired(true);
+    data.SetDateTimeOriginal(Moment);
+    data.SetOrientation(TTiffOrientation::toRightTop);
+    Quillet::TMemoryStream saved;
+    source.SetPosition(0);
+    data.SaveToJPEG(source, saved);
+    const std::string bytes(reinterpret_cast<const char*>(saved.Memory()), size_t(saved.Size()));
+    EXPECT_EQ(bytes.find("http://ns.adobe.com/xap/1.0/"), std::string::npos);
+    EXPECT_NE(bytes.find("2016:03:05 14:07:09"), std::string::npos);
 }
 
 TEST(ExifPropertiesXMP, ImageDescriptionKeepsTheSubjectsDescription) {
