@@ -36,14 +36,34 @@ constexpr uint8_t ASCIICommentCode[CommentCodeSize] = {'A', 'S', 'C', 'I', 'I', 
 // keep binary data behind a zero in the same tag: the text ends at the first zero.
 constexpr unsigned FirstPrintableCode = 0x21;
 
-std::u16string DecodeUserComment(const TExifTag& tag) {
+std::u16string Utf16Units(const uint8_t* data, size_t count, TByteOrder order) {
+    std::u16string text(count, u'\0');
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t first = data[2 * i], second = data[2 * i + 1];
+        text[i] = order == TByteOrder::boBigEndian ? char16_t(first << 8 | second)
+                                                   : char16_t(second << 8 | first);
+    }
+    return text;
+}
+
+size_t LatinUnits(std::u16string_view text) {
+    return size_t(std::count_if(text.begin(), text.end(), [](char16_t c) { return c < 0x100; }));
+}
+
+// Unicode text is in the byte order of the EXIF block, but some writers put it in
+// little-endian order whatever the block's: of the two readings, the one with more Latin
+// characters wins.
+std::u16string DecodeUserComment(const TExifTag& tag, TByteOrder blockOrder) {
     const uint8_t* data = tag.Data();
     const size_t size = static_cast<size_t>(tag.DataSize());
     if (std::memcmp(data, UnicodeCommentCode, CommentCodeSize) == 0) {
-        std::u16string text((size - CommentCodeSize) / 2, u'\0');
-        for (size_t i = 0; i < text.size(); ++i)
-            text[i] =
-                char16_t(data[CommentCodeSize + 2 * i] | data[CommentCodeSize + 2 * i + 1] << 8);
+        const size_t count = (size - CommentCodeSize) / 2;
+        const TByteOrder otherOrder = blockOrder == TByteOrder::boBigEndian
+                                          ? TByteOrder::boLittleEndian
+                                          : TByteOrder::boBigEndian;
+        std::u16string text = Utf16Units(data + CommentCodeSize, count, blockOrder);
+        std::u16string other = Utf16Units(data + CommentCodeSize, count, otherOrder);
+        if (LatinUnits(other) > LatinUnits(text)) text = std::move(other);
         text.resize(std::min(text.size(), text.find(u'\0')));
         while (!text.empty() && text.back() < FirstPrintableCode)
             text.pop_back();
@@ -291,7 +311,7 @@ std::u16string TCustomExifData::Comments() const {
     if (!tag || tag->ElementCount() <= int32_t(CommentCodeSize) + 1 ||
         (tag->DataType() != TTiffDataType::tdByte && tag->DataType() != TTiffDataType::tdUndefined))
         return {};
-    return DecodeUserComment(*tag);
+    return DecodeUserComment(*tag, FByteOrder);
 }
 
 void TCustomExifData::SetComments(const std::u16string& value) {
@@ -306,16 +326,18 @@ void TCustomExifData::SetComments(const std::u16string& value) {
     main.SetWideStringValue(TagIDs::XPComment, value);
     TExifTag* tag = exif.Find(TagIDs::Exif::UserComment);
     if (!tag) return;
+    // The type and byte order that the standard and other readers expect.
     std::vector<uint8_t> data(UnicodeCommentCode, UnicodeCommentCode + CommentCodeSize);
     for (char16_t unit : value) {
-        data.push_back(uint8_t(unit & 0xFF));
-        data.push_back(uint8_t(unit >> 8));
+        const uint8_t high = uint8_t(unit >> 8), low = uint8_t(unit & 0xFF);
+        data.push_back(FByteOrder == TByteOrder::boBigEndian ? high : low);
+        data.push_back(FByteOrder == TByteOrder::boBigEndian ? low : high);
     }
     const auto count = static_cast<int32_t>(data.size());
     if (!exif.Extendable() && count > tag->InitialDataSize())
-        tag->UpdateData(TTiffDataType::tdByte, 0, nullptr);
+        tag->UpdateData(TTiffDataType::tdUndefined, 0, nullptr);
     else
-        tag->UpdateData(TTiffDataType::tdByte, count, data.data());
+        tag->UpdateData(TTiffDataType::tdUndefined, count, data.data());
 }
 
 std::u16string TCustomExifData::Keywords() const {

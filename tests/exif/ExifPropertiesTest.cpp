@@ -361,13 +361,42 @@ TEST_F(ExifProperties, CommentsWrite) {
     Data.SetComments(u"Welt");
     const TExifTag* userComment = Exif.Find(TagIDs::Exif::UserComment);
     ASSERT_NE(userComment, nullptr);
-    EXPECT_EQ(userComment->DataType(), TD::tdByte);
+    EXPECT_EQ(userComment->DataType(), TD::tdUndefined);
     EXPECT_EQ(DataOf(userComment),
               (TBytes{'U', 'N', 'I', 'C', 'O', 'D', 'E', 0, 'W', 0, 'e', 0, 'l', 0, 't', 0}));
+
+    // A big-endian block gets its Unicode text in big-endian order.
+    Data.SetByteOrder(TByteOrder::boBigEndian);
+    Data.SetComments(u"Welt");
+    EXPECT_EQ(DataOf(Exif.Find(TagIDs::Exif::UserComment)),
+              (TBytes{'U', 'N', 'I', 'C', 'O', 'D', 'E', 0, 0, 'W', 0, 'e', 0, 'l', 0, 't'}));
 
     Data.SetComments(u"");
     EXPECT_EQ(Main.Find(TagIDs::XPComment), nullptr);
     EXPECT_EQ(Exif.Find(TagIDs::Exif::UserComment), nullptr);
+}
+
+TEST_F(ExifProperties, UnicodeCommentsInEitherByteOrder) {
+    const std::string_view code("UNICODE\0", 8);
+    struct {
+        TByteOrder Block;
+        TBytes Text;
+        std::u16string Expected;
+    } cases[] = {
+        {TByteOrder::boLittleEndian, {'W', 0, 0xFC, 0}, u"Wü"},
+        {TByteOrder::boBigEndian, {0, 'W', 0, 0xFC}, u"Wü"},
+        // Little-endian text in a big-endian block, as some writers leave it.
+        {TByteOrder::boBigEndian, {'W', 0, 0xFC, 0}, u"Wü"},
+        {TByteOrder::boLittleEndian, {0, 'W', 0, 0xFC}, u"Wü"},
+        // Without Latin letters the block's order counts.
+        {TByteOrder::boBigEndian, {0x4E, 0x2D, 0x65, 0x87}, u"\u4E2D\u6587"},
+        {TByteOrder::boLittleEndian, {0x2D, 0x4E, 0x87, 0x65}, u"\u4E2D\u6587"},
+    };
+    for (const auto& c : cases) {
+        Data.SetByteOrder(c.Block);
+        PutBytes(Exif, TagIDs::Exif::UserComment, TD::tdUndefined, Concat(code, c.Text));
+        EXPECT_EQ(Data.Comments(), c.Expected);
+    }
 }
 
 TEST_F(ExifProperties, AuthorKeepsNonASCIITextOutOfTheArtistTag) {
