@@ -19,13 +19,17 @@ void ReadCoordinate(const TGPSCoordinate& coordinate) {
 }
 
 void ReadEverything(TExifData& data) {
-    data.CameraMake(), data.CameraModel(), data.Copyright(), data.ImageDescription(), data.Software();
+    data.CameraMake(), data.CameraModel(), data.Copyright(), data.ImageDescription(),
+        data.Software();
     data.DateTime(), data.DateTimeOriginal(), data.DateTimeDigitized(), data.GPSDateTimeUTC();
     data.Author(), data.Comments(), data.Keywords(), data.Subject(), data.Title();
-    data.Orientation(), data.ThumbnailOrientation(), data.UserRating(), data.FileSource(), data.SceneType();
-    data.GPSAltitudeRef(), data.GPSStatus(), data.GPSMeasureMode(), data.GPSSpeedRef(), data.GPSTrackRef();
+    data.Orientation(), data.ThumbnailOrientation(), data.UserRating(), data.FileSource(),
+        data.SceneType();
+    data.GPSAltitudeRef(), data.GPSStatus(), data.GPSMeasureMode(), data.GPSSpeedRef(),
+        data.GPSTrackRef();
     data.GPSImgDirectionRef(), data.GPSDestBearingRef(), data.GPSDestDistanceRef();
-    data.ExposureTime(), data.FNumber(), data.FocalLength(), data.SubjectDistance(), data.DigitalZoomRatio();
+    data.ExposureTime(), data.FNumber(), data.FocalLength(), data.SubjectDistance(),
+        data.DigitalZoomRatio();
     data.PixelXDimension(), data.PixelYDimension();
     for (TCustomExifVersion* version :
          {&data.ExifVersion(), &data.FlashPixVersion(), &data.GPSVersion(), &data.InteropVersion()})
@@ -34,7 +38,8 @@ void ReadEverything(TExifData& data) {
          {&data.Resolution(), &data.FocalPlaneResolution(), &data.ThumbnailResolution()})
         resolution->X(), resolution->Units(), resolution->MissingOrInvalid();
     const TExifFlashInfo& flash = data.Flash();
-    flash.Fired(), flash.Mode(), flash.Present(), flash.RedEyeReduction(), flash.StrobeLight(), flash.Energy();
+    flash.Fired(), flash.Mode(), flash.Present(), flash.RedEyeReduction(), flash.StrobeLight(),
+        flash.Energy();
     data.ISOSpeedRatings().AsString();
     ReadCoordinate(data.GPSLatitude());
     ReadCoordinate(data.GPSLongitude());
