@@ -1019,9 +1019,12 @@ private:
     std::unique_ptr<TExifVersion> FExifVersion = std::make_unique<TExifVersion>(*this);
     std::unique_ptr<TFlashPixVersion> FFlashPixVersion = std::make_unique<TFlashPixVersion>(*this);
     std::unique_ptr<TGPSVersion> FGPSVersion = std::make_unique<TGPSVersion>(*this);
-    std::unique_ptr<TGPSLatitude> FGPSLatitude = std::make_unique<TGPSLatitude>(*this, TagIDs::GPS::Latitude);
-    std::unique_ptr<TGPSLongitude> FGPSLongitude = std::make_unique<TGPSLongitude>(*this, TagIDs::GPS::Longitude);
-    std::unique_ptr<TGPSLatitude> FGPSDestLatitude = std::make_unique<TGPSLatitude>(*this, TagIDs::GPS::DestLatitude);
+    std::unique_ptr<TGPSLatitude> FGPSLatitude =
+        std::make_unique<TGPSLatitude>(*this, TagIDs::GPS::Latitude);
+    std::unique_ptr<TGPSLongitude> FGPSLongitude =
+        std::make_unique<TGPSLongitude>(*this, TagIDs::GPS::Longitude);
+    std::unique_ptr<TGPSLatitude> FGPSDestLatitude =
+        std::make_unique<TGPSLatitude>(*this, TagIDs::GPS::DestLatitude);
     std::unique_ptr<TGPSLongitude> FGPSDestLongitude =
         std::make_unique<TGPSLongitude>(*this, TagIDs::GPS::DestLongitude);
     std::unique_ptr<TExifFlashInfo> FFlash = std::make_unique<TExifFlashInfo>(*this);

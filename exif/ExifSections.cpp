@@ -262,7 +262,8 @@ bool TExifSection::TryGetStringValue(uint16_t id, std::string& value) const {
     // The text ends at its first zero. Some writers leave the terminating zero out of the
     // count, others count bytes of other data behind it.
     const auto* bytes = reinterpret_cast<const char*>(tag->Data());
-    const auto* zero = static_cast<const char*>(std::memchr(bytes, 0, static_cast<size_t>(tag->ElementCount())));
+    const auto* zero =
+        static_cast<const char*>(std::memchr(bytes, 0, static_cast<size_t>(tag->ElementCount())));
     value.assign(bytes, zero ? zero : bytes + tag->ElementCount());
     return true;
 }
