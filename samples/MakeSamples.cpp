@@ -1,6 +1,8 @@
 // make-samples: draws the demo pictures that a new user sees in Quillet's first window.
 
+#include "exif/Exif.h"
 #include "formats/PCXPlugin.h"
+#include "platform/DateTime.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,26 +24,27 @@ struct TSample {
     int Width, Height;
     QColor Sky, Ground;
     const char* Caption;
-    const char* Taken; // local time, the file's modification time
+    const char* Taken; // local time: the capture time of a JPEG, the file's modification time
+    int Orientation;   // the EXIF orientation of a JPEG; its pixels are stored turned to match
 };
 
 const TSample Samples[] = {
     {"Strand.jpg", "jpeg", 640, 427, QColor(80, 160, 230), QColor(230, 205, 140), "Strand",
-     "2024-07-14T10:21:36"},
+     "2024-07-14T10:21:36", 1},
     {"Bergsee.jpg", "jpeg", 640, 427, QColor(110, 150, 210), QColor(60, 120, 80), "Bergsee",
-     "2024-07-16T16:05:12"},
+     "2024-07-16T16:05:12", 3},
     {"Hafen.jpg", "jpeg", 427, 640, QColor(250, 170, 110), QColor(40, 80, 130), "Hafen",
-     "2024-07-15T19:48:00"},
+     "2024-07-15T19:48:00", 6},
     {"Leuchtturm.jpg", "jpeg", 427, 640, QColor(60, 90, 160), QColor(90, 110, 90), "Leuchtturm",
-     "2024-07-13T08:02:44"},
+     "2024-07-13T08:02:44", 8},
     {"Karte.png", "png", 480, 360, QColor(235, 235, 220), QColor(150, 190, 120), "Karte",
-     "2024-07-12T21:30:00"},
+     "2024-07-12T21:30:00", 0},
     {"Ballon.gif", "gif", 360, 360, QColor(140, 200, 250), QColor(120, 170, 90), "Ballon",
-     "2024-07-17T07:15:20"},
+     "2024-07-17T07:15:20", 0},
     {"Segelboot.bmp", "bmp", 400, 300, QColor(170, 210, 240), QColor(30, 90, 150), "Segelboot",
-     "2024-07-18T14:40:10"},
+     "2024-07-18T14:40:10", 0},
     {"Muschel.pcx", "pcx", 400, 300, QColor(200, 180, 220), QColor(240, 220, 190), "Muschel",
-     "2024-07-19T11:11:50"},
+     "2024-07-19T11:11:50", 0},
 };
 
 QImage Draw(const TSample& sample) {
@@ -73,6 +76,30 @@ QImage Draw(const TSample& sample) {
     painter.drawText(QRect(0, h / 20, w, h / 6), Qt::AlignHCenter | Qt::AlignTop,
                      QString::fromUtf8(sample.Caption));
     return image;
+}
+
+// The pixels as a camera held that way stores them: the viewer turns them upright again by
+// the orientation (3: half a turn, 6: a quarter turn clockwise, 8: counter-clockwise).
+QImage StoredTurned(const QImage& upright, int orientation) {
+    const int degrees = orientation == 3 ? 180 : orientation == 6 ? -90 : orientation == 8 ? 90 : 0;
+    return degrees == 0 ? upright : upright.transformed(QTransform().rotate(degrees));
+}
+
+// Capture time and orientation, written by our own EXIF engine.
+void WriteExif(const TSample& sample, const QString& fileName, const QDateTime& taken) {
+    using namespace Vexa::Exif;
+    const QDate date = taken.date();
+    const QTime time = taken.time();
+    const Quillet::TDateTime captured = Quillet::EncodeDateTime(
+        date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(), 0);
+    TExifData exifData;
+    const std::string name = fileName.toStdString();
+    exifData.LoadFromJPEG(name);
+    exifData.SetCameraMake("Quillet");
+    exifData.SetDateTimeOriginal(captured);
+    exifData.SetDateTime(captured);
+    exifData.SetOrientation(static_cast<TTiffOrientation>(sample.Orientation));
+    exifData.SaveToJPEG(name);
 }
 
 // Qt reads GIF but does not write it. This writer keeps the LZW codes at 9 bits: every
@@ -142,14 +169,22 @@ bool Write(const TSample& sample, const QString& folder) {
     } else {
         QImageWriter writer(fileName, sample.Format);
         writer.setQuality(85);
-        if (!writer.write(Draw(sample))) {
+        if (!writer.write(StoredTurned(Draw(sample), sample.Orientation))) {
             std::fprintf(stderr, "make-samples: %s: %s\n", qPrintable(fileName),
                          qPrintable(writer.errorString()));
             return false;
         }
     }
-    QFile file(fileName);
     const QDateTime taken = QDateTime::fromString(QString::fromLatin1(sample.Taken), Qt::ISODate);
+    if (sample.Orientation != 0) {
+        try {
+            WriteExif(sample, fileName, taken);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "make-samples: %s: %s\n", qPrintable(fileName), e.what());
+            return false;
+        }
+    }
+    QFile file(fileName);
     return file.open(QIODevice::ReadWrite) &&
            file.setFileTime(taken, QFileDevice::FileModificationTime);
 }

@@ -1,16 +1,14 @@
 #include "CaptureInfo.h"
 
-#include "FolderScan.h"
-
-#include <sys/stat.h>
+#include "exif/Exif.h"
 
 namespace Quillet {
 
 TJPEGCaptureInfo ReadJPEGCaptureInfo(const std::string& fileName) {
-    // Without the EXIF engine a JPEG counts as taken at its file time and stored upright.
-    struct stat info {};
-    if (stat(fileName.c_str(), &info) != 0) return {};
-    return {false, DosPrecisionFileTime(info.st_mtim.tv_sec), ovTopLeft};
+    Vexa::Exif::TExifData exifData;
+    exifData.LoadFromJPEG(fileName);
+    if (exifData.Empty()) return {};
+    return {false, exifData.DateTimeOriginal(), static_cast<int>(exifData.Orientation())};
 }
 
 int OrientationToTurnCode(int orientation) {

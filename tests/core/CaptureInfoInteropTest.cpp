@@ -9,8 +9,7 @@ using QuilletTest::ShellQuote;
 using QuilletTest::TTempDir;
 
 // JPEGs whose EXIF data exiftool wrote: the scan takes capture time and turn from them.
-// Disabled until ReadJPEGCaptureInfo reads through the EXIF engine.
-TEST(CaptureInfo, DISABLED_ScanReadsWhatExiftoolWrote) {
+TEST(CaptureInfo, ScanReadsWhatExiftoolWrote) {
     QUILLET_REQUIRE_TOOL("exiftool");
     QUILLET_REQUIRE_TOOL("convert");
     TTempDir dir;
