@@ -110,6 +110,11 @@ TPictureItem::TPictureItem(std::string fileName, std::unique_ptr<TZusatz> zusatz
     : QListWidgetItem(QString::fromStdString(BytesToDisplayText(fileName))),
       FFileName(std::move(fileName)), FZusatz(std::move(zusatz)) {}
 
+void TPictureItem::SetFileName(std::string fileName) {
+    FFileName = std::move(fileName);
+    setText(QString::fromStdString(BytesToDisplayText(FFileName)));
+}
+
 void TImageView::SetPicture(QImage picture) {
     FPicture = std::move(picture);
     update();
@@ -314,6 +319,7 @@ void TForm1::Bildereinlesen() {
     ListBox1->clear();
     // What an interrupted save left behind goes when its folder is read.
     RemoveStaleTemporaryFiles(FolderPath);
+    OfferRenameRecovery();
     for (auto& picture : ScanPictureFolder(FolderPath)) {
         CurrentZusatz = picture.Zusatz.get();
         ListBox1->addItem(new TPictureItem(std::move(picture.Name), std::move(picture.Zusatz)));
@@ -325,10 +331,14 @@ void TForm1::Bildereinlesen() {
         ShownIndex = -1;
         ListBox1MouseDown(Qt::LeftButton, Qt::NoModifier, 0, 0);
     } else {
-        FPreview = {};
-        FPreviewFile.clear();
-        Image1->SetPicture(QImage());
+        ClearPreview();
     }
+}
+
+void TForm1::ClearPreview() {
+    FPreview = {};
+    FPreviewFile.clear();
+    Image1->SetPicture(QImage());
 }
 
 QSize TForm1::PreviewArea() const {
@@ -479,15 +489,8 @@ void TForm1::Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int 
 }
 
 // Commands of the buttons and the popup menu.
-void TForm1::Button1Click() {}
-void TForm1::Button2Click() {}
-void TForm1::Button4Click() {}
-void TForm1::Button5Click() {}
-void TForm1::Lschen1Click() {}
-void TForm1::Umbenennen1Click() {}
 void TForm1::Aufnahmezeit1Click() {}
 void TForm1::Kommentar1Click() {}
-void TForm1::Kopieren1Click() {}
 void TForm1::Eigenschaften1Click() {}
 void TForm1::N90drehen1Click() {}
 

@@ -41,6 +41,8 @@ class TPictureItem : public QListWidgetItem {
 public:
     TPictureItem(std::string fileName, std::unique_ptr<TZusatz> zusatz);
     const std::string& FileName() const { return FFileName; }
+    // After the file was given a new name.
+    void SetFileName(std::string fileName);
     TZusatz* Zusatz() const { return FZusatz.get(); }
 
 private:
@@ -136,6 +138,13 @@ public:
     void Eigenschaften1Click();
     void N90drehen1Click();
 
+    // Moves a file to the trash; false when it stays where it is.
+    bool DeleteToRecycleBin(const std::string& fileName);
+    // Puts one file on the clipboard, to be pasted as a copy in a file manager.
+    void CopyFileToClipboard(const std::string& fileName);
+    // Offers to finish or undo a renaming of FolderPath that was interrupted.
+    void OfferRenameRecovery();
+
     // Runs one handler; an error ends it and is shown in the program's error box.
     template <class THandler> void RunGuarded(THandler&& handler) noexcept {
         try {
@@ -162,6 +171,10 @@ private:
     void LoadPreview(const std::string& fileName, int turnCode);
     void ShowErrorBox(const QString& message);
     bool ListBox1ViewportEvent(QEvent* event);
+    void ClearPreview();
+    // Reorders the list by a rule over its entries; keeps the selected picture selected.
+    template <class TPasses> void SortEntries(TPasses passes);
+    void ShowKeptNames(const std::vector<std::string>& keptNames);
 
     QLabel* FStatusPanels[3];
     QPoint FPopupPoint{-1, -1};

@@ -1,0 +1,108 @@
+#include "UUmbenennen.h"
+
+#include "Texts.h"
+#include "UQuillet.h"
+#include "app/core/FileCommands.h"
+#include "platform/FileOps.h"
+#include "platform/TextConv.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace Quillet {
+
+namespace {
+constexpr int FontPoints = 12;
+constexpr int FormHeight = 150;
+constexpr QPoint NameEditPos{20, 30};
+constexpr int NameEditWidth = 250;
+constexpr int LabelGap = 3;
+constexpr int ButtonTop = 80;
+} // namespace
+
+AForm::AForm(TForm1* owner, int left, int top, std::string& nameRef)
+    : QDialog(owner), NameRef(nameRef), FOwner(owner) {
+    setWindowTitle(QString::fromUtf8(Texts::SAFormCaption));
+    QFont dialogFont = font();
+    dialogFont.setPointSize(FontPoints);
+    setFont(dialogFont);
+    resize(width(), FormHeight);
+    move(left, top);
+
+    NameEdit = new QLineEdit(this);
+    NameEdit->setGeometry(NameEditPos.x(), NameEditPos.y(), NameEditWidth,
+                          NameEdit->sizeHint().height());
+    NameEdit->setText(QString::fromStdString(BytesToDisplayText(SingleRenameFieldText(NameRef))));
+    NameEdit->installEventFilter(this);
+    NameEditLabel = new QLabel(QString::fromUtf8(Texts::SNameEditLabel), this);
+    NameEditLabel->adjustSize();
+    NameEditLabel->move(NameEditPos.x(), NameEditPos.y() - NameEditLabel->height() - LabelGap);
+    NameEditLabel->setBuddy(NameEdit);
+
+    OkButton = new QPushButton(QString::fromUtf8(Texts::SOkButton), this);
+    EscButton = new QPushButton(QString::fromUtf8(Texts::SEscButton), this);
+    const QSize buttonSize = OkButton->sizeHint().expandedTo(EscButton->sizeHint());
+    const int okLeft = (width() - 2 * buttonSize.width()) / 3;
+    OkButton->setGeometry(okLeft, ButtonTop, buttonSize.width(), buttonSize.height());
+    EscButton->setGeometry(2 * okLeft + buttonSize.width(), ButtonTop, buttonSize.width(),
+                           buttonSize.height());
+    OkButton->setAutoDefault(false);
+    EscButton->setAutoDefault(false);
+    connect(OkButton, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(EscButton, &QPushButton::clicked, this, [this] { EscClick(); });
+}
+
+void AForm::OkClick() {
+    const std::string newName =
+        SingleRenameTarget(QFile::encodeName(NameEdit->text()).toStdString(), NameRef);
+    if (MoveFileNoReplace(FOwner->FolderPath, NameRef, newName)) {
+        NameRef = newName;
+        Succeeded = true;
+    } else {
+        // A plain message, centred on the screen rather than on the window.
+        QMessageBox box(QMessageBox::Information, QString::fromUtf8(Texts::SMsgDlgInformation),
+                        QString::fromUtf8(Texts::SNameTaken).replace("\n\r", "\n"));
+        box.addButton(QString::fromUtf8(Texts::SMsgDlgOK), QMessageBox::AcceptRole);
+        box.exec();
+        Succeeded = false;
+    }
+    close();
+}
+
+void AForm::EscClick() {
+    Succeeded = false;
+    close();
+}
+
+void AForm::DialogClose() {
+    done(Succeeded ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool AForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == NameEdit && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            OkClick();
+            return true;
+        case Qt::Key_Escape:
+            EscClick();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AForm::closeEvent(QCloseEvent* event) {
+    DialogClose();
+    event->accept();
+}
+
+} // namespace Quillet

@@ -1,0 +1,49 @@
+#pragma once
+// The dialog that gives one picture file a new name.
+
+#include <QDialog>
+
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace Quillet {
+
+class TForm1;
+
+namespace Texts {
+inline constexpr const char* SAFormCaption = "Umbenennen";
+inline constexpr const char* SNameEditLabel = "neuer Name (ohne \".jpg\", ...):";
+inline constexpr const char* SOkButton = "Ok";
+inline constexpr const char* SEscButton = "Esc";
+inline constexpr const char* SNameTaken =
+    "Den Dateinamen gab es schon.\n\rDas Umbenennen war deshalb nicht möglich.";
+} // namespace Texts
+
+class AForm : public QDialog {
+public:
+    // Opens at (left, top); nameRef holds the file name and gets the new one on success.
+    AForm(TForm1* owner, int left, int top, std::string& nameRef);
+
+    QPushButton* OkButton;
+    QPushButton* EscButton;
+    QLineEdit* NameEdit;
+    QLabel* NameEditLabel;
+    std::string& NameRef;
+    bool Succeeded = false;
+
+    void OkClick();
+    void EscClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void DialogClose();
+    TForm1* FOwner;
+};
+
+} // namespace Quillet

@@ -1,0 +1,81 @@
+#include "FileCommands.h"
+
+#include "Renaming.h"
+#include "platform/TextConv.h"
+
+#include <QFile>
+#include <QList>
+#include <QUrl>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace Quillet {
+
+namespace {
+
+constexpr const char* GnomeCopiedFilesType = "x-special/gnome-copied-files";
+
+// Qt puts a trash into the current folder when the user's data folder is missing.
+void EnsureUserDataFolder() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::filesystem::path folder;
+    if (dataHome && *dataHome == '/')
+        folder = dataHome;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        folder = std::filesystem::path(home) / ".local" / "share";
+    else
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+}
+
+} // namespace
+
+std::string ChangeExtensionCase(const std::string& name, bool upper, const QLocale& locale) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) return name;
+    const std::string extension = name.substr(dot);
+    std::string changed;
+    if (IsValidUtf8(extension)) {
+        const QString text = QString::fromStdString(extension);
+        changed = (upper ? locale.toUpper(text) : locale.toLower(text)).toStdString();
+    } else {
+        // Bytes of an unknown code page: only the ASCII letters change.
+        changed = extension;
+        for (char& c : changed) {
+            if (upper && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+            if (!upper && c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        }
+    }
+    return name.substr(0, dot) + changed;
+}
+
+std::string SingleRenameFieldText(std::string_view name) {
+    return std::string(name.substr(0, name.find('.')));
+}
+
+std::string SingleRenameTarget(std::string_view typed, std::string_view oldName) {
+    std::string name = TrimPattern(typed);
+    name = name.substr(0, name.find('.'));
+    if (name.empty()) name = "x";
+    return name + ExtensionOf(oldName);
+}
+
+bool MoveFileToTrash(const std::string& fullName) {
+    EnsureUserDataFolder();
+    return QFile::moveToTrash(QFile::decodeName(QByteArray::fromStdString(fullName)));
+}
+
+std::unique_ptr<QMimeData> FileClipboardData(const std::string& fullName) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(fullName));
+    const QUrl url = QUrl::fromLocalFile(path);
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({url});
+    data->setData(QString::fromLatin1(GnomeCopiedFilesType), "copy\n" + url.toEncoded());
+    data->setText(path);
+    return data;
+}
+
+} // namespace Quillet

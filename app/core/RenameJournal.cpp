@@ -1,0 +1,178 @@
+#include "RenameJournal.h"
+
+#include "platform/Exception.h"
+#include "platform/FileOps.h"
+#include "platform/TextFormat.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QList>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Quillet {
+
+namespace {
+
+constexpr std::string_view JournalHeader = "Quillet-Umbenennen 1";
+
+std::string Encode(const std::string& text) {
+    return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
+}
+
+std::string Decode(const std::string& text) {
+    return QByteArray::fromPercentEncoding(QByteArray::fromStdString(text)).toStdString();
+}
+
+// The folder as the file system knows it, so that every spelling of it finds one journal.
+std::string CanonicalFolder(const std::string& folderPath) {
+    char* resolved = ::realpath(folderPath.c_str(), nullptr);
+    if (!resolved) return folderPath;
+    std::string folder = resolved;
+    std::free(resolved);
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_ino : 0;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+enum class TPlace { plOld, plTemporary, plFinal, plMissing };
+
+// Where the file of one step is now. A temporary name holds our own file; the old and the
+// final name count only when they still hold the file the renaming began with.
+TPlace Locate(const TPendingRenaming& pending, size_t i, TPlace preferred) {
+    const TRenameStep& step = pending.Steps[i];
+    const std::string& folder = pending.FolderPath;
+    if (IsRegularFile(folder + step.TemporaryName)) return TPlace::plTemporary;
+    const ino_t inode = pending.Inodes[i];
+    if (inode == 0) return TPlace::plMissing;
+    const TPlace other = preferred == TPlace::plFinal ? TPlace::plOld : TPlace::plFinal;
+    for (const TPlace place : {preferred, other}) {
+        const std::string& name = place == TPlace::plFinal ? step.FinalName : step.OldName;
+        if (InodeOf(folder + name) == inode) return place;
+    }
+    return TPlace::plMissing;
+}
+
+TRenameResult Settle(const TPendingRenaming& pending, TPlace goal) {
+    const TPlace start = goal == TPlace::plFinal ? TPlace::plOld : TPlace::plFinal;
+    auto nameAt = [](const TRenameStep& step, TPlace place) -> const std::string& {
+        switch (place) {
+        case TPlace::plTemporary:
+            return step.TemporaryName;
+        case TPlace::plFinal:
+            return step.FinalName;
+        default:
+            return step.OldName;
+        }
+    };
+    const auto& steps = pending.Steps;
+    std::vector<TPlace> places(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        places[i] = Locate(pending, i, goal);
+        if (places[i] == start &&
+            MoveFileNoReplace(pending.FolderPath, nameAt(steps[i], start), steps[i].TemporaryName))
+            places[i] = TPlace::plTemporary;
+    }
+    TRenameResult result;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (places[i] == TPlace::plTemporary &&
+            MoveFileNoReplace(pending.FolderPath, steps[i].TemporaryName, nameAt(steps[i], goal)))
+            places[i] = goal;
+        result.Names.push_back(nameAt(steps[i], places[i]));
+        if (places[i] != goal && places[i] != TPlace::plMissing)
+            result.KeptNames.push_back(result.Names.back());
+    }
+    RemoveRenameJournal(pending.JournalFile);
+    return result;
+}
+
+} // namespace
+
+std::string DefaultJournalFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && *state == '/') return std::string(state) + "/quillet";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/state/quillet";
+}
+
+std::string JournalFileFor(const std::string& journalFolder, const std::string& folderPath) {
+    const QByteArray hash = QCryptographicHash::hash(
+        QByteArray::fromStdString(CanonicalFolder(folderPath)), QCryptographicHash::Sha256);
+    return journalFolder + "/umbenennen-" + hash.toHex().left(32).toStdString() + ".journal";
+}
+
+void WriteRenameJournal(const std::string& journalFile, const std::string& folderPath,
+                        const std::vector<TRenameStep>& plan) {
+    std::filesystem::create_directories(std::filesystem::path(journalFile).parent_path());
+    const std::string folder = CanonicalFolder(folderPath);
+    std::string text = std::string(JournalHeader) + "\n" + Encode(folder) + "\n";
+    for (const auto& step : plan)
+        text += std::to_string(InodeOf(folderPath + step.OldName)) + " " + Encode(step.OldName) +
+                " " + Encode(step.TemporaryName) + " " + Encode(step.FinalName) + "\n";
+    SafeReplaceFile(journalFile, text.data(), text.size());
+}
+
+void RemoveRenameJournal(const std::string& journalFile) {
+    ::unlink(journalFile.c_str());
+}
+
+std::optional<TPendingRenaming> FindPendingRenaming(const std::string& journalFolder,
+                                                    const std::string& folderPath) {
+    TPendingRenaming pending;
+    pending.JournalFile = JournalFileFor(journalFolder, folderPath);
+    std::ifstream in(pending.JournalFile);
+    std::string line;
+    if (!in || !std::getline(in, line) || line != JournalHeader) return std::nullopt;
+    if (!std::getline(in, line) || Decode(line) != CanonicalFolder(folderPath)) return std::nullopt;
+    pending.FolderPath = Decode(line);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        unsigned long long inode = 0;
+        std::string oldName, temporaryName, finalName;
+        if (!(fields >> inode >> oldName >> temporaryName >> finalName)) return std::nullopt;
+        pending.Steps.push_back({Decode(oldName), Decode(temporaryName), Decode(finalName)});
+        pending.Inodes.push_back(static_cast<ino_t>(inode));
+        if (IsRegularFile(pending.FolderPath + pending.Steps.back().TemporaryName))
+            ++pending.AtTemporaryNames;
+    }
+    if (pending.AtTemporaryNames == 0) {
+        // Interrupted before the first move or after the last: nothing to finish.
+        RemoveRenameJournal(pending.JournalFile);
+        return std::nullopt;
+    }
+    return pending;
+}
+
+std::string PendingRenamingText(const TPendingRenaming& pending) {
+    // Not through Format: the text holds "$%" itself.
+    std::string text = Texts::SRenamingInterrupted;
+    text.replace(text.find("%s"), 2, std::to_string(pending.AtTemporaryNames));
+    return text;
+}
+
+TRenameResult FinishPendingRenaming(const TPendingRenaming& pending) {
+    return Settle(pending, TPlace::plFinal);
+}
+
+TRenameResult UndoPendingRenaming(const TPendingRenaming& pending) {
+    return Settle(pending, TPlace::plOld);
+}
+
+} // namespace Quillet

@@ -1,0 +1,81 @@
+#pragma once
+// Numbered renaming: new names from a pattern such as "Bild 001", and the two passes of
+// moves that give every file its new name without ever replacing another file.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Quillet {
+
+namespace Texts {
+inline constexpr const char* SNoNumberInPattern =
+    " Das \"neue Bildernamen\"-Feld enthält keine Zahl - bitte ändern! ";
+inline constexpr const char* SInvalidInteger = "'%s' ist kein gültiger Integerwert";
+inline constexpr const char* SFilesKeptNames = "Diese Dateien konnten nicht umbenannt werden:";
+} // namespace Texts
+
+// Marks the temporary names of the first pass.
+inline constexpr std::string_view TemporaryNameMark = "$%";
+
+// Removes blanks and control characters at both ends.
+std::string TrimPattern(std::string_view text);
+
+// A pattern cut at its last run of ASCII digits.
+struct TNumberPattern {
+    std::string Prefix;
+    std::string Suffix;
+    int Width = 0;     // length of the digit run
+    int32_t Start = 0; // its value
+};
+
+// Raises EConvertError with SNoNumberInPattern when the pattern holds no digit, and with
+// SInvalidInteger when the digit run does not fit a signed 32-bit integer.
+TNumberPattern ParseNumberPattern(std::string_view trimmedPattern);
+
+// n with leading zeros up to width, but never more than 17 of them.
+std::string NumberText(int64_t n, int width);
+// The part of a name from its last dot, dot included; empty without a dot.
+std::string ExtensionOf(std::string_view name);
+
+std::string TemporaryName(const TNumberPattern& pattern, int index, std::string_view name);
+std::string FinalName(const TNumberPattern& pattern, int index, std::string_view name);
+
+// The names one file passes through.
+struct TRenameStep {
+    std::string OldName;
+    std::string TemporaryName;
+    std::string FinalName;
+};
+
+// One step per name, numbered in the order given.
+std::vector<TRenameStep> PlanNumberedRenaming(const TNumberPattern& pattern,
+                                              const std::vector<std::string>& names);
+
+struct TRenameResult {
+    // Per step, the name its file has now (the old one when it could not be moved).
+    std::vector<std::string> Names;
+    // The names, as they are now, of the files that did not get their new name.
+    std::vector<std::string> KeptNames;
+};
+
+using TRenameProgress = std::function<void(int done, int total)>;
+
+// Moves every file of plan in folderPath (ending in "/") first to its temporary name, then
+// to its final name, in plan order. Before the first move it writes a journal of the plan
+// into journalFolder, flushed to disk, so that an interrupted renaming can be finished or
+// undone; the journal goes once the moves are done. A file whose second move fails is
+// moved back to its old name when it can be. Raises when the journal cannot be written,
+// before any file is touched.
+TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRenameStep>& plan,
+                          const std::string& journalFolder, const TRenameProgress& progress = {});
+
+} // namespace Quillet
+
+namespace Quillet {
+// "Diese Dateien konnten nicht umbenannt werden:" and the names, one per line, as text for
+// the user (line breaks as line feed and carriage return).
+std::string KeptNamesMessage(const std::vector<std::string>& keptNames);
+} // namespace Quillet
