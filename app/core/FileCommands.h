@@ -32,7 +32,8 @@ std::string SingleRenameFieldText(std::string_view name);
 std::string SingleRenameTarget(std::string_view typed, std::string_view oldName);
 
 // Moves a file to the desktop's trash (freedesktop.org); a file on another mount goes to
-// that mount's trash folder. False when no trash takes it; the file then stays.
+// that mount's trash folder. False when no trash takes it; the file then stays. (Qt's own
+// move to the trash loops forever on a write-protected card.)
 bool MoveFileToTrash(const std::string& fullName);
 
 // The clipboard contents that file managers paste as a copy of the one file.

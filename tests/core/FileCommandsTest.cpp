@@ -1,0 +1,131 @@
+// The single-file commands without a window: extension case, the single-rename field and
+// target, the trash, and the clipboard contents.
+
+#include "app/core/FileCommands.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QUrl>
+
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace Quillet;
+using QuilletTest::ReadFileBytes;
+using QuilletTest::RunCommand;
+using QuilletTest::ShellQuote;
+using QuilletTest::TTempDir;
+using QuilletTest::WriteFileBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(FileCommands, ExtensionCase) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct {
+        const char* Name;
+        bool Upper;
+        const char* Expected;
+    } cases[] = {
+        {"A.JPG", false, "A.jpg"},         {"b.Png", false, "b.png"},
+        {"A.jpg", true, "A.JPG"},          {"Urlaub.2016.jpeg", true, "Urlaub.2016.JPEG"},
+        {"OHNE", false, "OHNE"},           {"Bild.ÄÖÜ", false, "Bild.äöü"},
+        {"x.\xE4pg", true, "x.\xE4PG"}, // a Windows-1252 byte is left as it is
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChangeExtensionCase(c.Name, c.Upper, german), c.Expected) << c.Name;
+}
+
+TEST(FileCommands, SingleRenameFieldAndTarget) {
+    EXPECT_EQ(SingleRenameFieldText("Bild 001.jpg"), "Bild 001");
+    EXPECT_EQ(SingleRenameFieldText("a.b.jpg"), "a");
+    EXPECT_EQ(SingleRenameFieldText("ohne"), "ohne");
+    const struct {
+        const char* Typed;
+        const char* Old;
+        const char* Expected;
+    } cases[] = {
+        {"Strand", "Bild 001.jpg", "Strand.jpg"},
+        {" Strand.png ", "Bild 001.JPG", "Strand.JPG"},
+        {"a", "a.b.jpg", "a.jpg"},
+        {"", "Bild.jpg", "x.jpg"},
+        {" \t", "Bild.jpg", "x.jpg"},
+        {".versteckt", "Bild.jpg", "x.jpg"},
+        {"neu", "ohne", "neu"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SingleRenameTarget(c.Typed, c.Old), c.Expected) << c.Typed;
+}
+
+class TrashTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_DATA_HOME");
+        FOldDataHome = old ? old : "";
+        FHadDataHome = old != nullptr;
+        // A data folder that does not exist yet: it must be made, not the current folder used.
+        setenv("XDG_DATA_HOME", (Dir / "data").c_str(), 1);
+    }
+    void TearDown() override {
+        if (FHadDataHome)
+            setenv("XDG_DATA_HOME", FOldDataHome.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+    TTempDir Dir;
+
+private:
+    std::string FOldDataHome;
+    bool FHadDataHome = false;
+};
+
+TEST_F(TrashTest, FileGoesToTheUsersTrashWithItsInfo) {
+    fs::create_directory(Dir.Path() / "Bilder");
+    const std::string file = Dir / "Bilder/Bild 1.jpg";
+    WriteFileBytes(file, {1, 2, 3});
+    ASSERT_TRUE(MoveFileToTrash(file));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(ReadFileBytes(Dir.Path() / "data/Trash/files/Bild 1.jpg"), (std::vector<uint8_t>{1, 2, 3}));
+    const auto info = ReadFileBytes(Dir.Path() / "data/Trash/info/Bild 1.jpg.trashinfo");
+    const std::string text(info.begin(), info.end());
+    EXPECT_EQ(text.rfind("[Trash Info]\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Path=" + QUrl::toPercentEncoding(QString::fromStdString(file), "/").toStdString() + "\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("DeletionDate="), std::string::npos);
+
+    EXPECT_FALSE(MoveFileToTrash(Dir / "Bilder/weg.jpg"));
+}
+
+// A file on another mount goes to that mount's trash; a mount that takes nothing keeps it.
+TEST_F(TrashTest, FileOnAnotherMount) {
+    const std::string mount = Dir / "karte";
+    fs::create_directory(mount);
+    if (RunCommand("mount -t tmpfs -o size=1m tmpfs " + ShellQuote(mount) + " 2>/dev/null") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    WriteFileBytes(mount + "/a.jpg", {7});
+    WriteFileBytes(mount + "/b.jpg", {8});
+    EXPECT_TRUE(MoveFileToTrash(mount + "/a.jpg"));
+    EXPECT_FALSE(fs::exists(mount + "/a.jpg"));
+    const std::string uid = std::to_string(getuid());
+    const bool inMountTrash = fs::exists(mount + "/.Trash-" + uid + "/files/a.jpg") ||
+                              fs::exists(mount + "/.Trash/" + uid + "/files/a.jpg");
+    EXPECT_TRUE(inMountTrash);
+
+    ASSERT_EQ(RunCommand("mount -o remount,ro " + ShellQuote(mount)), 0);
+    EXPECT_FALSE(MoveFileToTrash(mount + "/b.jpg"));
+    EXPECT_EQ(ReadFileBytes(mount + "/b.jpg"), std::vector<uint8_t>{8});
+    RunCommand("umount " + ShellQuote(mount));
+}
+
+TEST(FileCommands, ClipboardHoldsTheOneFileForFileManagers) {
+    const auto data = FileClipboardData("/home/anna/Bilder/Bild 1.jpg");
+    EXPECT_EQ(data->data("text/uri-list").trimmed(), "file:///home/anna/Bilder/Bild%201.jpg");
+    EXPECT_EQ(data->data("x-special/gnome-copied-files"), "copy\nfile:///home/anna/Bilder/Bild%201.jpg");
+    EXPECT_EQ(data->text(), "/home/anna/Bilder/Bild 1.jpg");
+    ASSERT_EQ(data->urls().size(), 1);
+}
+
+} // namespace
