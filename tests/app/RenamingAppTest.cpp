@@ -1,0 +1,186 @@
+// "alle umbenennen", the sort buttons and the offer to finish an interrupted renaming, in
+// the real window.
+
+#include "AppTestSupport.h"
+#include "app/core/RenameJournal.h"
+#include "app/core/Renaming.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdlib>
+
+using namespace Quillet;
+using namespace QuilletTest;
+
+namespace {
+
+class RenamingWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_STATE_HOME", (Dir / "state").c_str(), 1);
+        fs::create_directory(Folder());
+    }
+    void TearDown() override { unsetenv("XDG_STATE_HOME"); }
+    std::string Folder() const { return Dir / "Bilder/"; }
+    void Write(const std::string& name, const std::string& content) { WriteText(Folder() + name, content); }
+    std::string Read(const std::string& name) const {
+        const auto bytes = ReadFileBytes(Folder() + name);
+        return {bytes.begin(), bytes.end()};
+    }
+    // The window over the folder, its list in alphabetical order.
+    std::unique_ptr<TForm1> Open() {
+        auto form = OpenWindow(Dir, Folder());
+        form->Button4Click();
+        form->OrderChanged = false;
+        return form;
+    }
+    TTempDir Dir;
+};
+
+TEST_F(RenamingWindow, NumbersTheListInItsOrder) {
+    Write("Bild 1.jpg", "eins");
+    Write("Bild 2.jpg", "zwei");
+    Write("Strand.PNG", "strand");
+    auto form = Open();
+    // Drag "Bild 2.jpg" to the top: the two numbered pictures swap.
+    form->ListBox1->insertItem(0, form->ListBox1->takeItem(1));
+    form->ListBox1->setCurrentRow(2);
+    form->OrderChanged = true;
+    TZusatz* zusatz = form->Entry(0)->Zusatz();
+    const QString status = form->StatusPanelText(0);
+    form->LabeledEdit1->setText("  Bild 001 \t");
+
+    form->Button2->click();
+
+    EXPECT_EQ(form->LabeledEdit1->text(), "Bild 001");
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 001.jpg", "Bild 002.jpg", "Bild 003.PNG"}));
+    EXPECT_EQ(Read("Bild 001.jpg"), "zwei");
+    EXPECT_EQ(Read("Bild 002.jpg"), "eins");
+    EXPECT_EQ(Read("Bild 003.PNG"), "strand");
+    EXPECT_EQ(form->Entry(0)->Zusatz(), zusatz);
+    EXPECT_EQ(form->ListBox1->currentRow(), 2);
+    EXPECT_EQ(form->StatusPanelText(0), status);
+    EXPECT_FALSE(form->OrderChanged);
+    // Nothing is asked on closing now.
+    bool canClose = false;
+    form->FormCloseQuery(canClose);
+    EXPECT_TRUE(canClose);
+}
+
+TEST_F(RenamingWindow, PatternErrorsTouchNothing) {
+    Write("a.jpg", "a");
+    auto form = Open();
+    form->OrderChanged = true;
+    const struct {
+        const char* Typed;
+        const char* Field;
+        const char* Message;
+    } cases[] = {
+        {" Urlaub ", "Urlaub", " Das \"neue Bildernamen\"-Feld enthält keine Zahl - bitte ändern! "},
+        {"Bild 3000000000", "Bild 3000000000", "'3000000000' ist kein gültiger Integerwert"},
+    };
+    for (const auto& c : cases) {
+        form->LabeledEdit1->setText(c.Typed);
+        const auto seen = AnswerNextDialog("OK");
+        form->Button2->click();
+        EXPECT_EQ(seen->Title, "Quillet");
+        EXPECT_EQ(seen->Text, QString::fromUtf8(c.Message));
+        EXPECT_EQ(form->LabeledEdit1->text(), c.Field);
+        EXPECT_TRUE(form->OrderChanged);
+        EXPECT_EQ(EntryTexts(*form), QStringList{"a.jpg"});
+        EXPECT_TRUE(fs::exists(Folder() + "a.jpg"));
+    }
+}
+
+TEST_F(RenamingWindow, EmptyListOnlyTrimsTheField) {
+    auto form = Open();
+    form->OrderChanged = true;
+    form->LabeledEdit1->setText(" Urlaub ");
+    form->Button2Click();
+    EXPECT_EQ(form->LabeledEdit1->text(), "Urlaub");
+    EXPECT_TRUE(form->OrderChanged);
+}
+
+// A folder that holds a final name (folders are never listed) makes that one move fail: the
+// entry keeps the name its file has, and one message names it.
+TEST_F(RenamingWindow, FailedMoveIsShownAndTheEntryKeepsTheRealName) {
+    Write("a.jpg", "a");
+    Write("b.jpg", "b");
+    fs::create_directory(Folder() + "Bild 2.jpg");
+    auto form = Open();
+    form->LabeledEdit1->setText("Bild 1");
+    const auto seen = AnswerNextDialog("OK");
+    form->Button2->click();
+    EXPECT_EQ(seen->Title, "Informationen");
+    EXPECT_EQ(seen->Text, "Diese Dateien konnten nicht umbenannt werden:\nb.jpg");
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 1.jpg", "b.jpg"}));
+    EXPECT_EQ(Read("b.jpg"), "b");
+}
+
+TEST_F(RenamingWindow, SortingKeepsTheSelectedPicture) {
+    Write("Bild 10.jpg", "");
+    Write("Bild 2.jpg", "");
+    Write("bild.jpg", "");
+    auto form = Open();
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 10.jpg", "Bild 2.jpg", "bild.jpg"}));
+    const double times[] = {5, 5, 1};
+    for (int i = 0; i < 3; ++i) form->Entry(i)->Zusatz()->CaptureTime = times[i];
+    form->ListBox1->setCurrentRow(1);
+
+    form->Button5->click();
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"bild.jpg", "Bild 2.jpg", "Bild 10.jpg"}));
+    EXPECT_EQ(form->ListBox1->currentRow(), 1);
+    EXPECT_EQ(form->ShownIndex, 1);
+    EXPECT_TRUE(form->OrderChanged);
+
+    form->ListBox1->setCurrentRow(2);
+    form->Button4->click();
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 10.jpg", "Bild 2.jpg", "bild.jpg"}));
+    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(form->ShownIndex, 0);
+
+    // An ordered list leaves the flag as it was.
+    form->OrderChanged = false;
+    form->Button4->click();
+    EXPECT_FALSE(form->OrderChanged);
+
+    form->ListBox1->clear();
+    form->Button4->click();
+    form->Button5->click();
+    EXPECT_FALSE(form->OrderChanged);
+}
+
+// A renaming killed between its passes: reading the folder offers to finish or undo it.
+TEST_F(RenamingWindow, InterruptedRenamingIsOfferedAndFinished) {
+    Write("Bild 2.jpg", "zwei");
+    Write("Bild 1.jpg", "eins");
+    const auto plan = PlanNumberedRenaming(ParseNumberPattern("Bild 1"), {"Bild 2.jpg", "Bild 1.jpg"});
+    WriteRenameJournal(JournalFileFor(DefaultJournalFolder(), Folder()), Folder(), plan);
+    fs::rename(Folder() + "Bild 2.jpg", Folder() + "Bild $%1.jpg");
+    fs::rename(Folder() + "Bild 1.jpg", Folder() + "Bild $%2.jpg");
+
+    auto later = AnswerNextDialog("Abbrechen");
+    auto form = OpenWindow(Dir, Folder());
+    EXPECT_EQ(later->Title, "Bestätigen");
+    EXPECT_EQ(later->Text,
+              "Das Umbenennen der Bilder in diesem Ordner wurde unterbrochen: 2 Bilder tragen noch "
+              "einen vorläufigen Namen mit \"$%\".\nSoll das Umbenennen jetzt zu Ende geführt "
+              "werden?\n\"Ja\" gibt den Bildern ihre neuen Namen, \"Nein\" gibt ihnen ihre alten "
+              "Namen zurück, \"Abbrechen\" lässt alles, wie es ist.");
+    QStringList buttons = later->Buttons;
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"&Ja", "&Nein", "Abbrechen"}));
+    EXPECT_TRUE(fs::exists(Folder() + "Bild $%1.jpg"));
+
+    const auto finish = AnswerNextDialog("&Ja");
+    form->Bildereinlesen();
+    EXPECT_FALSE(finish->Text.isEmpty());
+    QStringList names = EntryTexts(*form);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Bild 1.jpg", "Bild 2.jpg"}));
+    EXPECT_EQ(Read("Bild 1.jpg"), "zwei");
+    EXPECT_EQ(Read("Bild 2.jpg"), "eins");
+}
+
+} // namespace
