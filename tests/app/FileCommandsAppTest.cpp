@@ -1,0 +1,286 @@
+// "Dateierweiterung", "Umbenennen", "Löschen" and "Kopieren" in the real window.
+
+#include "AppTestSupport.h"
+#include "app/UUmbenennen.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+
+using namespace Quillet;
+using namespace QuilletTest;
+
+namespace {
+
+class FileCommandsWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_DATA_HOME", (Dir / "data").c_str(), 1);
+        setenv("XDG_STATE_HOME", (Dir / "state").c_str(), 1);
+        fs::create_directory(Folder());
+    }
+    void TearDown() override {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_STATE_HOME");
+    }
+    std::string Folder() const { return Dir / "Bilder/"; }
+    std::vector<std::string> FolderNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Folder()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::unique_ptr<TForm1> Open() {
+        auto form = OpenWindow(Dir, Folder());
+        form->Button4Click();
+        return form;
+    }
+    TTempDir Dir;
+};
+
+// Runs action on the next single-rename dialog once it is shown.
+void OnNextRenameDialog(std::function<void(AForm&)> action) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        auto* dialog = dynamic_cast<AForm*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        action(*dialog);
+    });
+    poll->start();
+}
+
+// Answers the next message boxes in turn, each with the button of the given text.
+std::shared_ptr<std::vector<TSeenDialog>> AnswerDialogs(QStringList buttonTexts) {
+    auto seen = std::make_shared<std::vector<TSeenDialog>>();
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, seen, buttonTexts]() mutable {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answered").toBool()) return;
+        box->setProperty("answered", true);
+        seen->push_back({box->windowTitle(), box->text(), {}, {}, {}});
+        const QString text = buttonTexts.takeFirst();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == text) QTimer::singleShot(0, button, &QAbstractButton::click);
+        if (buttonTexts.isEmpty()) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start();
+    return seen;
+}
+
+TEST_F(FileCommandsWindow, ExtensionCaseFlipsEachPress) {
+    MakePicture("-size 4x4 xc:red", Folder() + "A.JPG");
+    MakePicture("-size 4x4 xc:red", Folder() + "b.Png");
+    auto form = Open();
+    EXPECT_EQ(form->Button1->toolTip(), "Dateierweiterung klein");
+    // The folder of the list counts, not the process's current folder.
+    fs::current_path(Dir.Path());
+
+    form->Button1->click();
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"A.jpg", "b.png"}));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"A.jpg", "b.png"}));
+    EXPECT_EQ(form->Button1->toolTip(), "Dateierweiterung groß");
+    EXPECT_EQ(form->Button1->text(), "Dateierweiterung");
+
+    form->Button1->click();
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"A.JPG", "b.PNG"}));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"A.JPG", "b.PNG"}));
+    EXPECT_EQ(form->Button1->toolTip(), "Dateiwerweiterung klein");
+}
+
+// Two files that differ only in the case of their extension: the one that cannot take the
+// other's name keeps its own, and says so.
+TEST_F(FileCommandsWindow, ExtensionCaseClashIsReported) {
+    WriteText(Folder() + "c.JPG", "gross");
+    WriteText(Folder() + "c.jpg", "klein");
+    auto form = Open();
+    const auto seen = AnswerNextDialog("OK");
+    form->Button1->click();
+    EXPECT_EQ(seen->Text, "Diese Dateien konnten nicht umbenannt werden:\nc.JPG");
+    QStringList names = EntryTexts(*form);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"c.JPG", "c.jpg"}));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"c.JPG", "c.jpg"}));
+}
+
+TEST_F(FileCommandsWindow, SingleRenameDialog) {
+    WriteText(Folder() + "a.b.jpg", "a");
+    WriteText(Folder() + "Bild 001.jpg", "bild");
+    auto form = Open();
+    ASSERT_EQ(EntryTexts(*form), (QStringList{"a.b.jpg", "Bild 001.jpg"}));
+    form->ListBox1->setCurrentRow(1);
+
+    struct TSeen {
+        QString Caption, Field, Label, Ok, Esc;
+        QRect FieldBounds;
+        int Height = 0, OkTop = 0, OkLeft = 0, EscLeft = 0, ClientWidth = 0, ButtonWidth = 0;
+    } seen;
+    OnNextRenameDialog([&seen](AForm& dialog) {
+        seen = {dialog.windowTitle(),       dialog.NameEdit->text(),   dialog.NameEditLabel->text(),
+                dialog.OkButton->text(),    dialog.EscButton->text(),  dialog.NameEdit->geometry(),
+                dialog.height(),            dialog.OkButton->y(),      dialog.OkButton->x(),
+                dialog.EscButton->x(),      dialog.width(),            dialog.OkButton->width()};
+        dialog.NameEdit->setText(" Strand.png ");
+        QTest::keyClick(dialog.NameEdit, Qt::Key_Return);
+    });
+    form->Umbenennen1Click();
+    EXPECT_EQ(seen.Caption, "Umbenennen");
+    EXPECT_EQ(seen.Field, "Bild 001");
+    EXPECT_EQ(seen.Label, "neuer Name (ohne \".jpg\", ...):");
+    EXPECT_EQ(seen.Ok, "Ok");
+    EXPECT_EQ(seen.Esc, "Esc");
+    EXPECT_EQ(seen.FieldBounds.topLeft(), QPoint(20, 30));
+    EXPECT_EQ(seen.FieldBounds.width(), 250);
+    EXPECT_EQ(seen.Height, 150);
+    EXPECT_EQ(seen.OkTop, 80);
+    EXPECT_EQ(seen.OkLeft, (seen.ClientWidth - 2 * seen.ButtonWidth) / 3);
+    EXPECT_EQ(seen.EscLeft, 2 * seen.OkLeft + seen.ButtonWidth);
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"a.b.jpg", "Strand.jpg"}));
+    EXPECT_EQ(form->StatusPanelText(0), "Strand.jpg");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Strand.jpg", "a.b.jpg"}));
+
+    // Several dots: the field shows the part before the first; confirmed as it is.
+    form->ListBox1->setCurrentRow(0);
+    OnNextRenameDialog([&seen](AForm& dialog) {
+        seen.Field = dialog.NameEdit->text();
+        dialog.OkButton->click();
+    });
+    form->Umbenennen1Click();
+    EXPECT_EQ(seen.Field, "a");
+    EXPECT_EQ(form->Entry(0)->FileName(), "a.jpg");
+
+    // An empty field gives x.
+    OnNextRenameDialog([](AForm& dialog) {
+        dialog.NameEdit->clear();
+        dialog.OkButton->click();
+    });
+    form->Umbenennen1Click();
+    EXPECT_EQ(form->Entry(0)->FileName(), "x.jpg");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Strand.jpg", "x.jpg"}));
+}
+
+TEST_F(FileCommandsWindow, SingleRenameClashAndEscapeChangeNothing) {
+    WriteText(Folder() + "a.jpg", "a");
+    WriteText(Folder() + "b.jpg", "b");
+    auto form = Open();
+    form->ListBox1->setCurrentRow(0);
+    form->ListBox1Click();
+
+    std::shared_ptr<TSeenDialog> message;
+    OnNextRenameDialog([&message](AForm& dialog) {
+        dialog.NameEdit->setText("b");
+        message = AnswerNextDialog("OK");
+        dialog.OkButton->click();
+    });
+    form->Umbenennen1Click();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->Title, "Informationen");
+    EXPECT_EQ(message->Text, "Den Dateinamen gab es schon.\nDas Umbenennen war deshalb nicht möglich.");
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(form->StatusPanelText(0), "a.jpg");
+    EXPECT_EQ(ReadFileBytes(Folder() + "b.jpg"), std::vector<uint8_t>{'b'});
+
+    const std::function<void(AForm&)> cancels[] = {
+        [](AForm& dialog) {
+            dialog.NameEdit->setText("neu");
+            QTest::keyClick(dialog.NameEdit, Qt::Key_Escape);
+        },
+        [](AForm& dialog) {
+            dialog.NameEdit->setText("neu");
+            dialog.EscButton->click();
+        },
+        [](AForm& dialog) {
+            dialog.NameEdit->setText("neu");
+            dialog.close();
+        },
+    };
+    for (const auto& cancel : cancels) {
+        OnNextRenameDialog(cancel);
+        form->Umbenennen1Click();
+        EXPECT_EQ(EntryTexts(*form), (QStringList{"a.jpg", "b.jpg"}));
+        EXPECT_EQ(FolderNames(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    }
+}
+
+TEST_F(FileCommandsWindow, DeleteMovesToTheTrash) {
+    MakePicture("-size 4x4 xc:red", Folder() + "a.png");
+    MakePicture("-size 4x4 xc:blue", Folder() + "b.png");
+    auto form = Open();
+
+    // "Nein" keeps everything.
+    form->ListBox1->setCurrentRow(1);
+    auto seen = AnswerNextDialog("&Nein");
+    form->Lschen1Click();
+    EXPECT_EQ(seen->Title, "Warnung");
+    EXPECT_EQ(seen->Text, "Soll das Bild wirklich gelöscht werden?");
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"a.png", "b.png"}));
+
+    // The last entry: the one before it is selected and shown.
+    seen = AnswerNextDialog("&Ja");
+    form->Lschen1Click();
+    EXPECT_EQ(EntryTexts(*form), QStringList{"a.png"});
+    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(form->StatusPanelText(0), "a.png");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"a.png"});
+    EXPECT_TRUE(fs::exists(Dir / "data/Trash/files/b.png"));
+    const auto info = ReadFileBytes(Dir / "data/Trash/info/b.png.trashinfo");
+    EXPECT_NE(std::string(info.begin(), info.end()).find("Path=" + Folder() + "b.png\n"), std::string::npos);
+
+    // The only entry, through the Delete key: the preview is cleared, the status bar stays.
+    EXPECT_FALSE(form->Image1->Picture().isNull());
+    seen = AnswerNextDialog("&Ja");
+    form->ListBox1KeyDown(Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(seen->Text, "Soll das Bild wirklich gelöscht werden?");
+    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_TRUE(form->Image1->Picture().isNull());
+    EXPECT_EQ(form->StatusPanelText(0), "a.png");
+    EXPECT_TRUE(FolderNames().empty());
+
+    // Backspace with nothing selected asks nothing.
+    form->ListBox1KeyDown(Qt::Key_Backspace, Qt::NoModifier);
+}
+
+TEST_F(FileCommandsWindow, DeleteThatFailsKeepsTheEntry) {
+    WriteText(Folder() + "a.jpg", "a");
+    auto form = Open();
+    form->ListBox1->setCurrentRow(0);
+    fs::remove(Folder() + "a.jpg");
+    const auto seen = AnswerDialogs({"&Ja", "OK"});
+    form->Lschen1Click();
+    ASSERT_EQ(seen->size(), 2u);
+    const TSeenDialog* failure = &(*seen)[1];
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Title, "Informationen");
+    EXPECT_EQ(failure->Text, "Dieses Bild konnte nicht gelöscht werden.\nWahrscheinlich wird es gerade "
+                             "von einem anderen Programm benutzt.");
+    EXPECT_EQ(EntryTexts(*form), QStringList{"a.jpg"});
+}
+
+TEST_F(FileCommandsWindow, CopyPutsTheFileOnTheClipboard) {
+    WriteText(Folder() + "Bild 1.jpg", "x");
+    auto form = Open();
+    form->ListBox1->setCurrentRow(0);
+    fs::current_path("/");
+    form->Kopieren1Click();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    const QString url = QUrl::fromLocalFile(QString::fromStdString(Folder() + "Bild 1.jpg")).toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(url.endsWith("/Bilder/Bild%201.jpg")) << url.toStdString();
+    EXPECT_EQ(data->data("text/uri-list").trimmed(), url.toUtf8());
+    EXPECT_EQ(data->data("x-special/gnome-copied-files"), "copy\n" + url.toUtf8());
+    EXPECT_EQ(data->text().toStdString(), Folder() + "Bild 1.jpg");
+}
+
+} // namespace
