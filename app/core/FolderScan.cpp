@@ -60,7 +60,8 @@ std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileT
 }
 
 std::vector<TScannedPicture> ScanPictureFolder(const std::string& folderPath,
-                                               const TCaptureInfoReader& readCaptureInfo) {
+                                               const TCaptureInfoReader& readCaptureInfo,
+                                               const TScanProgress& progress) {
     std::vector<TScannedPicture> pictures;
     std::unique_ptr<DIR, TDirCloser> dir(opendir(folderPath.c_str()));
     if (!dir) return pictures;
@@ -72,6 +73,7 @@ std::vector<TScannedPicture> ScanPictureFolder(const std::string& folderPath,
         if (stat(fullName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         pictures.push_back({name, ReadZusatz(fullName, DosPrecisionFileTime(info.st_mtim.tv_sec),
                                              readCaptureInfo)});
+        if (progress) progress(static_cast<int>(pictures.size()));
     }
     return pictures;
 }

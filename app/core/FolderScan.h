@@ -35,11 +35,15 @@ struct TScannedPicture {
     std::unique_ptr<TZusatz> Zusatz;
 };
 
+// Called after each picture read, with the number read so far.
+using TScanProgress = std::function<void(int picturesRead)>;
+
 // The pictures of folderPath (ending in "/") in the order the file system lists them.
 // Hidden files and everything but regular files (or links to them) are skipped. A folder
 // that cannot be read yields an empty list.
 std::vector<TScannedPicture>
 ScanPictureFolder(const std::string& folderPath,
-                  const TCaptureInfoReader& readCaptureInfo = ReadJPEGCaptureInfo);
+                  const TCaptureInfoReader& readCaptureInfo = ReadJPEGCaptureInfo,
+                  const TScanProgress& progress = {});
 
 } // namespace Quillet
