@@ -1,0 +1,101 @@
+#pragma once
+// What the list and rename commands share: reading a folder as the window does, ordering
+// it, a progress line for the terminal, and the notice of an interrupted renaming.
+
+#include "CliCommand.h"
+#include "app/core/FolderScan.h"
+#include "app/core/RenameJournal.h"
+#include "app/core/Sorting.h"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Quillet::Cli {
+
+enum class TSortKey { skNone, skName, skTime };
+
+// Parses the value of --sort; nullopt for anything but name and time.
+inline std::optional<TSortKey> ParseSortKey(const std::string& text) {
+    if (text == "name") return TSortKey::skName;
+    if (text == "time") return TSortKey::skTime;
+    return std::nullopt;
+}
+
+// The folder argument as a folder path ending in "/".
+inline std::string FolderPathOf(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+inline bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// One line on stderr that is rewritten in place, shown only when stderr is a terminal and
+// the work takes long enough to be worth it.
+class TProgressLine {
+public:
+    TProgressLine() : FShown(::isatty(STDERR_FILENO) == 1) {}
+    ~TProgressLine() { Finish(); }
+    TProgressLine(const TProgressLine&) = delete;
+    TProgressLine& operator=(const TProgressLine&) = delete;
+
+    void Show(const std::string& text) {
+        if (!FShown) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - FStart < Delay || now - FLast < Interval) return;
+        FLast = now;
+        std::fprintf(stderr, "\r%s\033[K", text.c_str());
+        FWritten = true;
+    }
+    void Finish() {
+        if (FWritten) std::fputs("\r\033[K", stderr);
+        FWritten = false;
+    }
+
+private:
+    static constexpr std::chrono::milliseconds Delay{300};
+    static constexpr std::chrono::milliseconds Interval{100};
+    const bool FShown;
+    bool FWritten = false;
+    const std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point FLast{};
+};
+
+// The pictures of the folder as the window lists them, in the order asked for.
+inline std::vector<TScannedPicture> ReadPictureFolder(const std::string& folderPath,
+                                                      TSortKey sort) {
+    TProgressLine progress;
+    auto pictures = ScanPictureFolder(folderPath, ReadJPEGCaptureInfo, [&progress](int read) {
+        progress.Show(std::to_string(read) + " pictures read");
+    });
+    progress.Finish();
+    if (sort == TSortKey::skName) {
+        const TNameOrder order;
+        InsertionSort(pictures, [&order](const TScannedPicture& a, const TScannedPicture& b) {
+            return order(a.Name, b.Name);
+        });
+    } else if (sort == TSortKey::skTime) {
+        InsertionSort(pictures, [](const TScannedPicture& a, const TScannedPicture& b) {
+            return TimePasses(a.Zusatz->CaptureTime, b.Zusatz->CaptureTime);
+        });
+    }
+    return pictures;
+}
+
+// Tells on stderr that a renaming of the folder was interrupted and how to settle it.
+inline void ReportPendingRenaming(const TPendingRenaming& pending, const std::string& folder) {
+    std::fprintf(stderr,
+                 "%s\n'quillet-cli rename --finish %s' gibt den Bildern ihre neuen Namen, "
+                 "'quillet-cli rename --undo %s' ihre alten Namen zurück.\n",
+                 PendingRenamingText(pending).c_str(), folder.c_str(), folder.c_str());
+}
+
+} // namespace Quillet::Cli
