@@ -57,8 +57,8 @@ endfunction()
 
 # quillet_add_test_folder(LIBS ...): one test program per *Test.cpp file of the current
 # folder. The file name gives the label: *InteropTest.cpp "interop", *CorpusTest.cpp
-# "corpus", *AppTest.cpp "app", every other *Test.cpp "unit". Shared helpers of the
-# folder (*.cpp files not ending in Test.cpp) are compiled into every program.
+# "corpus", *AppTest.cpp "app", *FaultsTest.cpp "faults", every other *Test.cpp "unit".
+# Shared helpers of the folder (*.cpp files not ending in Test.cpp) are compiled into every program.
 # DEFINITIONS are compile definitions given to every program of the folder.
 function(quillet_add_test_folder)
   cmake_parse_arguments(T "" "PREFIX" "LIBS;DEFINITIONS" ${ARGN})
@@ -73,6 +73,8 @@ function(quillet_add_test_folder)
       set(label corpus)
     elseif(name MATCHES "AppTest$")
       set(label app)
+    elseif(name MATCHES "FaultsTest$")
+      set(label faults)
     else()
       set(label unit)
     endif()
