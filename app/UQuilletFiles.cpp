@@ -48,7 +48,8 @@ void TForm1::Button2Click() {
     OrderChanged = false;
 
     std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) names.push_back(Entry(i)->FileName());
+    for (int i = 0; i < count; ++i)
+        names.push_back(Entry(i)->FileName());
     QProgressDialog progress(QString::fromUtf8(Texts::SButton2Caption), QString(), 0, 2 * count,
                              this);
     progress.setWindowModality(Qt::WindowModal);
@@ -56,7 +57,8 @@ void TForm1::Button2Click() {
     const TRenameResult result =
         RunRenaming(FolderPath, PlanNumberedRenaming(numbers, names), DefaultJournalFolder(),
                     [&progress](int done, int) { progress.setValue(done); });
-    for (int i = 0; i < count; ++i) Entry(i)->SetFileName(result.Names[i]);
+    for (int i = 0; i < count; ++i)
+        Entry(i)->SetFileName(result.Names[i]);
     progress.reset();
     ShowKeptNames(result.KeptNames);
 }
@@ -64,11 +66,10 @@ void TForm1::Button2Click() {
 void TForm1::OfferRenameRecovery() {
     const auto pending = FindPendingRenaming(DefaultJournalFolder(), FolderPath);
     if (!pending) return;
-    const int answer =
-        CenteredMessageDlg(QString::fromStdString(PendingRenamingText(*pending)) + "\n\r" +
-                               QString::fromUtf8(Texts::SRenamingRecoveryQuestion),
-                           TMsgDlgType::mtConfirmation,
-                           TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel);
+    const int answer = CenteredMessageDlg(
+        QString::fromStdString(PendingRenamingText(*pending)) + "\n\r" +
+            QString::fromUtf8(Texts::SRenamingRecoveryQuestion),
+        TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel);
     if (answer == mrYes)
         ShowKeptNames(FinishPendingRenaming(*pending).KeptNames);
     else if (answer == mrNo)
@@ -82,12 +83,15 @@ template <class TPasses> void TForm1::SortEntries(TPasses passes) {
     const std::string selectedName = selected ? selected->FileName() : std::string();
 
     std::vector<TPictureItem*> entries;
-    for (int i = 0; i < count; ++i) entries.push_back(Entry(i));
+    for (int i = 0; i < count; ++i)
+        entries.push_back(Entry(i));
     if (InsertionSort(entries, passes)) {
         OrderChanged = true;
         // The list hands its entries over and takes them back in the new order.
-        for (int i = count - 1; i >= 0; --i) ListBox1->takeItem(i);
-        for (TPictureItem* entry : entries) ListBox1->addItem(entry);
+        for (int i = count - 1; i >= 0; --i)
+            ListBox1->takeItem(i);
+        for (TPictureItem* entry : entries)
+            ListBox1->addItem(entry);
     }
     ShownIndex = -1;
     for (int i = 0; i < count && selected; ++i) {
@@ -124,7 +128,8 @@ void TForm1::Button1Click() {
             kept.push_back(entry->FileName());
     }
     Button1->setProperty("Tag", upper ? 0 : 1);
-    Button1->setToolTip(QString::fromUtf8(upper ? Texts::SButton1HintLower : Texts::SButton1HintUpper));
+    Button1->setToolTip(
+        QString::fromUtf8(upper ? Texts::SButton1HintLower : Texts::SButton1HintUpper));
     ShowKeptNames(kept);
 }
 

@@ -17,7 +17,8 @@ int ReportKeptNames(const TRenameResult& result) {
     if (result.KeptNames.empty()) return ecSuccess;
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", Texts::SFilesKeptNames);
-    for (const auto& name : result.KeptNames) std::fprintf(stderr, "%s\n", name.c_str());
+    for (const auto& name : result.KeptNames)
+        std::fprintf(stderr, "%s\n", name.c_str());
     return ecFileFailed;
 }
 
@@ -81,10 +82,12 @@ int Run(const std::vector<std::string>& args) {
 
     if (finish || undo) {
         if (!pending) {
-            std::fprintf(stderr, "quillet-cli rename: no interrupted renaming in %s\n", folder.c_str());
+            std::fprintf(stderr, "quillet-cli rename: no interrupted renaming in %s\n",
+                         folder.c_str());
             return ecSuccess;
         }
-        return ReportKeptNames(finish ? FinishPendingRenaming(*pending) : UndoPendingRenaming(*pending));
+        return ReportKeptNames(finish ? FinishPendingRenaming(*pending)
+                                      : UndoPendingRenaming(*pending));
     }
     if (pending) {
         ReportPendingRenaming(*pending, folder);
@@ -98,10 +101,12 @@ int Run(const std::vector<std::string>& args) {
         return UsageError(Command, e.what());
     }
     std::vector<std::string> names;
-    for (const auto& picture : ReadPictureFolder(folderPath, sort)) names.push_back(picture.Name);
+    for (const auto& picture : ReadPictureFolder(folderPath, sort))
+        names.push_back(picture.Name);
     const auto plan = PlanNumberedRenaming(numbers, names);
     if (dryRun) {
-        for (const auto& step : plan) std::printf("%s\t%s\n", step.OldName.c_str(), step.FinalName.c_str());
+        for (const auto& step : plan)
+            std::printf("%s\t%s\n", step.OldName.c_str(), step.FinalName.c_str());
         return ecSuccess;
     }
     if (plan.empty()) return ecSuccess;

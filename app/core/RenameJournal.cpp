@@ -1,15 +1,10 @@
 #include "RenameJournal.h"
 
-#include "platform/Exception.h"
 #include "platform/FileOps.h"
-#include "platform/TextFormat.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QList>
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,7 +115,10 @@ std::string JournalFileFor(const std::string& journalFolder, const std::string& 
 
 void WriteRenameJournal(const std::string& journalFile, const std::string& folderPath,
                         const std::vector<TRenameStep>& plan) {
-    std::filesystem::create_directories(std::filesystem::path(journalFile).parent_path());
+    const std::filesystem::path journalFolder = std::filesystem::path(journalFile).parent_path();
+    std::filesystem::create_directories(journalFolder);
+    // What a journal write that was cut short left behind.
+    RemoveStaleTemporaryFiles(journalFolder.string());
     const std::string folder = CanonicalFolder(folderPath);
     std::string text = std::string(JournalHeader) + "\n" + Encode(folder) + "\n";
     for (const auto& step : plan)

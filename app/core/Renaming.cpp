@@ -23,8 +23,10 @@ bool IsAsciiDigit(char c) {
 
 std::string TrimPattern(std::string_view text) {
     auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
     return std::string(text);
 }
 
@@ -33,7 +35,8 @@ TNumberPattern ParseNumberPattern(std::string_view trimmedPattern) {
     if (last == trimmedPattern.rend()) throw EConvertError(Texts::SNoNumberInPattern);
     const size_t end = trimmedPattern.size() - static_cast<size_t>(last - trimmedPattern.rbegin());
     size_t begin = end - 1;
-    while (begin > 0 && IsAsciiDigit(trimmedPattern[begin - 1])) --begin;
+    while (begin > 0 && IsAsciiDigit(trimmedPattern[begin - 1]))
+        --begin;
     const std::string_view digits = trimmedPattern.substr(begin, end - begin);
 
     int64_t value = 0;
@@ -51,8 +54,8 @@ TNumberPattern ParseNumberPattern(std::string_view trimmedPattern) {
 
 std::string NumberText(int64_t n, int width) {
     const std::string digits = std::to_string(n);
-    const int padding = std::clamp(width - static_cast<int>(digits.size()), 0,
-                                   static_cast<int>(MaxPadding.size()));
+    const int padding =
+        std::clamp(width - static_cast<int>(digits.size()), 0, static_cast<int>(MaxPadding.size()));
     return std::string(MaxPadding.substr(0, static_cast<size_t>(padding))) + digits;
 }
 
@@ -96,7 +99,8 @@ TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRena
     const int total = static_cast<int>(plan.size());
     TRenameResult result;
     std::vector<bool> atTemporaryName(plan.size(), false);
-    for (const auto& step : plan) result.Names.push_back(step.OldName);
+    for (const auto& step : plan)
+        result.Names.push_back(step.OldName);
 
     for (int i = 0; i < total; ++i) {
         const TRenameStep& step = plan[i];
@@ -126,7 +130,8 @@ TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRena
 namespace Quillet {
 std::string KeptNamesMessage(const std::vector<std::string>& keptNames) {
     std::string text = Texts::SFilesKeptNames;
-    for (const auto& name : keptNames) text += "\n\r" + BytesToDisplayText(name);
+    for (const auto& name : keptNames)
+        text += "\n\r" + BytesToDisplayText(name);
     return text;
 }
 } // namespace Quillet

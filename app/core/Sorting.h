@@ -17,11 +17,13 @@ template <class T, class TPasses> bool InsertionSort(std::vector<T>& items, TPas
     bool moved = false;
     for (size_t i = 1; i < items.size(); ++i) {
         size_t p = i;
-        while (p > 0 && passes(items[i], items[p - 1])) --p;
+        while (p > 0 && passes(items[i], items[p - 1]))
+            --p;
         if (p == i) continue;
         moved = true;
         T item = std::move(items[i]);
-        for (size_t k = i; k > p; --k) items[k] = std::move(items[k - 1]);
+        for (size_t k = i; k > p; --k)
+            items[k] = std::move(items[k - 1]);
         items[p] = std::move(item);
     }
     return moved;

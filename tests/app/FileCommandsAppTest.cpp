@@ -128,10 +128,10 @@ TEST_F(FileCommandsWindow, SingleRenameDialog) {
         int Height = 0, OkTop = 0, OkLeft = 0, EscLeft = 0, ClientWidth = 0, ButtonWidth = 0;
     } seen;
     OnNextRenameDialog([&seen](AForm& dialog) {
-        seen = {dialog.windowTitle(),       dialog.NameEdit->text(),   dialog.NameEditLabel->text(),
-                dialog.OkButton->text(),    dialog.EscButton->text(),  dialog.NameEdit->geometry(),
-                dialog.height(),            dialog.OkButton->y(),      dialog.OkButton->x(),
-                dialog.EscButton->x(),      dialog.width(),            dialog.OkButton->width()};
+        seen = {dialog.windowTitle(),    dialog.NameEdit->text(),  dialog.NameEditLabel->text(),
+                dialog.OkButton->text(), dialog.EscButton->text(), dialog.NameEdit->geometry(),
+                dialog.height(),         dialog.OkButton->y(),     dialog.OkButton->x(),
+                dialog.EscButton->x(),   dialog.width(),           dialog.OkButton->width()};
         dialog.NameEdit->setText(" Strand.png ");
         QTest::keyClick(dialog.NameEdit, Qt::Key_Return);
     });
@@ -187,7 +187,8 @@ TEST_F(FileCommandsWindow, SingleRenameClashAndEscapeChangeNothing) {
     form->Umbenennen1Click();
     ASSERT_TRUE(message);
     EXPECT_EQ(message->Title, "Informationen");
-    EXPECT_EQ(message->Text, "Den Dateinamen gab es schon.\nDas Umbenennen war deshalb nicht möglich.");
+    EXPECT_EQ(message->Text,
+              "Den Dateinamen gab es schon.\nDas Umbenennen war deshalb nicht möglich.");
     EXPECT_EQ(EntryTexts(*form), (QStringList{"a.jpg", "b.jpg"}));
     EXPECT_EQ(form->StatusPanelText(0), "a.jpg");
     EXPECT_EQ(ReadFileBytes(Folder() + "b.jpg"), std::vector<uint8_t>{'b'});
@@ -236,7 +237,8 @@ TEST_F(FileCommandsWindow, DeleteMovesToTheTrash) {
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"a.png"});
     EXPECT_TRUE(fs::exists(Dir / "data/Trash/files/b.png"));
     const auto info = ReadFileBytes(Dir / "data/Trash/info/b.png.trashinfo");
-    EXPECT_NE(std::string(info.begin(), info.end()).find("Path=" + Folder() + "b.png\n"), std::string::npos);
+    EXPECT_NE(std::string(info.begin(), info.end()).find("Path=" + Folder() + "b.png\n"),
+              std::string::npos);
 
     // The only entry, through the Delete key: the preview is cleared, the status bar stays.
     EXPECT_FALSE(form->Image1->Picture().isNull());
@@ -263,8 +265,9 @@ TEST_F(FileCommandsWindow, DeleteThatFailsKeepsTheEntry) {
     const TSeenDialog* failure = &(*seen)[1];
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->Title, "Informationen");
-    EXPECT_EQ(failure->Text, "Dieses Bild konnte nicht gelöscht werden.\nWahrscheinlich wird es gerade "
-                             "von einem anderen Programm benutzt.");
+    EXPECT_EQ(failure->Text,
+              "Dieses Bild konnte nicht gelöscht werden.\nWahrscheinlich wird es gerade "
+              "von einem anderen Programm benutzt.");
     EXPECT_EQ(EntryTexts(*form), QStringList{"a.jpg"});
 }
 
@@ -276,7 +279,8 @@ TEST_F(FileCommandsWindow, CopyPutsTheFileOnTheClipboard) {
     form->Kopieren1Click();
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
-    const QString url = QUrl::fromLocalFile(QString::fromStdString(Folder() + "Bild 1.jpg")).toString(QUrl::FullyEncoded);
+    const QString url = QUrl::fromLocalFile(QString::fromStdString(Folder() + "Bild 1.jpg"))
+                            .toString(QUrl::FullyEncoded);
     EXPECT_TRUE(url.endsWith("/Bilder/Bild%201.jpg")) << url.toStdString();
     EXPECT_EQ(data->data("text/uri-list").trimmed(), url.toUtf8());
     EXPECT_EQ(data->data("x-special/gnome-copied-files"), "copy\n" + url.toUtf8());

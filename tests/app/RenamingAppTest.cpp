@@ -23,7 +23,9 @@ protected:
     }
     void TearDown() override { unsetenv("XDG_STATE_HOME"); }
     std::string Folder() const { return Dir / "Bilder/"; }
-    void Write(const std::string& name, const std::string& content) { WriteText(Folder() + name, content); }
+    void Write(const std::string& name, const std::string& content) {
+        WriteText(Folder() + name, content);
+    }
     std::string Read(const std::string& name) const {
         const auto bytes = ReadFileBytes(Folder() + name);
         return {bytes.begin(), bytes.end()};
@@ -77,7 +79,8 @@ TEST_F(RenamingWindow, PatternErrorsTouchNothing) {
         const char* Field;
         const char* Message;
     } cases[] = {
-        {" Urlaub ", "Urlaub", " Das \"neue Bildernamen\"-Feld enthält keine Zahl - bitte ändern! "},
+        {" Urlaub ", "Urlaub",
+         " Das \"neue Bildernamen\"-Feld enthält keine Zahl - bitte ändern! "},
         {"Bild 3000000000", "Bild 3000000000", "'3000000000' ist kein gültiger Integerwert"},
     };
     for (const auto& c : cases) {
@@ -125,7 +128,8 @@ TEST_F(RenamingWindow, SortingKeepsTheSelectedPicture) {
     auto form = Open();
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 10.jpg", "Bild 2.jpg", "bild.jpg"}));
     const double times[] = {5, 5, 1};
-    for (int i = 0; i < 3; ++i) form->Entry(i)->Zusatz()->CaptureTime = times[i];
+    for (int i = 0; i < 3; ++i)
+        form->Entry(i)->Zusatz()->CaptureTime = times[i];
     form->ListBox1->setCurrentRow(1);
 
     form->Button5->click();
@@ -155,7 +159,8 @@ TEST_F(RenamingWindow, SortingKeepsTheSelectedPicture) {
 TEST_F(RenamingWindow, InterruptedRenamingIsOfferedAndFinished) {
     Write("Bild 2.jpg", "zwei");
     Write("Bild 1.jpg", "eins");
-    const auto plan = PlanNumberedRenaming(ParseNumberPattern("Bild 1"), {"Bild 2.jpg", "Bild 1.jpg"});
+    const auto plan =
+        PlanNumberedRenaming(ParseNumberPattern("Bild 1"), {"Bild 2.jpg", "Bild 1.jpg"});
     WriteRenameJournal(JournalFileFor(DefaultJournalFolder(), Folder()), Folder(), plan);
     fs::rename(Folder() + "Bild 2.jpg", Folder() + "Bild $%1.jpg");
     fs::rename(Folder() + "Bild 1.jpg", Folder() + "Bild $%2.jpg");

@@ -29,9 +29,9 @@ TEST(FileCommands, ExtensionCase) {
         bool Upper;
         const char* Expected;
     } cases[] = {
-        {"A.JPG", false, "A.jpg"},         {"b.Png", false, "b.png"},
-        {"A.jpg", true, "A.JPG"},          {"Urlaub.2016.jpeg", true, "Urlaub.2016.JPEG"},
-        {"OHNE", false, "OHNE"},           {"Bild.ÄÖÜ", false, "Bild.äöü"},
+        {"A.JPG", false, "A.jpg"},      {"b.Png", false, "b.png"},
+        {"A.jpg", true, "A.JPG"},       {"Urlaub.2016.jpeg", true, "Urlaub.2016.JPEG"},
+        {"OHNE", false, "OHNE"},        {"Bild.ÄÖÜ", false, "Bild.äöü"},
         {"x.\xE4pg", true, "x.\xE4PG"}, // a Windows-1252 byte is left as it is
     };
     for (const auto& c : cases)
@@ -87,11 +87,14 @@ TEST_F(TrashTest, FileGoesToTheUsersTrashWithItsInfo) {
     WriteFileBytes(file, {1, 2, 3});
     ASSERT_TRUE(MoveFileToTrash(file));
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(ReadFileBytes(Dir.Path() / "data/Trash/files/Bild 1.jpg"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadFileBytes(Dir.Path() / "data/Trash/files/Bild 1.jpg"),
+              (std::vector<uint8_t>{1, 2, 3}));
     const auto info = ReadFileBytes(Dir.Path() / "data/Trash/info/Bild 1.jpg.trashinfo");
     const std::string text(info.begin(), info.end());
     EXPECT_EQ(text.rfind("[Trash Info]\n", 0), 0u) << text;
-    EXPECT_NE(text.find("Path=" + QUrl::toPercentEncoding(QString::fromStdString(file), "/").toStdString() + "\n"),
+    EXPECT_NE(text.find("Path=" +
+                        QUrl::toPercentEncoding(QString::fromStdString(file), "/").toStdString() +
+                        "\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("DeletionDate="), std::string::npos);
@@ -123,7 +126,8 @@ TEST_F(TrashTest, FileOnAnotherMount) {
 TEST(FileCommands, ClipboardHoldsTheOneFileForFileManagers) {
     const auto data = FileClipboardData("/home/anna/Bilder/Bild 1.jpg");
     EXPECT_EQ(data->data("text/uri-list").trimmed(), "file:///home/anna/Bilder/Bild%201.jpg");
-    EXPECT_EQ(data->data("x-special/gnome-copied-files"), "copy\nfile:///home/anna/Bilder/Bild%201.jpg");
+    EXPECT_EQ(data->data("x-special/gnome-copied-files"),
+              "copy\nfile:///home/anna/Bilder/Bild%201.jpg");
     EXPECT_EQ(data->text(), "/home/anna/Bilder/Bild 1.jpg");
     ASSERT_EQ(data->urls().size(), 1);
 }

@@ -1,8 +1,8 @@
 // Numbered renaming: names from patterns, the two passes of moves, what is reported when a
 // move fails, and the journal that lets an interrupted renaming be finished or undone.
 
-#include "app/core/RenameJournal.h"
 #include "app/core/Renaming.h"
+#include "app/core/RenameJournal.h"
 #include "platform/Exception.h"
 
 #include "TestSupport.h"
@@ -50,12 +50,15 @@ TEST(NumberedNames, Patterns) {
     } cases[] = {
         {"Bild 001", three, {"Bild 001.jpg", "Bild 002.JPG", "Bild 003.png"}},
         {"Foto 099", three, {"Foto 099.jpg", "Foto 100.JPG", "Foto 101.png"}},
-        {"2016-07 Urlaub", three, {"2016-07 Urlaub.jpg", "2016-08 Urlaub.JPG", "2016-09 Urlaub.png"}},
+        {"2016-07 Urlaub",
+         three,
+         {"2016-07 Urlaub.jpg", "2016-08 Urlaub.JPG", "2016-09 Urlaub.png"}},
         {"00000000000000000001", {"a.jpg"}, {"000000000000000001.jpg"}},
         {"9", {"a", "b.c.jpeg"}, {"9", "10.jpeg"}},
         {"2147483647", {"a.jpg", "b.jpg"}, {"2147483647.jpg", "2147483648.jpg"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(FinalNames(c.Pattern, c.Names), c.Expected) << c.Pattern;
+    for (const auto& c : cases)
+        EXPECT_EQ(FinalNames(c.Pattern, c.Names), c.Expected) << c.Pattern;
 
     std::vector<std::string> twelve(12, "p.jpg");
     const auto names = FinalNames("Bild 1", twelve);
@@ -117,12 +120,14 @@ TEST_F(RenamingTest, SwapsNumberedNamesWithoutCollision) {
     Write("Bild 001.jpg", "eins");
     Write("Strand.PNG", "strand");
     const auto result = Rename("Bild 001", {"Bild 002.jpg", "Bild 001.jpg", "Strand.PNG"});
-    EXPECT_EQ(result.Names, (std::vector<std::string>{"Bild 001.jpg", "Bild 002.jpg", "Bild 003.PNG"}));
+    EXPECT_EQ(result.Names,
+              (std::vector<std::string>{"Bild 001.jpg", "Bild 002.jpg", "Bild 003.PNG"}));
     EXPECT_TRUE(result.KeptNames.empty());
     EXPECT_EQ(Read("Bild 001.jpg"), "zwei");
     EXPECT_EQ(Read("Bild 002.jpg"), "eins");
     EXPECT_EQ(Read("Bild 003.PNG"), "strand");
-    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"Bild 001.jpg", "Bild 002.jpg", "Bild 003.PNG"}));
+    EXPECT_EQ(FolderNames(Folder()),
+              (std::vector<std::string>{"Bild 001.jpg", "Bild 002.jpg", "Bild 003.PNG"}));
     // The journal is gone once the renaming is done.
     EXPECT_TRUE(!fs::exists(Journals()) || fs::is_empty(Journals()));
 }
@@ -146,12 +151,14 @@ TEST_F(RenamingTest, FailedMovesKeepNamesAndAreReported) {
     Write(".versteckt", "hidden");
     fs::create_symlink(".versteckt", Folder() + "Bild 2.jpg");
     const auto result = Rename("Bild 1", {"a.jpg", "b.jpg", "weg.jpg", "c.jpg"});
-    EXPECT_EQ(result.Names, (std::vector<std::string>{"Bild 1.jpg", "b.jpg", "weg.jpg", "Bild 4.jpg"}));
+    EXPECT_EQ(result.Names,
+              (std::vector<std::string>{"Bild 1.jpg", "b.jpg", "weg.jpg", "Bild 4.jpg"}));
     EXPECT_EQ(result.KeptNames, (std::vector<std::string>{"b.jpg", "weg.jpg"}));
     EXPECT_EQ(Read("b.jpg"), "b");
     EXPECT_EQ(Read(".versteckt"), "hidden");
     EXPECT_EQ(FolderNames(Folder()),
-              (std::vector<std::string>{".versteckt", "Bild 1.jpg", "Bild 2.jpg", "Bild 4.jpg", "b.jpg"}));
+              (std::vector<std::string>{".versteckt", "Bild 1.jpg", "Bild 2.jpg", "Bild 4.jpg",
+                                        "b.jpg"}));
     EXPECT_EQ(KeptNamesMessage(result.KeptNames),
               "Diese Dateien konnten nicht umbenannt werden:\n\rb.jpg\n\rweg.jpg");
 
@@ -213,7 +220,8 @@ protected:
         Write("Bild 2.jpg", "zwei");
         Write("Bild 1.jpg", "eins");
         Write("c.jpg", "c");
-        Plan = PlanNumberedRenaming(ParseNumberPattern("Bild 1"), {"Bild 2.jpg", "Bild 1.jpg", "c.jpg"});
+        Plan = PlanNumberedRenaming(ParseNumberPattern("Bild 1"),
+                                    {"Bild 2.jpg", "Bild 1.jpg", "c.jpg"});
         WriteRenameJournal(JournalFileFor(Journals(), Folder()), Folder(), Plan);
         fs::rename(Folder() + "Bild 2.jpg", Folder() + "Bild $%1.jpg");
         fs::rename(Folder() + "Bild 1.jpg", Folder() + "Bild $%2.jpg");
@@ -237,7 +245,8 @@ TEST_F(InterruptedRenamingTest, IsFoundAndFinished) {
     EXPECT_EQ(Read("Bild 1.jpg"), "zwei");
     EXPECT_EQ(Read("Bild 2.jpg"), "eins");
     EXPECT_EQ(Read("Bild 3.jpg"), "c");
-    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"Bild 1.jpg", "Bild 2.jpg", "Bild 3.jpg"}));
+    EXPECT_EQ(FolderNames(Folder()),
+              (std::vector<std::string>{"Bild 1.jpg", "Bild 2.jpg", "Bild 3.jpg"}));
     EXPECT_FALSE(FindPendingRenaming(Journals(), Folder()));
     EXPECT_FALSE(fs::exists(pending->JournalFile));
 }
@@ -250,7 +259,8 @@ TEST_F(InterruptedRenamingTest, IsUndone) {
     EXPECT_EQ(Read("Bild 2.jpg"), "zwei");
     EXPECT_EQ(Read("Bild 1.jpg"), "eins");
     EXPECT_EQ(Read("c.jpg"), "c");
-    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"Bild 1.jpg", "Bild 2.jpg", "c.jpg"}));
+    EXPECT_EQ(FolderNames(Folder()),
+              (std::vector<std::string>{"Bild 1.jpg", "Bild 2.jpg", "c.jpg"}));
     EXPECT_FALSE(fs::exists(pending->JournalFile));
 }
 

@@ -17,25 +17,29 @@ struct TItem {
 
 std::vector<std::string> Names(const std::vector<TItem>& items) {
     std::vector<std::string> names;
-    for (const auto& item : items) names.push_back(item.Name);
+    for (const auto& item : items)
+        names.push_back(item.Name);
     return names;
 }
 
 bool SortByName(std::vector<TItem>& items) {
     const TNameOrder order(QLocale(QLocale::German, QLocale::Germany));
-    return InsertionSort(items, [&](const TItem& a, const TItem& b) { return order(a.Name, b.Name); });
+    return InsertionSort(items,
+                         [&](const TItem& a, const TItem& b) { return order(a.Name, b.Name); });
 }
 
 bool SortByTime(std::vector<TItem>& items) {
-    return InsertionSort(items, [](const TItem& a, const TItem& b) { return TimePasses(a.Time, b.Time); });
+    return InsertionSort(items,
+                         [](const TItem& a, const TItem& b) { return TimePasses(a.Time, b.Time); });
 }
 
 TEST(Sorting, AlphabeticalIsTextualCaseBlindAndStable) {
-    std::vector<TItem> items = {{"Zebra.jpg"}, {"bild.jpg"}, {"Bild 2.jpg"}, {"Äpfel.png"},
+    std::vector<TItem> items = {{"Zebra.jpg"}, {"bild.jpg"},    {"Bild 2.jpg"}, {"Äpfel.png"},
                                 {"Bild.JPG"},  {"Bild 10.jpg"}, {"apfel.png"}};
     EXPECT_TRUE(SortByName(items));
-    EXPECT_EQ(Names(items), (std::vector<std::string>{"apfel.png", "Äpfel.png", "Bild 10.jpg", "Bild 2.jpg",
-                                                      "bild.jpg", "Bild.JPG", "Zebra.jpg"}));
+    EXPECT_EQ(Names(items),
+              (std::vector<std::string>{"apfel.png", "Äpfel.png", "Bild 10.jpg", "Bild 2.jpg",
+                                        "bild.jpg", "Bild.JPG", "Zebra.jpg"}));
     // An ordered list stays as it is and reports no move.
     EXPECT_FALSE(SortByName(items));
 

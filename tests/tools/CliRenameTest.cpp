@@ -22,9 +22,10 @@ protected:
     // Runs quillet-cli with the journal kept in the test's folder.
     int Cli(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
         const std::string errFile = Dir / "stderr.txt";
-        const int status = RunCommand("XDG_STATE_HOME=" + ShellQuote(Dir / "state") + " " +
-                                          ShellQuote(QUILLET_CLI) + " " + args + " 2>" + ShellQuote(errFile),
-                                      out);
+        const int status =
+            RunCommand("XDG_STATE_HOME=" + ShellQuote(Dir / "state") + " " +
+                           ShellQuote(QUILLET_CLI) + " " + args + " 2>" + ShellQuote(errFile),
+                       out);
         if (err) {
             const auto bytes = ReadFileBytes(errFile);
             err->assign(bytes.begin(), bytes.end());
@@ -40,7 +41,8 @@ protected:
     }
     std::vector<std::string> Names() {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Folder())) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(Folder()))
+            names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -51,7 +53,8 @@ protected:
 TEST_F(CliFolder, ListShowsPicturesAsTheWindowReadsThem) {
     Write("b.jpg", "kein EXIF");
     Write("a.PNG", "kein echtes Bild");
-    ASSERT_EQ(RunCommand("cd " + ShellQuote(Folder()) + " && touch -d '2021-03-04 05:06:07' a.PNG && "
+    ASSERT_EQ(RunCommand("cd " + ShellQuote(Folder()) +
+                         " && touch -d '2021-03-04 05:06:07' a.PNG && "
                          "touch -d '2019-07-14 10:20:31' b.jpg"),
               0);
     Write(".versteckt.jpg", "");
@@ -64,10 +67,11 @@ TEST_F(CliFolder, ListShowsPicturesAsTheWindowReadsThem) {
                    "b.jpg\t2019-07-14 10:20:30\t0\n");
     EXPECT_EQ(err, "");
     EXPECT_EQ(Cli("list --sort time --json " + ShellQuote(Folder()), &out), 0);
-    EXPECT_EQ(out, "[\n"
-                   "  {\"name\": \"b.jpg\", \"captureTime\": \"2019-07-14 10:20:30\", \"turnCode\": 0},\n"
-                   "  {\"name\": \"a.PNG\", \"captureTime\": \"2021-03-04 05:06:06\", \"turnCode\": 0}\n"
-                   "]\n");
+    EXPECT_EQ(
+        out, "[\n"
+             "  {\"name\": \"b.jpg\", \"captureTime\": \"2019-07-14 10:20:30\", \"turnCode\": 0},\n"
+             "  {\"name\": \"a.PNG\", \"captureTime\": \"2021-03-04 05:06:06\", \"turnCode\": 0}\n"
+             "]\n");
 }
 
 TEST_F(CliFolder, ListUsageAndErrors) {
@@ -90,16 +94,20 @@ TEST_F(CliFolder, RenameSwapsNumberedNames) {
     Write("c.PNG", "c");
     std::string out, err;
 
-    EXPECT_EQ(Cli("rename --pattern 'Bild 001' --sort name --dry-run " + ShellQuote(Folder()), &out), 0);
+    EXPECT_EQ(
+        Cli("rename --pattern 'Bild 001' --sort name --dry-run " + ShellQuote(Folder()), &out), 0);
     EXPECT_EQ(out, "Bild 1.jpg\tBild 001.jpg\nBild 2.jpg\tBild 002.jpg\nc.PNG\tBild 003.PNG\n");
     EXPECT_EQ(Names(), (std::vector<std::string>{"Bild 1.jpg", "Bild 2.jpg", "c.PNG"}));
     EXPECT_EQ(Read("Bild 1.jpg"), "eins");
 
     // By time, newest last: "c.PNG" first, then the two in reverse.
-    ASSERT_EQ(RunCommand("cd " + ShellQuote(Folder()) + " && touch -d '2020-01-01 10:00:00' c.PNG && "
-                         "touch -d '2020-01-01 11:00:00' 'Bild 2.jpg' && touch -d '2020-01-01 12:00:00' 'Bild 1.jpg'"),
+    ASSERT_EQ(RunCommand("cd " + ShellQuote(Folder()) +
+                         " && touch -d '2020-01-01 10:00:00' c.PNG && "
+                         "touch -d '2020-01-01 11:00:00' 'Bild 2.jpg' && touch -d '2020-01-01 "
+                         "12:00:00' 'Bild 1.jpg'"),
               0);
-    EXPECT_EQ(Cli("rename --pattern ' Bild 1 ' --sort time " + ShellQuote(Folder()), &out, &err), 0);
+    EXPECT_EQ(Cli("rename --pattern ' Bild 1 ' --sort time " + ShellQuote(Folder()), &out, &err),
+              0);
     EXPECT_EQ(out, "c.PNG\tBild 1.PNG\nBild 2.jpg\tBild 2.jpg\nBild 1.jpg\tBild 3.jpg\n");
     EXPECT_EQ(err, "");
     EXPECT_EQ(Names(), (std::vector<std::string>{"Bild 1.PNG", "Bild 2.jpg", "Bild 3.jpg"}));
@@ -126,12 +134,15 @@ TEST_F(CliFolder, RenamePatternErrorsAreTheWindowsTexts) {
         const char* Pattern;
         const char* Message;
     } cases[] = {
-        {"Urlaub", "quillet-cli rename:  Das \"neue Bildernamen\"-Feld enthält keine Zahl - bitte ändern! \n"},
+        {"Urlaub", "quillet-cli rename:  Das \"neue Bildernamen\"-Feld enthält keine Zahl - bitte "
+                   "ändern! \n"},
         {"Bild 2147483648", "quillet-cli rename: '2147483648' ist kein gültiger Integerwert\n"},
     };
     for (const auto& c : cases) {
         std::string err;
-        EXPECT_EQ(Cli("rename --pattern " + ShellQuote(c.Pattern) + " " + ShellQuote(Folder()), nullptr, &err), 2);
+        EXPECT_EQ(Cli("rename --pattern " + ShellQuote(c.Pattern) + " " + ShellQuote(Folder()),
+                      nullptr, &err),
+                  2);
         EXPECT_EQ(err.substr(0, err.find("Try")), c.Message);
     }
     EXPECT_EQ(Cli("rename " + ShellQuote(Folder())), 2);
