@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -115,6 +116,31 @@ bool SameFile(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
+bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// On a file system that ignores case, the target of a change of case "exists" as the very
+// file to rename. FUSE file systems (FAT, exFAT) may give each spelling its own inode
+// number; then the listing decides: the old spelling is there and the new one is not.
+bool IsCaseOnlyChange(const std::string& folder, const std::string& oldName,
+                      const std::string& newName) {
+    if (SameFile(folder + oldName, folder + newName)) return true;
+    if (oldName == newName || !EqualIgnoringAsciiCase(oldName, newName)) return false;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return false;
+    bool oldListed = false, newListed = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        oldListed = oldListed || oldName == entry->d_name;
+        newListed = newListed || newName == entry->d_name;
+    }
+    ::closedir(dir);
+    return oldListed && !newListed;
+}
+
 mode_t CurrentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -222,8 +248,9 @@ bool MoveFileNoReplace(const std::string& folder, const std::string& oldName, co
     const std::string to = base + newName;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     int code = errno;
-    // On a file system that ignores case, the target "exists" as the very file to rename.
-    auto caseOnly = [&] { return SameFile(from, to) && ::rename(from.c_str(), to.c_str()) == 0; };
+    auto caseOnly = [&] {
+        return IsCaseOnlyChange(base, oldName, newName) && ::rename(from.c_str(), to.c_str()) == 0;
+    };
     if (code == EEXIST) return caseOnly() ? true : fail(EEXIST);
     if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) return fail(code);
 
