@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libimage-exiftool-perl exiv2 imagemagick jhead hyperfine
   strace attr xclip bc time
+  fusefat dosfstools
 )
 
 missing=()
