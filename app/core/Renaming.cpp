@@ -125,13 +125,11 @@ TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRena
     return result;
 }
 
-} // namespace Quillet
-
-namespace Quillet {
 std::string KeptNamesMessage(const std::vector<std::string>& keptNames) {
     std::string text = Texts::SFilesKeptNames;
     for (const auto& name : keptNames)
         text += "\n\r" + BytesToDisplayText(name);
     return text;
 }
+
 } // namespace Quillet

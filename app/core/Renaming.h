@@ -72,10 +72,8 @@ using TRenameProgress = std::function<void(int done, int total)>;
 TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRenameStep>& plan,
                           const std::string& journalFolder, const TRenameProgress& progress = {});
 
-} // namespace Quillet
-
-namespace Quillet {
 // "Diese Dateien konnten nicht umbenannt werden:" and the names, one per line, as text for
 // the user (line breaks as line feed and carriage return).
 std::string KeptNamesMessage(const std::vector<std::string>& keptNames);
+
 } // namespace Quillet
