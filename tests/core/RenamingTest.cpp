@@ -167,6 +167,18 @@ TEST_F(RenamingTest, FailedMovesKeepNamesAndAreReported) {
     EXPECT_EQ(Read("Bild 1.jpg"), "a");
 }
 
+// A hidden file is never listed, but may hold a name of the series.
+TEST_F(RenamingTest, HiddenFileHoldingAFinalNameIsNeverReplaced) {
+    Write("a.jpg", "a");
+    Write("b.jpg", "b");
+    Write(".x2.jpg", "versteckt");
+    const auto result = Rename(".x1", {"a.jpg", "b.jpg"});
+    EXPECT_EQ(result.Names, (std::vector<std::string>{".x1.jpg", "b.jpg"}));
+    EXPECT_EQ(result.KeptNames, std::vector<std::string>{"b.jpg"});
+    EXPECT_EQ(Read(".x2.jpg"), "versteckt");
+    EXPECT_EQ(Read("b.jpg"), "b");
+}
+
 // A final name taken by a file outside the list after the first pass began: that file
 // goes back to its old name.
 TEST_F(RenamingTest, SecondPassFailureMovesTheFileBack) {
