@@ -93,7 +93,7 @@ TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRena
     try {
         WriteRenameJournal(journal, folderPath, plan);
     } catch (const std::exception& e) {
-        throw Exception(std::string(Texts::SJournalNotWritten) + "\n\r" + e.what());
+        throw Exception(std::string(Texts::SJournalNotWritten) + " " + e.what());
     }
 
     const int total = static_cast<int>(plan.size());
