@@ -17,7 +17,7 @@ namespace Quillet {
 
 namespace {
 
-constexpr std::string_view JournalHeader = "Quillet-Umbenennen 1";
+constexpr std::string_view JournalHeader = "Quillet-Umbenennen 2";
 
 std::string Encode(const std::string& text) {
     return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
@@ -37,9 +37,11 @@ std::string CanonicalFolder(const std::string& folderPath) {
     return folder;
 }
 
-ino_t InodeOf(const std::string& path) {
+TFileIdentity IdentityOf(const std::string& path) {
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_ino : 0;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return {info.st_ino, static_cast<unsigned long long>(info.st_size), info.st_mtim.tv_sec,
+            info.st_mtim.tv_nsec, true};
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -55,12 +57,12 @@ TPlace Locate(const TPendingRenaming& pending, size_t i, TPlace preferred) {
     const TRenameStep& step = pending.Steps[i];
     const std::string& folder = pending.FolderPath;
     if (IsRegularFile(folder + step.TemporaryName)) return TPlace::plTemporary;
-    const ino_t inode = pending.Inodes[i];
-    if (inode == 0) return TPlace::plMissing;
+    const TFileIdentity& file = pending.Files[i];
+    if (!file.Exists) return TPlace::plMissing;
     const TPlace other = preferred == TPlace::plFinal ? TPlace::plOld : TPlace::plFinal;
     for (const TPlace place : {preferred, other}) {
         const std::string& name = place == TPlace::plFinal ? step.FinalName : step.OldName;
-        if (InodeOf(folder + name) == inode) return place;
+        if (IdentityOf(folder + name).Matches(file)) return place;
     }
     return TPlace::plMissing;
 }
@@ -100,6 +102,12 @@ TRenameResult Settle(const TPendingRenaming& pending, TPlace goal) {
 
 } // namespace
 
+bool TFileIdentity::Matches(const TFileIdentity& other) const {
+    if (!Exists || !other.Exists) return false;
+    return Inode == other.Inode && Size == other.Size && MTimeSeconds == other.MTimeSeconds &&
+           MTimeNanoseconds == other.MTimeNanoseconds;
+}
+
 std::string DefaultJournalFolder() {
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state && *state == '/') return std::string(state) + "/quillet";
@@ -121,9 +129,13 @@ void WriteRenameJournal(const std::string& journalFile, const std::string& folde
     RemoveStaleTemporaryFiles(journalFolder.string());
     const std::string folder = CanonicalFolder(folderPath);
     std::string text = std::string(JournalHeader) + "\n" + Encode(folder) + "\n";
-    for (const auto& step : plan)
-        text += std::to_string(InodeOf(folderPath + step.OldName)) + " " + Encode(step.OldName) +
-                " " + Encode(step.TemporaryName) + " " + Encode(step.FinalName) + "\n";
+    for (const auto& step : plan) {
+        const TFileIdentity file = IdentityOf(folderPath + step.OldName);
+        text += std::to_string(file.Exists) + " " + std::to_string(file.Inode) + " " +
+                std::to_string(file.Size) + " " + std::to_string(file.MTimeSeconds) + " " +
+                std::to_string(file.MTimeNanoseconds) + " " + Encode(step.OldName) + " " +
+                Encode(step.TemporaryName) + " " + Encode(step.FinalName) + "\n";
+    }
     SafeReplaceFile(journalFile, text.data(), text.size());
 }
 
@@ -142,11 +154,13 @@ std::optional<TPendingRenaming> FindPendingRenaming(const std::string& journalFo
     pending.FolderPath = Decode(line);
     while (std::getline(in, line)) {
         std::istringstream fields(line);
-        unsigned long long inode = 0;
+        TFileIdentity file;
         std::string oldName, temporaryName, finalName;
-        if (!(fields >> inode >> oldName >> temporaryName >> finalName)) return std::nullopt;
+        if (!(fields >> file.Exists >> file.Inode >> file.Size >> file.MTimeSeconds >>
+              file.MTimeNanoseconds >> oldName >> temporaryName >> finalName))
+            return std::nullopt;
         pending.Steps.push_back({Decode(oldName), Decode(temporaryName), Decode(finalName)});
-        pending.Inodes.push_back(static_cast<ino_t>(inode));
+        pending.Files.push_back(file);
         if (IsRegularFile(pending.FolderPath + pending.Steps.back().TemporaryName))
             ++pending.AtTemporaryNames;
     }

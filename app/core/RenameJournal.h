@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
-
 namespace Quillet {
 
 namespace Texts {
@@ -36,12 +34,22 @@ void WriteRenameJournal(const std::string& journalFile, const std::string& folde
                         const std::vector<TRenameStep>& plan);
 void RemoveRenameJournal(const std::string& journalFile);
 
+// What tells a file from others across renames: its inode number, size and modification
+// time, all kept by a rename. (FAT through FUSE numbers files anew on each mount; a file
+// there that is not found again keeps its name, which loses nothing.)
+struct TFileIdentity {
+    unsigned long long Inode = 0, Size = 0;
+    long long MTimeSeconds = 0, MTimeNanoseconds = 0;
+    bool Exists = false;
+    bool Matches(const TFileIdentity& other) const;
+};
+
 struct TPendingRenaming {
     std::string JournalFile;
     std::string FolderPath;
     std::vector<TRenameStep> Steps;
-    std::vector<ino_t> Inodes; // of each step's file when the renaming began
-    int AtTemporaryNames = 0;  // files that still carry a temporary name
+    std::vector<TFileIdentity> Files; // each step's file when the renaming began
+    int AtTemporaryNames = 0;         // files that still carry a temporary name
 };
 
 // The interrupted renaming of folderPath, if its journal exists and some file still
