@@ -45,8 +45,6 @@ void TForm1::Button2Click() {
     const int count = ListBox1->count();
     if (count == 0) return;
     const TNumberPattern numbers = ParseNumberPattern(pattern);
-    OrderChanged = false;
-
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
         names.push_back(Entry(i)->FileName());
@@ -57,6 +55,8 @@ void TForm1::Button2Click() {
     const TRenameResult result =
         RunRenaming(FolderPath, PlanNumberedRenaming(numbers, names), DefaultJournalFolder(),
                     [&progress](int done, int) { progress.setValue(done); });
+    // Cleared once the moves ran: a journal that could not be written moved nothing.
+    OrderChanged = false;
     for (int i = 0; i < count; ++i)
         Entry(i)->SetFileName(result.Names[i]);
     progress.reset();
