@@ -16,7 +16,7 @@
 namespace {
 
 std::string PhotoFile() {
-    if (const char* file = std::getenv("QUILLET_BENCH_JPEG")) return file;
+    if (const char* file = std::getenv("QUILLET_BENCH_JPEG"); file && *file) return file;
     return std::string(QUILLET_CORPUS_DIR) + "/jpeg/ianare-exif-samples__Canon_40D.jpg";
 }
 

@@ -117,10 +117,9 @@ std::string SingleRenameFieldText(std::string_view name) {
 }
 
 std::string SingleRenameTarget(std::string_view typed, std::string_view oldName) {
-    std::string name = TrimPattern(typed);
-    name = name.substr(0, name.find('.'));
-    if (name.empty()) name = "x";
-    return name + ExtensionOf(oldName);
+    const std::string trimmed = TrimPattern(typed);
+    const std::string_view name = std::string_view(trimmed).substr(0, trimmed.find('.'));
+    return (name.empty() ? std::string("x") : std::string(name)) + ExtensionOf(oldName);
 }
 
 bool MoveFileToTrash(const std::string& fullName) {
