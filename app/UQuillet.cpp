@@ -488,12 +488,6 @@ void TForm1::Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int 
         OpenPopupMenu(Image1->mapToGlobal(QPoint(x + PopupOffsetX, y)));
 }
 
-// Commands of the buttons and the popup menu.
-void TForm1::Aufnahmezeit1Click() {}
-void TForm1::Kommentar1Click() {}
-void TForm1::Eigenschaften1Click() {}
-void TForm1::N90drehen1Click() {}
-
 void TForm1::ShowErrorBox(const QString& message) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(Texts::SApplicationTitle),
                     message.isEmpty() ? QString::fromUtf8(Texts::SUnknownError) : message,

@@ -1,0 +1,83 @@
+// The picture tag commands of the main window: properties, capture time, comment and the
+// quarter turn.
+
+#include "Texts.h"
+#include "UEigenschaften.h"
+#include "UKommentar.h"
+#include "UQuillet.h"
+#include "UZeiten.h"
+#include "app/core/CaptureTimeEdit.h"
+#include "app/core/CaptureTimeText.h"
+#include "app/core/CommentEdit.h"
+#include "app/core/PictureKind.h"
+#include "app/core/PropertiesReport.h"
+#include "app/core/QuarterTurn.h"
+#include "exif/Exif.h"
+
+#include <QListWidget>
+
+namespace Quillet {
+
+void TForm1::Eigenschaften1Click() {
+    TPictureItem* entry = Entry(ListBox1->currentRow());
+    if (!entry) return;
+    const std::string report =
+        PictureReport(FullName(ListBox1->currentRow()), entry->Zusatz()->CaptureTime);
+    TEigenschaftenForm dialog(this, PopupPoint().x(), PopupPoint().y(), report);
+    dialog.exec();
+}
+
+void TForm1::Aufnahmezeit1Click() {
+    const int index = ListBox1->currentRow();
+    TPictureItem* entry = Entry(index);
+    if (!entry) return;
+    std::string text = CaptureTimeText(entry->Zusatz()->CaptureTime).toStdString();
+    ZeitForm dialog(this, PopupPoint().x(), PopupPoint().y(), text);
+    if (dialog.exec() != QDialog::Accepted) return;
+    TDateTime value;
+    if (!TryParseCaptureTime(QString::fromStdString(text), QLocale(), value)) return;
+    entry->Zusatz()->CaptureTime = value;
+    SetStatusPanelText(1,
+                       QString::fromUtf8(Texts::SCaptureTimePrefix) + QString::fromStdString(text));
+    if (!ApplyCaptureTime(FullName(index), value))
+        CenteredMessageDlg(QString::fromUtf8(SFileTimeNotTaken), TMsgDlgType::mtInformation,
+                           TMsgDlgBtn::mbOK);
+}
+
+void TForm1::Kommentar1Click() {
+    const int index = ListBox1->currentRow();
+    if (!Entry(index)) return;
+    const std::string path = FullName(index);
+    if (!IsJPEGFileName(path)) {
+        CenteredMessageDlg(QString::fromUtf8(SNoCommentForKind), TMsgDlgType::mtInformation,
+                           TMsgDlgBtn::mbOK);
+        return;
+    }
+    Vexa::Exif::TExifData exif;
+    exif.LoadFromJPEG(path);
+    std::string comment = CommentText(exif);
+    {
+        TKommentarForm dialog(this, PopupPoint().x(), PopupPoint().y(), comment);
+        if (dialog.exec() == QDialog::Accepted) SetCommentText(exif, comment);
+    }
+    // Written back also after Esc, so the file always leaves in the form a save gives it.
+    exif.SaveToJPEG(path, true);
+}
+
+void TForm1::N90drehen1Click() {
+    const int index = ListBox1->currentRow();
+    TPictureItem* entry = Entry(index);
+    if (!entry) return;
+    if (!IsJPEGFileName(StatusPanelText(0).toStdString())) {
+        CenteredMessageDlg(QString::fromUtf8(SOnlyForJPEG), TMsgDlgType::mtInformation,
+                           TMsgDlgBtn::mbYes);
+        return;
+    }
+    // The entry takes the new turn only once the file holds it, so the two never disagree.
+    const int turnCode = (entry->Zusatz()->TurnCode + 1) % 4;
+    WriteTurnCode(FullName(index), turnCode);
+    entry->Zusatz()->TurnCode = turnCode;
+    ShowPicture(index);
+}
+
+} // namespace Quillet

@@ -1,0 +1,81 @@
+#include "UZeiten.h"
+
+#include "DialogSupport.h"
+#include "Texts.h"
+#include "app/core/CaptureTimeEdit.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace Quillet {
+
+namespace {
+constexpr int DefaultFormWidth = 320;
+constexpr int FormHeight = 150;
+} // namespace
+
+ZeitForm::ZeitForm(QWidget* owner, int left, int top, std::string& time)
+    : QDialog(owner), TimeRef(time) {
+    SetUpDialog(*this, QStringLiteral("Aufnahmezeitpunkt"), left, top, DefaultFormWidth,
+                FormHeight);
+    OkButton = new QPushButton(QStringLiteral("Ok"), this);
+    OkButton->setGeometry(60, 80, DialogButtonWidth, DialogButtonHeight);
+    EscButton = new QPushButton(QStringLiteral("Esc"), this);
+    EscButton->setGeometry(160, 80, DialogButtonWidth, DialogButtonHeight);
+    // Enter and Escape belong to the edit field alone.
+    OkButton->setAutoDefault(false);
+    EscButton->setAutoDefault(false);
+    TimeEdit = new QLineEdit(QString::fromStdString(TimeRef), this);
+    TimeEdit->setGeometry(20, 30, 250, TimeEdit->sizeHint().height());
+    TimeEditLabel = new QLabel(QStringLiteral("neue Zeit:"), this);
+    TimeEditLabel->adjustSize();
+    TimeEditLabel->move(20, 30 - TimeEditLabel->height() - 3);
+    TimeEditLabel->setBuddy(TimeEdit);
+    TimeEdit->installEventFilter(this);
+    connect(OkButton, &QPushButton::clicked, this, &ZeitForm::OkClick);
+    connect(EscButton, &QPushButton::clicked, this, &ZeitForm::EscClick);
+}
+
+void ZeitForm::OkClick() {
+    const QString text = TrimCaptureTimeText(TimeEdit->text());
+    TDateTime value;
+    if (!TryParseCaptureTime(text, QLocale(), value)) {
+        QMessageBox box(QMessageBox::Critical, QString::fromUtf8(Texts::SApplicationTitle),
+                        QString::fromUtf8(SNonsenseTime), QMessageBox::NoButton, this);
+        box.addButton(QString::fromUtf8(Texts::SMsgDlgOK), QMessageBox::AcceptRole);
+        box.exec();
+        return;
+    }
+    TimeRef = text.toStdString();
+    Confirmed = true;
+    close();
+}
+
+void ZeitForm::EscClick() {
+    Confirmed = false;
+    close();
+}
+
+bool ZeitForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TimeEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OkClick();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ZeitForm::done(int) {
+    QDialog::done(Confirmed ? QDialog::Accepted : QDialog::Rejected);
+}
+
+} // namespace Quillet

@@ -1,0 +1,41 @@
+#pragma once
+// A new capture time for one picture: the user's text, the EXIF dates of a JPEG file and
+// the file's modification time.
+
+#include "platform/DateTime.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <string>
+
+namespace Quillet {
+
+inline constexpr const char* SNonsenseTime = "Sinnlose Zeit eingegeben!";
+// Line breaks are a line feed followed by a carriage return, as in every message text.
+inline constexpr const char* SFileTimeNotTaken =
+    " Leider konnte das neue Datum nicht in die Datei übernommen werden,\n\r"
+    " da es zu weit in der Vergangenheit/Zukunft liegt.\n\r"
+    " Temporär wurde das Datum aber in diesem Programm übernommen.";
+
+// The text without leading and trailing blanks and control characters.
+QString TrimCaptureTimeText(const QString& text);
+
+// Parses a capture time as the user types it: the locale's form that the dialog offers
+// (with a four-digit or two-digit year, with or without seconds, or a date alone) and
+// "yyyy-MM-dd HH:mm:ss". A two-digit year means 1950 to 2049.
+bool TryParseCaptureTime(const QString& text, const QLocale& locale, TDateTime& value);
+
+// Sets the file's modification time to value (local time), rounded down to an even second;
+// access time stays. False when the year lies outside 1980 to 2107, the file is not
+// writable or the file system refuses the time.
+bool SetFileModificationTime(const std::string& path, TDateTime value);
+
+// Gives the picture at path the new capture time: for a JPEG file DateTime and
+// DateTimeOriginal written through a safe rewrite, then for every kind the modification
+// time. Returns false when the modification time could not be set; the file then keeps
+// its former modification time. Raises the engine's error when the JPEG file cannot be
+// read or written; then nothing has changed.
+bool ApplyCaptureTime(const std::string& path, TDateTime value);
+
+} // namespace Quillet

@@ -1,0 +1,33 @@
+#pragma once
+// The properties report of one picture: camera, exposure, size, resolution, position,
+// dates and comment of a JPEG file, lines ending in CR LF.
+
+#include "platform/DateTime.h"
+
+#include <QLocale>
+
+#include <string>
+
+namespace Vexa::Exif {
+class TExifData;
+}
+
+namespace Quillet {
+
+inline constexpr const char* SOtherKindNotice =
+    "Leider sind von diesem Dateityp nur wenig Informationen zu bekommen:";
+// Line 6 when the exposure time is missing or zero, which has no reciprocal.
+inline constexpr const char* SExposureUnknown = "unbekannt";
+
+// The 17 report lines of loaded EXIF data. Numbers use the decimal separator of
+// FormatSettings(), dates the locale's capture-time form.
+std::string ExifPropertiesReport(const Vexa::Exif::TExifData& exif,
+                                 const QLocale& locale = QLocale());
+
+// The report of the picture at path: for a JPEG file the EXIF report, or the path alone
+// when it holds no EXIF data; for other kinds the notice and the list's capture time.
+// Raises the engine's error when a JPEG file cannot be read.
+std::string PictureReport(const std::string& path, TDateTime captureTime,
+                          const QLocale& locale = QLocale());
+
+} // namespace Quillet

@@ -1,0 +1,58 @@
+// quillet-cli report: the properties report that "Eigenschaften" shows.
+
+#include "CliCommand.h"
+#include "app/core/PictureKind.h"
+#include "app/core/PropertiesReport.h"
+#include "platform/FormatSettings.h"
+
+#include <QLocale>
+
+#include <cstdio>
+#include <exception>
+#include <sys/stat.h>
+
+namespace Quillet::Cli {
+
+namespace {
+
+int Run(const std::vector<std::string>& args);
+const TCliCommand Command{
+    "report", "print the properties report of a picture",
+    "Usage: quillet-cli report FILE\n\n"
+    "Prints the properties report of FILE as the window shows it, in the locale's number\n"
+    "and date forms, lines ending in LF. For a picture other than JPEG the capture time is\n"
+    "the file's modification time.\n",
+    Run};
+
+int Run(const std::vector<std::string>& args) {
+    if (args.size() != 1) return UsageError(Command, "expected FILE");
+    const std::string& fileName = args[0];
+    FormatSettings().DecimalSeparator = QLocale().decimalPoint().at(0).toLatin1();
+    try {
+        TDateTime captureTime = 0;
+        struct stat info {};
+        if (!IsJPEGFileName(fileName)) {
+            if (stat(fileName.c_str(), &info) != 0) {
+                ReportFileError(fileName, "Datei nicht gefunden");
+                return ecFileFailed;
+            }
+            captureTime = UnixToLocalDateTime(info.st_mtim.tv_sec);
+        }
+        std::string report = PictureReport(fileName, captureTime);
+        std::string lines;
+        for (char c : report)
+            if (c != '\r') lines += c;
+        if (lines.empty() || lines.back() != '\n') lines += '\n';
+        std::fputs(lines.c_str(), stdout);
+    } catch (const std::exception& e) {
+        ReportFileError(fileName, e.what());
+        return ecFileFailed;
+    }
+    return ecSuccess;
+}
+
+} // namespace
+
+QUILLET_CLI_COMMAND(Report, Command);
+
+} // namespace Quillet::Cli
