@@ -1,0 +1,123 @@
+#include "app/core/CaptureTimeEdit.h"
+#include "TagFixtures.h"
+#include "platform/DateTime.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+using namespace Quillet;
+using namespace QuilletTest;
+
+namespace {
+
+const QLocale German(QLocale::German, QLocale::Germany);
+
+struct TTimeCase {
+    const char* Text;
+    int Year, Month, Day, Hour, Minute, Second;
+};
+
+TEST(CaptureTimeParse, AcceptsTheOfferedFormAndSensibleShortForms) {
+    const TTimeCase cases[] = {
+        {"14.07.2021 09:05:03", 2021, 7, 14, 9, 5, 3},
+        {"  14.07.2021 09:05:03\t", 2021, 7, 14, 9, 5, 3},
+        {"14.07.2021", 2021, 7, 14, 0, 0, 0},
+        {"14.07.2021 09:05", 2021, 7, 14, 9, 5, 0},
+        {"14.07.21 09:05:03", 2021, 7, 14, 9, 5, 3},
+        {"14.07.75 09:05:03", 1975, 7, 14, 9, 5, 3},
+        {"01.01.1975 00:00:01", 1975, 1, 1, 0, 0, 1},
+        {"31.12.2107 23:59:59", 2107, 12, 31, 23, 59, 59},
+        {"2021-07-14 09:05:03", 2021, 7, 14, 9, 5, 3},
+        {"29.02.2024 12:00:00", 2024, 2, 29, 12, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TDateTime value = -1;
+        ASSERT_TRUE(TryParseCaptureTime(QString::fromUtf8(c.Text), German, value)) << c.Text;
+        TDateParts d;
+        TTimeParts t;
+        DecodeDateTime(value, d, t);
+        EXPECT_EQ((std::vector<int>{d.Year, d.Month, d.Day, t.Hour, t.Minute, t.Second}),
+                  (std::vector<int>{c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second}))
+            << c.Text;
+    }
+}
+
+TEST(CaptureTimeParse, RefusesNonsense) {
+    for (const char* text : {"", "   ", "gestern", "31.02.2021 10:00:00", "14.07.2021 25:00:00",
+                             "14.07.2021 09:05:03 Uhr", "12:00:00"}) {
+        TDateTime value;
+        EXPECT_FALSE(TryParseCaptureTime(QString::fromUtf8(text), German, value)) << text;
+    }
+}
+
+TEST(CaptureTimeParse, TrimsBlanksAndControlCharacters) {
+    EXPECT_EQ(TrimCaptureTimeText(QStringLiteral("\t 14.07.2021 09:05 \r\n")),
+              QStringLiteral("14.07.2021 09:05"));
+}
+
+// The local time of a file's modification time as text.
+std::string LocalModificationTime(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0);
+    tm local{};
+    localtime_r(&info.st_mtim.tv_sec, &local);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+class CaptureTimeApply : public testing::Test {
+protected:
+    TTempDir Dir;
+};
+
+TEST_F(CaptureTimeApply, JPEGTakesExifDatesAndFileTimeInEvenSeconds) {
+    for (const char* name : {"a.jpg", "B.JPG", "c.jpeg"}) {
+        const std::string path = Dir / name;
+        MakePlainJPEG(path);
+        const auto picture = PictureData(path);
+        ASSERT_TRUE(ApplyCaptureTime(path, EncodeDateTime(2021, 7, 14, 9, 5, 3, 0))) << name;
+        EXPECT_EQ(ExiftoolValue(path, "DateTimeOriginal", false), "2021:07:14 09:05:03") << name;
+        EXPECT_EQ(ExiftoolValue(path, "ModifyDate", false), "2021:07:14 09:05:03") << name;
+        EXPECT_EQ(ExiftoolValue(path, "CreateDate", false), "") << name;
+        EXPECT_EQ(LocalModificationTime(path), "2021-07-14 09:05:02") << name;
+        EXPECT_EQ(PictureData(path), picture) << name;
+    }
+}
+
+TEST_F(CaptureTimeApply, OtherKindsTakeOnlyTheFileTime) {
+    const std::string path = Dir / "bild.png";
+    ASSERT_EQ(RunCommand("convert -size 4x4 xc:red " + ShellQuote(path)), 0);
+    const auto before = ReadFileBytes(path);
+    ASSERT_TRUE(ApplyCaptureTime(path, EncodeDateTime(2000, 1, 1, 0, 0, 0, 0)));
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(LocalModificationTime(path), "2000-01-01 00:00:00");
+}
+
+TEST_F(CaptureTimeApply, TimeOutsideFileRangeWritesExifButKeepsFileTime) {
+    const std::string path = Dir / "alt.jpg";
+    MakePlainJPEG(path);
+    const timespec old[2] = {{0, UTIME_OMIT}, {1262347200, 0}}; // 2010-01-01 12:00 UTC
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    const std::string oldTime = LocalModificationTime(path);
+    EXPECT_FALSE(ApplyCaptureTime(path, EncodeDateTime(1975, 6, 1, 12, 0, 0, 0)));
+    EXPECT_EQ(ExiftoolValue(path, "DateTimeOriginal", false), "1975:06:01 12:00:00");
+    EXPECT_EQ(LocalModificationTime(path), oldTime);
+    EXPECT_FALSE(SetFileModificationTime(path, EncodeDateTime(2108, 1, 1, 0, 0, 0, 0)));
+    EXPECT_TRUE(SetFileModificationTime(path, EncodeDateTime(2107, 12, 31, 23, 59, 59, 0)));
+}
+
+TEST_F(CaptureTimeApply, UnreadableJPEGChangesNothing) {
+    const std::string path = Dir / "kaputt.jpg";
+    WriteFileBytes(path, {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x02});
+    const auto before = ReadFileBytes(path);
+    const std::string oldTime = LocalModificationTime(path);
+    EXPECT_ANY_THROW(ApplyCaptureTime(path, EncodeDateTime(2021, 7, 14, 9, 5, 3, 0)));
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_ANY_THROW(ApplyCaptureTime(Dir / "fehlt.png", EncodeDateTime(2021, 7, 14, 0, 0, 0, 0)));
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "app/core/PropertiesReport.h"
+#include "TagFixtures.h"
+#include "exif/Exif.h"
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
+#include "platform/TextConv.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quillet;
+using namespace Vexa::Exif;
+using namespace QuilletTest;
+
+namespace {
+
+const QLocale German(QLocale::German, QLocale::Germany);
+
+class PropertiesReport : public testing::Test {
+protected:
+    void SetUp() override { FormatSettings().DecimalSeparator = ','; }
+    void TearDown() override { FormatSettings().DecimalSeparator = '.'; }
+    TTempDir Dir;
+};
+
+// A camera JPEG whose tags hold the raw fractions of the cases, written tag by tag.
+std::string MakeCameraJPEG(const TTempDir& dir, TFractionValue exposure) {
+    const std::string path = dir / "camera.jpg";
+    MakePlainJPEG(path);
+    TExifData exif;
+    exif.LoadFromJPEG(path);
+    TExifSection& main = exif.Sections(TExifSectionKind::skMain);
+    TExifSection& details = exif.Sections(TExifSectionKind::skExif);
+    main.SetStringValue(0x010F, "Canon");
+    main.SetStringValue(0x0110, "Canon EOS 5D");
+    main.SetFractionValue(0x011A, 0, {480, 2});
+    main.SetFractionValue(0x011B, 0, {72, 1});
+    main.SetStringValue(0x0132, "2021:07:14 09:05:03");
+    details.SetFractionValue(0x920A, 0, {50, 1});
+    details.SetFractionValue(0xA404, 0, {3, 2});
+    details.SetFractionValue(0x829D, 0, {28, 10});
+    details.SetFractionValue(0x829A, 0, exposure);
+    details.SetFractionValue(0x9206, 0, {5, 2});
+    details.SetLongWordValue(0xA002, 0, 4000);
+    details.SetLongWordValue(0xA003, 0, 3000);
+    exif.SetComments(u"Strand bei Föhr");
+    exif.SaveToJPEG(path, true);
+    return path;
+}
+
+TEST_F(PropertiesReport, CameraJPEGLineByLine) {
+    const std::string path = MakeCameraJPEG(Dir, {1, 125});
+    EXPECT_EQ(PictureReport(path, 0, German),
+              "Hersteller: Canon\r\n"
+              "Kameramodell: Canon EOS 5D\r\n"
+              "Brennweite: 50 mm\r\n"
+              "DigitalZoomRatio: 1,5\r\n"
+              "Blendenzahl: 2,8\r\n"
+              "Verschlusszeit: 1/125 s\r\n"
+              "Abstand: 2,5 m\r\n"
+              "\r\n"
+              "Abmessungen: 16 x 16\r\n" // a save writes the picture's own size
+              "horizontale Auflösung: 480 dpi\r\n"
+              "vertikale Auflösung: 72 dpi\r\n"
+              "\r\n"
+              "Position:  ,  \r\n"
+              "Aufnahmedatum: 14.07.2021 09:05:03\r\n"
+              "Digitalisierungsdatum: 30.12.1899\r\n"
+              "\r\n"
+              "Kommentar: Strand bei Föhr\r\n");
+}
+
+TEST_F(PropertiesReport, ShutterLineForLongAndMissingExposures) {
+    const struct {
+        TFractionValue Exposure;
+        const char* Line;
+    } cases[] = {
+        {{2, 1}, "Verschlusszeit: 1/0,5 s\r\n"},
+        {{0, 1}, "Verschlusszeit: unbekannt\r\n"},
+        {{1, 0}, "Verschlusszeit: unbekannt\r\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string report = PictureReport(MakeCameraJPEG(Dir, c.Exposure), 0, German);
+        EXPECT_NE(report.find(c.Line), std::string::npos) << c.Line << "\n" << report;
+    }
+}
+
+TEST_F(PropertiesReport, JPEGWithoutExifIsItsPath) {
+    const std::string path = Dir / "plain.jpg";
+    MakePlainJPEG(path);
+    EXPECT_EQ(PictureReport(path, 0, German), path);
+}
+
+TEST_F(PropertiesReport, OtherKindsShowTheListsCaptureTime) {
+    EXPECT_EQ(PictureReport(Dir / "bild.png", EncodeDateTime(2020, 2, 29, 18, 30, 0, 0), German),
+              "Leider sind von diesem Dateityp nur wenig Informationen zu bekommen:\r\n\r\n"
+              "Aufnahmedatum: 29.02.2020 18:30:00");
+}
+
+TEST_F(PropertiesReport, UnreadableJPEGRaisesTheEnginesError) {
+    const std::string path = Dir / "broken.jpg";
+    WriteFileBytes(path, {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'});
+    EXPECT_ANY_THROW(PictureReport(path, 0, German));
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#include "TagFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace QuilletTest {
+
+void MakePlainJPEG(const std::string& fileName) {
+    ASSERT_EQ(RunCommand("convert -size 16x16 gradient:red-blue -strip " + ShellQuote(fileName) +
+                         " 2>/dev/null"),
+              0);
+}
+
+std::vector<uint8_t> PictureData(const std::string& fileName) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(fileName);
+    // Walk the header segments by their lengths up to SOS, so a 0xFFDA inside EXIF data
+    // cannot mislead the search.
+    size_t pos = 2;
+    while (pos + 4 <= bytes.size() && bytes[pos] == 0xFF) {
+        if (bytes[pos + 1] == 0xDA) return {bytes.begin() + long(pos), bytes.end()};
+        pos += 2 + (size_t(bytes[pos + 2]) << 8 | bytes[pos + 3]);
+    }
+    return {};
+}
+
+std::string ExiftoolValue(const std::string& fileName, const std::string& tag, bool numeric) {
+    std::string out;
+    RunCommand("exiftool -s3 " + std::string(numeric ? "-n " : "") + "-" + tag + " " +
+                   ShellQuote(fileName),
+               &out);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+} // namespace QuilletTest
