@@ -1,0 +1,225 @@
+#include "AppTestSupport.h"
+#include "app/UEigenschaften.h"
+#include "app/UKommentar.h"
+#include "app/UZeiten.h"
+#include "core/TagFixtures.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace Quillet;
+using namespace QuilletTest;
+
+namespace {
+
+// Waits for the next modal dialog of type TDialog and hands it to act, which must close
+// it. The returned flag tells whether the dialog was seen.
+template <class TDialog> std::shared_ptr<bool> WithNextDialog(std::function<void(TDialog&)> act) {
+    auto seen = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, seen, act] {
+        auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        *seen = true;
+        act(*dialog);
+    });
+    poll->start();
+    return seen;
+}
+
+class TagCommands : public testing::Test {
+protected:
+    // A folder with one JPEG without EXIF, a PNG and a file that only claims to be a JPEG.
+    void SetUp() override {
+        MakePlainJPEG(Dir / "Foto.JPG");
+        MakePicture("-size 8x8 xc:lime", Dir / "bild.png");
+        WriteText(Dir / "kaputt.jpg", "kein Bild");
+        Form = OpenWindow(Dir, Dir.Path().string());
+    }
+    void Select(const QString& name) {
+        const int index = EntryTexts(*Form).indexOf(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        Form->ListBox1->setCurrentRow(index);
+        Form->ShowPicture(index);
+    }
+    TZusatz& Current() { return *Form->Entry(Form->ListBox1->currentRow())->Zusatz(); }
+
+    TTempDir Dir;
+    std::unique_ptr<TForm1> Form;
+};
+
+TEST_F(TagCommands, PropertiesOfOtherKindsAndKeysThatClose) {
+    Select("bild.png");
+    Current().CaptureTime = EncodeDateTime(2020, 2, 29, 18, 30, 0, 0);
+    QString shown;
+    QPoint position;
+    auto seen = WithNextDialog<TEigenschaftenForm>([&](TEigenschaftenForm& dialog) {
+        shown = dialog.ReportMemo->toPlainText();
+        position = dialog.pos();
+        EXPECT_TRUE(dialog.ReportMemo->isReadOnly());
+        EXPECT_EQ(dialog.windowTitle(), "Eigenschaften");
+        EXPECT_EQ(dialog.ReportMemo->geometry(),
+                  QRect(5, 5, dialog.width() - 10, dialog.height() - 55));
+        QTest::keyClick(dialog.ReportMemo, Qt::Key_Return);
+    });
+    Form->Eigenschaften1->trigger();
+    EXPECT_TRUE(*seen);
+    EXPECT_EQ(shown, "Leider sind von diesem Dateityp nur wenig Informationen zu bekommen:\n\n"
+                     "Aufnahmedatum: 29.02.2020 18:30:00");
+    EXPECT_EQ(position, QPoint(-1, -1));
+
+    for (auto close : std::vector<std::function<void(TEigenschaftenForm&)>>{
+             [](TEigenschaftenForm& d) { QTest::keyClick(d.ReportMemo, Qt::Key_Escape); },
+             [](TEigenschaftenForm& d) { d.OkButton->click(); },
+             [](TEigenschaftenForm& d) { d.close(); }}) {
+        auto closed = WithNextDialog<TEigenschaftenForm>(close);
+        Form->Eigenschaften1->trigger();
+        EXPECT_TRUE(*closed);
+    }
+}
+
+TEST_F(TagCommands, CaptureTimeEscNonsenseAndConfirm) {
+    Select("Foto.JPG");
+    const auto before = ReadFileBytes(Dir / "Foto.JPG");
+    const TDateTime oldTime = Current().CaptureTime;
+
+    // Esc, the Escape key and the close box change nothing.
+    for (auto leave : std::vector<std::function<void(ZeitForm&)>>{
+             [](ZeitForm& d) { d.EscButton->click(); },
+             [](ZeitForm& d) { QTest::keyClick(d.TimeEdit, Qt::Key_Escape); },
+             [](ZeitForm& d) { d.close(); }}) {
+        auto seen = WithNextDialog<ZeitForm>(leave);
+        Form->Aufnahmezeit1->trigger();
+        EXPECT_TRUE(*seen);
+    }
+    EXPECT_EQ(ReadFileBytes(Dir / "Foto.JPG"), before);
+    EXPECT_EQ(Current().CaptureTime, oldTime);
+
+    // Nonsense keeps the dialog open; a valid time with blanks is taken as typed.
+    std::shared_ptr<TSeenDialog> error;
+    QString offered;
+    auto seen = WithNextDialog<ZeitForm>([&](ZeitForm& d) {
+        offered = d.TimeEdit->text();
+        d.TimeEdit->setText("gestern");
+        error = AnswerNextDialog("OK");
+        QTest::keyClick(d.TimeEdit, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.TimeEdit->text(), "gestern");
+        d.TimeEdit->setText("  14.07.2021 09:05:03  ");
+        d.OkButton->click();
+    });
+    Form->Aufnahmezeit1->trigger();
+    ASSERT_TRUE(*seen);
+    EXPECT_EQ(error->Text, "Sinnlose Zeit eingegeben!");
+    EXPECT_FALSE(offered.isEmpty());
+    EXPECT_EQ(Form->StatusPanelText(1), "Aufnahmezeit: 14.07.2021 09:05:03");
+    EXPECT_EQ(Current().CaptureTime, EncodeDateTime(2021, 7, 14, 9, 5, 3, 0));
+    EXPECT_EQ(ExiftoolValue(Dir / "Foto.JPG", "DateTimeOriginal", false), "2021:07:14 09:05:03");
+}
+
+TEST_F(TagCommands, CaptureTimeMidnightOffersDateAndEnterKeyPlacesAtMinusOne) {
+    Select("bild.png");
+    Current().CaptureTime = EncodeDateTime(2022, 1, 2, 0, 0, 0, 0);
+    QString offered;
+    QPoint position;
+    auto seen = WithNextDialog<ZeitForm>([&](ZeitForm& d) {
+        offered = d.TimeEdit->text();
+        position = d.pos();
+        EXPECT_EQ(d.windowTitle(), "Aufnahmezeitpunkt");
+        EXPECT_EQ(d.OkButton->geometry(), QRect(60, 80, 75, 25));
+        EXPECT_EQ(d.EscButton->geometry(), QRect(160, 80, 75, 25));
+        d.EscButton->click();
+    });
+    QTest::keyClick(Form->ListBox1, Qt::Key_Return);
+    EXPECT_TRUE(*seen);
+    EXPECT_EQ(offered, "02.01.2022");
+    EXPECT_EQ(position, QPoint(-1, -1));
+}
+
+TEST_F(TagCommands, CaptureTime1975ShowsTheThreeLineMessage) {
+    Select("bild.png");
+    std::shared_ptr<TSeenDialog> message;
+    auto seen = WithNextDialog<ZeitForm>([&](ZeitForm& d) {
+        d.TimeEdit->setText("01.06.1975 12:00:00");
+        message = AnswerNextDialog("OK");
+        d.OkButton->click();
+    });
+    Form->Aufnahmezeit1->trigger();
+    ASSERT_TRUE(*seen);
+    EXPECT_EQ(message->Text.toStdString(),
+              " Leider konnte das neue Datum nicht in die Datei übernommen werden,\n"
+              " da es zu weit in der Vergangenheit/Zukunft liegt.\n"
+              " Temporär wurde das Datum aber in diesem Programm übernommen.");
+    EXPECT_EQ(Current().CaptureTime, EncodeDateTime(1975, 6, 1, 12, 0, 0, 0));
+}
+
+TEST_F(TagCommands, CommentOtherKindEscWritesBackAndOkWithLineBreaks) {
+    Select("bild.png");
+    auto refused = AnswerNextDialog("OK");
+    Form->Kommentar1->trigger();
+    EXPECT_EQ(refused->Text.toStdString(),
+              "Leider ist es bei diesem Dateityp unmöglich Kommentare zu speichern.");
+
+    Select("Foto.JPG");
+    const std::string path = Dir / "Foto.JPG";
+    const timespec old[2] = {{0, UTIME_OMIT}, {1262347200, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    QString shown = "x";
+    auto esc = WithNextDialog<TKommentarForm>([&](TKommentarForm& d) {
+        shown = d.CommentMemo->toPlainText();
+        d.resize(500, 400);
+        EXPECT_EQ(d.CommentMemo->geometry(), QRect(5, 5, 490, 345));
+        EXPECT_EQ(d.OkButton->geometry(), QRect(113, 365, 75, 25));
+        EXPECT_EQ(d.EscButton->geometry(), QRect(301, 365, 75, 25));
+        QTest::keyClick(d.CommentMemo, Qt::Key_Escape);
+    });
+    Form->Kommentar1->trigger();
+    EXPECT_TRUE(*esc);
+    EXPECT_EQ(shown, "");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_NE(info.st_mtim.tv_sec, 1262347200) << "the file is written back after Esc";
+
+    auto ok = WithNextDialog<TKommentarForm>([](TKommentarForm& d) {
+        d.CommentMemo->setPlainText("Zeile 1\nZeile 2");
+        d.OkButton->click();
+    });
+    Form->Kommentar1->trigger();
+    EXPECT_TRUE(*ok);
+    EXPECT_EQ(ExiftoolValue(path, "XPComment", false), "Zeile 1..Zeile 2");
+}
+
+TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsTurnCodeOnFailure) {
+    Select("bild.png");
+    auto refused = AnswerNextDialog("&Ja");
+    Form->N90drehen1->trigger();
+    EXPECT_EQ(refused->Text.toStdString(), "Funktioniert nur für jpg-Bilder!");
+    EXPECT_EQ(refused->Buttons, QStringList{"&Ja"});
+    EXPECT_EQ(Current().TurnCode, 0);
+
+    Select("Foto.JPG");
+    const auto picture = PictureData(Dir / "Foto.JPG");
+    Form->N90drehen1->trigger();
+    EXPECT_EQ(Current().TurnCode, 1);
+    EXPECT_EQ(ExiftoolValue(Dir / "Foto.JPG", "Orientation", true), "6");
+    EXPECT_EQ(Form->Image1->Picture().width(), 16);
+    EXPECT_EQ(PictureData(Dir / "Foto.JPG"), picture);
+
+    Select("kaputt.jpg");
+    auto error = AnswerNextDialog("OK");
+    Form->N90drehen1->trigger();
+    EXPECT_FALSE(error->Text.isEmpty());
+    EXPECT_EQ(Current().TurnCode, 0);
+    EXPECT_EQ(ReadFileBytes(Dir / "kaputt.jpg"),
+              (std::vector<uint8_t>{'k', 'e', 'i', 'n', ' ', 'B', 'i', 'l', 'd'}));
+}
+
+} // namespace
