@@ -27,6 +27,7 @@ int Run(const std::vector<std::string>& args) {
         return ecFileFailed;
     }
     try {
+        RemoveStaleSavesBeside(fileName);
         if (args.size() == 1)
             std::printf("%s\n", ToEditLineBreaks(ReadComment(fileName)).c_str());
         else

@@ -32,6 +32,7 @@ int Run(const std::vector<std::string>& args) {
         return ecFileFailed;
     }
     try {
+        RemoveStaleSavesBeside(fileName);
         std::printf("%d\n", TurnCodeToOrientation(TurnJPEGFile(fileName, turns % 4)));
     } catch (const std::exception& e) {
         ReportFileError(fileName, e.what());

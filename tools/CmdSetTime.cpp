@@ -2,6 +2,7 @@
 
 #include "CliCommand.h"
 #include "app/core/CaptureTimeEdit.h"
+#include "app/core/PictureKind.h"
 
 #include <QLocale>
 #include <QString>
@@ -40,6 +41,7 @@ int Run(const std::vector<std::string>& args) {
         return ecUsage;
     }
     try {
+        RemoveStaleSavesBeside(fileName);
         if (!ApplyCaptureTime(fileName, value)) {
             ReportFileError(fileName, TerminalLines(SFileTimeNotTaken));
             return ecFileFailed;

@@ -1,5 +1,7 @@
 #include "PictureKind.h"
 
+#include "platform/FileOps.h"
+
 #include <QFileInfo>
 #include <QString>
 
@@ -8,6 +10,11 @@ namespace Quillet {
 bool IsJPEGFileName(const std::string& fileName) {
     const QString suffix = QFileInfo(QString::fromStdString(fileName)).suffix().toLower();
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
+void RemoveStaleSavesBeside(const std::string& path) {
+    const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
+    RemoveStaleTemporaryFiles(folder.toStdString());
 }
 
 } // namespace Quillet

@@ -1,5 +1,6 @@
 #pragma once
-// Which pictures the tag commands can write: JPEG files, told by their extension.
+// What the tag commands share: which pictures they can write (JPEG files, told by their
+// extension), and tidying up after a save that was interrupted.
 
 #include <string>
 
@@ -7,5 +8,9 @@ namespace Quillet {
 
 // True when the name ends in ".jpg" or ".jpeg" in any letter case.
 bool IsJPEGFileName(const std::string& fileName);
+
+// Removes the temporary files that an interrupted save left beside the picture at path,
+// as a folder scan does; files of any other name stay.
+void RemoveStaleSavesBeside(const std::string& path);
 
 } // namespace Quillet
