@@ -19,12 +19,12 @@ namespace {
 
 std::string Cli(const std::string& args) {
     // Leak checking at exit would add system calls of its own to every count.
-    return "ASAN_OPTIONS=detect_leaks=0 LC_ALL=C.UTF-8 " + ShellQuote(QUILLET_CLI) + " " + args;
+    return "env ASAN_OPTIONS=detect_leaks=0 LC_ALL=C.UTF-8 " + ShellQuote(QUILLET_CLI) + " " + args;
 }
 
 bool StraceCanInject() {
     return HaveTool("strace") &&
-           RunCommand("strace -f -o /dev/null -e inject=openat:error=ENOENT:when=100000 true "
+           RunCommand("strace -f -o /dev/null -e inject=openat:error=ENOENT:when=65535 true "
                       "2>/dev/null") == 0;
 }
 
