@@ -117,14 +117,20 @@ TEST_P(TagCommandFaults, KilledAtEveryStepLeavesOldOrNewAndNextRunTidiesUp) {
 }
 
 TEST_P(TagCommandFaults, DiskFullAndFlushErrorsKeepTheOriginal) {
-    int failures = 0;
     for (const char* fault : {"write:error=ENOSPC", "fsync:error=EIO"}) {
+        int failures = 0;
         for (int k = 1;; ++k) {
             SCOPED_TRACE(std::string(fault) + " #" + std::to_string(k));
             std::string err;
             const int status = RunInjected(std::string(fault) + ":when=" + std::to_string(k), &err);
             const auto now = ReadFileBytes(Dir / "foto.jpg");
             EXPECT_EQ(FolderNames(Dir.Path()), Names);
+            if (err.find("SanitizerTool") != std::string::npos) {
+                // The fault hit the sanitizer runtime's own probing writes, not the save.
+                EXPECT_TRUE(now == Old || now == New);
+                Restore();
+                continue;
+            }
             if (status == 0) {
                 EXPECT_EQ(now, New);
                 Restore();
@@ -134,13 +140,52 @@ TEST_P(TagCommandFaults, DiskFullAndFlushErrorsKeepTheOriginal) {
             }
             ++failures;
             EXPECT_EQ(status, 1) << err;
-            EXPECT_EQ(now, Old);
+            // Only the flush of the folder comes after the rename: then the new content is
+            // in place and the message names the folder.
+            EXPECT_EQ(now, err.find("Ordner") != std::string::npos ? New : Old) << err;
             EXPECT_NE(err.find("foto.jpg: "), std::string::npos) << err;
             Restore();
             ASSERT_LT(k, 2000);
         }
+        EXPECT_GT(failures, 0) << fault << " never reached the save";
     }
-    EXPECT_GT(failures, 0);
+}
+
+// A small tmpfs of our own, filled up so that no second copy of the picture fits.
+class TFullDisk {
+public:
+    explicit TFullDisk(const fs::path& mountPoint) : FMountPoint(mountPoint) {
+        fs::create_directory(FMountPoint);
+        FMounted = RunCommand("mount -t tmpfs -o size=1m tmpfs " + ShellQuote(FMountPoint) +
+                              " 2>/dev/null") == 0;
+    }
+    ~TFullDisk() {
+        if (FMounted) RunCommand("umount " + ShellQuote(FMountPoint));
+    }
+    bool Mounted() const { return FMounted; }
+    void Fill() {
+        RunCommand("dd if=/dev/zero of=" + ShellQuote(FMountPoint / "fuell") +
+                   " bs=4k 2>/dev/null");
+    }
+
+private:
+    fs::path FMountPoint;
+    bool FMounted = false;
+};
+
+TEST_P(TagCommandFaults, FullTmpfsKeepsTheOriginal) {
+    const fs::path small = Dir.Path() / "klein";
+    TFullDisk disk(small);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: skipped";
+    const std::string file = (small / "foto.jpg").string();
+    WriteFileBytes(file, Old);
+    disk.Fill();
+    const auto names = FolderNames(small);
+    std::string err;
+    EXPECT_EQ(RunCommand(Cli(Arguments(GetParam(), file)) + " 2>&1 >/dev/null", &err), 1);
+    EXPECT_NE(err.find("foto.jpg: "), std::string::npos) << err;
+    EXPECT_EQ(ReadFileBytes(file), Old);
+    EXPECT_EQ(FolderNames(small), names);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, TagCommandFaults,
