@@ -28,20 +28,40 @@ std::vector<uint8_t> PictureData(const std::string& file) {
     return {};
 }
 
-// exiftool's lines for the main, EXIF, GPS and interoperability directories, without the
-// tags the commands set and the offsets a rewrite moves.
-std::set<std::string> MainTags(const std::string& file) {
+struct TExifView {
+    std::set<std::string> Kept; // main, EXIF, GPS and interoperability tags not set here
+    std::string DateTimeOriginal, Orientation;
+    bool Readable = false;
+};
+
+// What exiftool reads of a file, without the tags the commands set and the offsets a
+// rewrite moves.
+TExifView ReadWithExiftool(const std::string& file) {
     std::string out;
     RunCommand("exiftool -s -G1 -a -n " + ShellQuote(file) + " 2>/dev/null", &out);
     static const std::regex kept(R"(^\[(IFD0|ExifIFD|GPS|InteropIFD)\])");
     static const std::regex edited(
         R"(\] +(DateTimeOriginal|ModifyDate|SubSecTime\w*|UserComment|XPComment|Orientation|)"
         R"(ExifImageWidth|ExifImageHeight|OffsetSchema|Padding) )");
-    std::set<std::string> lines;
+    static const std::regex value(R"(^\[(\w+)\] +(\w+) +: (.*)$)");
+    TExifView view;
     std::istringstream text(out);
-    for (std::string line; std::getline(text, line);)
-        if (std::regex_search(line, kept) && !std::regex_search(line, edited)) lines.insert(line);
-    return lines;
+    for (std::string line; std::getline(text, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, value)) continue;
+        if (m[1] == "ExifIFD" && m[2] == "DateTimeOriginal") view.DateTimeOriginal = m[3];
+        if (m[1] == "IFD0" && m[2] == "Orientation") view.Orientation = m[3];
+        if (m[1] == "IFD0") view.Readable = true;
+        if (std::regex_search(line, kept) && !std::regex_search(line, edited))
+            view.Kept.insert(line);
+    }
+    return view;
+}
+
+// Four quarter turns lead back to the turn the file had; a mirrored or missing
+// orientation is shown as stored, which the turns write as upright.
+std::string OrientationAfterFullTurn(const std::string& before) {
+    return before == "3" || before == "6" || before == "8" ? before : "1";
 }
 
 TEST(TagCommandsCorpus, OnlyTheSetTagsChangeAndPictureDataStays) {
@@ -57,7 +77,7 @@ TEST(TagCommandsCorpus, OnlyTheSetTagsChangeAndPictureDataStays) {
         fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
         const auto original = ReadFileBytes(file);
         const auto picture = PictureData(file);
-        const auto tags = MainTags(file);
+        const auto before = ReadWithExiftool(file);
         if (RunCommand(Cli("settime " + ShellQuote(file) + " '2023-04-05 06:07:08'")) != 0) {
             // An unreadable EXIF block: the file stays as it was.
             EXPECT_EQ(ReadFileBytes(file), original);
@@ -69,10 +89,11 @@ TEST(TagCommandsCorpus, OnlyTheSetTagsChangeAndPictureDataStays) {
             ASSERT_EQ(RunCommand(Cli("rotate " + ShellQuote(file))), 0);
         ++edited;
         EXPECT_EQ(PictureData(file), picture);
-        EXPECT_EQ(MainTags(file), tags);
-        std::string out;
-        RunCommand("exiftool -s3 -n -DateTimeOriginal -Orientation " + ShellQuote(file), &out);
-        EXPECT_EQ(out, "2023:04:05 06:07:08\n1\n");
+        if (!before.Readable) continue; // exiftool cannot read the file itself
+        const auto after = ReadWithExiftool(file);
+        EXPECT_EQ(after.Kept, before.Kept);
+        EXPECT_EQ(after.DateTimeOriginal, "2023:04:05 06:07:08");
+        EXPECT_EQ(after.Orientation, OrientationAfterFullTurn(before.Orientation));
     }
     std::printf("%d files edited, %d refused unchanged\n", edited, refused);
     EXPECT_GT(edited, 0);
