@@ -102,18 +102,25 @@ void TExifData::SaveToStream(TStream& stream) {
     if (makerNote && makerNote->LoadedDataOffset() != 0 && makerNote->DataSize() > 4) {
         makerNoteOffset = makerNote->LoadedDataOffset();
         TExifTag* schema = exif.Find(TagIDs::OffsetSchema);
+        bool schemaUsed = false;
         if (schema && schema->DataType() == TTiffDataType::tdSLong && schema->ElementCount() == 1) {
             int32_t moved;
             std::memcpy(&moved, schema->Data(), 4);
             if (makerNoteOffset - moved > 6) {
                 makerNoteOffset -= moved;
-                const int32_t zero = 0;
-                UpdateQuietly(*schema, &zero);
+                schemaUsed = true;
             }
         }
-        // Below the end of the TIFF header it would overwrite the header: such a maker
-        // note is written like the data of any other tag.
-        if (makerNoteOffset < TiffHeaderSize) makerNoteOffset = 0;
+        // Below the end of the TIFF header it would overwrite the header, and beyond what
+        // one segment carries (a hostile OffsetSchema) the block could never be written:
+        // such a maker note is written like the data of any other tag.
+        if (makerNoteOffset < TiffHeaderSize ||
+            makerNoteOffset + makerNote->DataSize() > MaxJPEGSegmentPayload - int64_t(ExifHeaderSignature.size())) {
+            makerNoteOffset = 0;
+        } else if (schemaUsed) {
+            const int32_t zero = 0;
+            UpdateQuietly(*schema, &zero);
+        }
     }
     const bool keepMakerNote = makerNoteOffset != 0;
     const int64_t makerNoteEnd =

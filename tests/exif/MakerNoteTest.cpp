@@ -226,3 +226,24 @@ TEST(MakerNote, ChangedMakeMakesTheChosenClassRefuse) {
     data->Sections(SK::skExif).Remove(0x927C);
     EXPECT_EQ(data->MakerNoteType(), &TUnrecognizedMakerNote::Class);
 }
+
+// An OffsetSchema that would place the maker note far beyond what one segment carries
+// leaves the note to be written like any other tag's data, instead of a block of gigabytes.
+TEST(MakerNote, HostileOffsetSchemaDoesNotMoveTheNoteOutOfTheBlock) {
+    TNoteFixture f{"Canon", "", false};
+    TTiffBuilder b;
+    f.ExtraExifEntries = {b.Long(0xEA1D, {0xAA000000u}, 9)}; // SLONG -1442840576
+    auto data = LoadWithMakerNote(f, [](uint32_t at) { return TwoEntryDirectory(false, at + TextAfterDirectory); });
+    const TExifTag* schema = data->Sections(SK::skExif).Find(0xEA1D);
+    ASSERT_NE(schema, nullptr);
+
+    Quillet::TMemoryStream block;
+    data->SaveToStream(block);
+    EXPECT_LT(block.Size(), 65533);
+    TExifData reread;
+    block.SetPosition(0);
+    reread.LoadFromStream(block);
+    const TExifTag* note = reread.Sections(SK::skExif).Find(0x927C);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->DataSize(), 2 + 2 * 12 + 4 + 7);
+}
