@@ -20,6 +20,11 @@ struct TCliCommand {
 bool RegisterCommand(const TCliCommand& command);
 const std::vector<TCliCommand>& Commands();
 
+// Splits "[--json] FILE..." into the flag and the files; returns ecUsage (after saying why)
+// for an unknown option or no file, else ecSuccess.
+int ParseJSONAndFiles(const TCliCommand& command, const std::vector<std::string>& args, bool& json,
+                      std::vector<std::string>& files);
+
 // True when args holds "--help" or "-h".
 bool WantsHelp(const std::vector<std::string>& args);
 // Prints "quillet-cli NAME: message" and the usage hint on stderr; returns ecUsage.

@@ -213,17 +213,9 @@ void PrintJSON(const std::string& fileName, const std::string& error,
 }
 
 int Run(const std::vector<std::string>& args) {
-    bool json = false;
+    bool json;
     std::vector<std::string> files;
-    for (const auto& arg : args) {
-        if (arg == "--json")
-            json = true;
-        else if (arg.size() > 1 && arg[0] == '-')
-            return UsageError(Command, "unknown option " + arg);
-        else
-            files.push_back(arg);
-    }
-    if (files.empty()) return UsageError(Command, "no file given");
+    if (const int usage = ParseJSONAndFiles(Command, args, json, files); usage != ecSuccess) return usage;
     // Scripts read these numbers: never the locale's separator.
     FormatSettings().DecimalSeparator = '.';
     int result = ecSuccess;

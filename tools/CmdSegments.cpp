@@ -1,11 +1,13 @@
 // quillet-cli segments: the marker segments at the head of JPEG files.
 
 #include "CliCommand.h"
+#include "exif/Exif.h"
 #include "exif/JPEGUtils.h"
+#include "exif/XMPUtils.h"
 #include "platform/Streams.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 #include <exception>
 
 namespace Quillet::Cli {
@@ -13,15 +15,11 @@ namespace Quillet::Cli {
 namespace {
 using namespace Vexa::Exif;
 
-constexpr char ExifSignature[] = "Exif\0\0";
-constexpr char XMPSignature[] = "http://ns.adobe.com/xap/1.0/";
-
 const char* App1Kind(IFoundJPEGSegment& segment) {
-    const auto size = segment.Data().Size();
-    const char* payload = reinterpret_cast<const char*>(segment.Data().Memory());
-    if (size >= 6 && std::memcmp(payload, ExifSignature, 6) == 0) return " Exif";
-    if (size >= int64_t(sizeof XMPSignature) && std::memcmp(payload, XMPSignature, sizeof XMPSignature) == 0)
-        return " XMP";
+    const std::string_view payload(reinterpret_cast<const char*>(segment.Data().Memory()),
+                                   static_cast<size_t>(segment.Data().Size()));
+    if (payload.starts_with(ExifHeaderSignature)) return " Exif";
+    if (payload.starts_with(XMPSignature)) return " XMP";
     return "";
 }
 

@@ -157,17 +157,9 @@ const TCliCommand Command{
     Run};
 
 int Run(const std::vector<std::string>& args) {
-    bool json = false;
+    bool json;
     std::vector<std::string> files;
-    for (const auto& arg : args) {
-        if (arg == "--json")
-            json = true;
-        else if (arg.size() > 1 && arg[0] == '-')
-            return UsageError(Command, "unknown option " + arg);
-        else
-            files.push_back(arg);
-    }
-    if (files.empty()) return UsageError(Command, "no file given");
+    if (const int usage = ParseJSONAndFiles(Command, args, json, files); usage != ecSuccess) return usage;
     int result = ecSuccess;
     if (json) std::printf("[\n");
     for (size_t i = 0; i < files.size(); ++i) {

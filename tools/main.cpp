@@ -33,6 +33,20 @@ bool WantsHelp(const std::vector<std::string>& args) {
     return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
 }
 
+int ParseJSONAndFiles(const TCliCommand& command, const std::vector<std::string>& args, bool& json,
+                      std::vector<std::string>& files) {
+    json = false;
+    for (const auto& arg : args) {
+        if (arg == "--json")
+            json = true;
+        else if (arg.size() > 1 && arg[0] == '-')
+            return UsageError(command, "unknown option " + arg);
+        else
+            files.push_back(arg);
+    }
+    return files.empty() ? UsageError(command, "no file given") : ecSuccess;
+}
+
 int UsageError(const TCliCommand& command, const std::string& message) {
     std::fprintf(stderr, "quillet-cli %s: %s\nTry 'quillet-cli %s --help'.\n", command.Name, message.c_str(),
                  command.Name);
