@@ -1,7 +1,7 @@
 #include "UKommentar.h"
 
 #include "DialogSupport.h"
-#include "app/core/CommentEdit.h"
+#include "core/CommentEdit.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 #include "UMyShellTree.h"
 
 #include "Texts.h"
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 #include "platform/Exception.h"
 #include "platform/TextFormat.h"
 

@@ -2,8 +2,8 @@
 
 #include "Texts.h"
 #include "UMyShellTree.h"
-#include "app/core/CaptureTimeText.h"
-#include "app/core/FolderScan.h"
+#include "core/CaptureTimeText.h"
+#include "core/FolderScan.h"
 #include "platform/FileOps.h"
 #include "platform/TextConv.h"
 

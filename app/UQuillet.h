@@ -1,8 +1,8 @@
 #pragma once
 // The main window: folder tree, picture list, commands and preview.
 
-#include "app/core/Preview.h"
-#include "app/core/Zusatz.h"
+#include "core/Preview.h"
+#include "core/Zusatz.h"
 
 #include <QFlags>
 #include <QListWidgetItem>

@@ -4,10 +4,10 @@
 #include "Texts.h"
 #include "UQuillet.h"
 #include "UUmbenennen.h"
-#include "app/core/FileCommands.h"
-#include "app/core/RenameJournal.h"
-#include "app/core/Renaming.h"
-#include "app/core/Sorting.h"
+#include "core/FileCommands.h"
+#include "core/RenameJournal.h"
+#include "core/Renaming.h"
+#include "core/Sorting.h"
 #include "platform/FileOps.h"
 
 #include <QApplication>

@@ -6,12 +6,12 @@
 #include "UKommentar.h"
 #include "UQuillet.h"
 #include "UZeiten.h"
-#include "app/core/CaptureTimeEdit.h"
-#include "app/core/CaptureTimeText.h"
-#include "app/core/CommentEdit.h"
-#include "app/core/PictureKind.h"
-#include "app/core/PropertiesReport.h"
-#include "app/core/QuarterTurn.h"
+#include "core/CaptureTimeEdit.h"
+#include "core/CaptureTimeText.h"
+#include "core/CommentEdit.h"
+#include "core/PictureKind.h"
+#include "core/PropertiesReport.h"
+#include "core/QuarterTurn.h"
 #include "exif/Exif.h"
 
 #include <QListWidget>

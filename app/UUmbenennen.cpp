@@ -2,7 +2,7 @@
 
 #include "Texts.h"
 #include "UQuillet.h"
-#include "app/core/FileCommands.h"
+#include "core/FileCommands.h"
 #include "platform/FileOps.h"
 #include "platform/TextConv.h"
 

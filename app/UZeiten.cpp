@@ -2,7 +2,7 @@
 
 #include "DialogSupport.h"
 #include "Texts.h"
-#include "app/core/CaptureTimeEdit.h"
+#include "core/CaptureTimeEdit.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The preview of a 6000 x 4000 photo: decoded for the preview area, against a full-size
 // decode and turn (what a preview without DCT scaling costs) and Qt's own JPEG reader.
 
-#include "app/core/Preview.h"
+#include "core/Preview.h"
 
 #include <QDir>
 #include <QGuiApplication>

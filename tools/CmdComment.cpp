@@ -1,8 +1,8 @@
 // quillet-cli comment: prints or sets the EXIF comment of a JPEG file.
 
 #include "CliCommand.h"
-#include "app/core/CommentEdit.h"
-#include "app/core/PictureKind.h"
+#include "core/CommentEdit.h"
+#include "core/PictureKind.h"
 
 #include <cstdio>
 #include <exception>

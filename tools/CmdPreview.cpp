@@ -1,8 +1,8 @@
 // quillet-cli preview: the picture the window's preview shows for a file.
 
 #include "CliCommand.h"
-#include "app/core/FolderScan.h"
-#include "app/core/Preview.h"
+#include "core/FolderScan.h"
+#include "core/Preview.h"
 #include "formats/PCXPlugin.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "CliCommand.h"
 #include "PictureFolder.h"
-#include "app/core/RenameJournal.h"
-#include "app/core/Renaming.h"
+#include "core/RenameJournal.h"
+#include "core/Renaming.h"
 #include "platform/Exception.h"
 
 #include <cstdio>

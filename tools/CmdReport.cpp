@@ -1,8 +1,8 @@
 // quillet-cli report: the properties report that "Eigenschaften" shows.
 
 #include "CliCommand.h"
-#include "app/core/PictureKind.h"
-#include "app/core/PropertiesReport.h"
+#include "core/PictureKind.h"
+#include "core/PropertiesReport.h"
 #include "platform/FormatSettings.h"
 
 #include <QLocale>

@@ -1,8 +1,8 @@
 // quillet-cli rotate: lossless quarter turns of a JPEG file through its EXIF orientation.
 
 #include "CliCommand.h"
-#include "app/core/PictureKind.h"
-#include "app/core/QuarterTurn.h"
+#include "core/PictureKind.h"
+#include "core/QuarterTurn.h"
 #include "platform/FormatSettings.h"
 
 #include <cstdio>

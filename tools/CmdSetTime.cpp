@@ -1,8 +1,8 @@
 // quillet-cli settime: a new capture time for a picture, as "Aufnahmezeit" gives it.
 
 #include "CliCommand.h"
-#include "app/core/CaptureTimeEdit.h"
-#include "app/core/PictureKind.h"
+#include "core/CaptureTimeEdit.h"
+#include "core/PictureKind.h"
 
 #include <QLocale>
 #include <QString>

@@ -3,9 +3,9 @@
 // it, a progress line for the terminal, and the notice of an interrupted renaming.
 
 #include "CliCommand.h"
-#include "app/core/FolderScan.h"
-#include "app/core/RenameJournal.h"
-#include "app/core/Sorting.h"
+#include "core/FolderScan.h"
+#include "core/RenameJournal.h"
+#include "core/Sorting.h"
 
 #include <chrono>
 #include <cstdio>

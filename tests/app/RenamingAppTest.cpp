@@ -2,8 +2,8 @@
 // the real window.
 
 #include "AppTestSupport.h"
-#include "app/core/RenameJournal.h"
-#include "app/core/Renaming.h"
+#include "core/RenameJournal.h"
+#include "core/Renaming.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "app/core/FolderScan.h"
+#include "core/FolderScan.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "app/core/CaptureTimeEdit.h"
+#include "core/CaptureTimeEdit.h"
 #include "TagFixtures.h"
 #include "platform/DateTime.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/CaptureTimeText.h"
+#include "core/CaptureTimeText.h"
 
 #include <gtest/gtest.h>
 

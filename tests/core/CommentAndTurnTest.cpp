@@ -1,6 +1,6 @@
 #include "TagFixtures.h"
-#include "app/core/CommentEdit.h"
-#include "app/core/QuarterTurn.h"
+#include "core/CommentEdit.h"
+#include "core/QuarterTurn.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The single-file commands without a window: extension case, the single-rename field and
 // target, the trash, and the clipboard contents.
 
-#include "app/core/FileCommands.h"
+#include "core/FileCommands.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/FolderScan.h"
+#include "core/FolderScan.h"
 #include "TestSupport.h"
 #include "platform/Exception.h"
 

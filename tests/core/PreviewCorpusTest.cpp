@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "app/core/Preview.h"
+#include "core/Preview.h"
 #include "platform/Exception.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/core/Preview.h"
+#include "core/Preview.h"
 #include "TestSupport.h"
 #include "platform/Exception.h"
 

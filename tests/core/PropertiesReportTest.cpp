@@ -1,4 +1,4 @@
-#include "app/core/PropertiesReport.h"
+#include "core/PropertiesReport.h"
 #include "TagFixtures.h"
 #include "exif/Exif.h"
 #include "platform/DateTime.h"

@@ -1,8 +1,8 @@
 // Numbered renaming: names from patterns, the two passes of moves, what is reported when a
 // move fails, and the journal that lets an interrupted renaming be finished or undone.
 
-#include "app/core/Renaming.h"
-#include "app/core/RenameJournal.h"
+#include "core/Renaming.h"
+#include "core/RenameJournal.h"
 #include "platform/Exception.h"
 
 #include "TestSupport.h"

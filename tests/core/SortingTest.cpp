@@ -1,7 +1,7 @@
 // Ordering the list: the locale's alphabetical rule and the chronological rule, through
 // the insertion sort the window uses.
 
-#include "app/core/Sorting.h"
+#include "core/Sorting.h"
 
 #include <gtest/gtest.h>
 
