@@ -9,6 +9,7 @@
 #include "core/Renaming.h"
 #include "core/Sorting.h"
 #include "platform/FileOps.h"
+#include "platform/UserFolders.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -52,9 +53,9 @@ void TForm1::Button2Click() {
                              this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(ProgressDelayMs);
-    const TRenameResult result =
-        RunRenaming(FolderPath, PlanNumberedRenaming(numbers, names), DefaultJournalFolder(),
-                    [&progress](int done, int) { progress.setValue(done); });
+    const TRenameResult result = RunRenaming(
+        FolderPath, PlanNumberedRenaming(numbers, names), DefaultJournalFolder(UserStateFolder()),
+        [&progress](int done, int) { progress.setValue(done); });
     // Cleared once the moves ran: a journal that could not be written moved nothing.
     OrderChanged = false;
     for (int i = 0; i < count; ++i)
@@ -64,7 +65,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::OfferRenameRecovery() {
-    const auto pending = FindPendingRenaming(DefaultJournalFolder(), FolderPath);
+    const auto pending = FindPendingRenaming(DefaultJournalFolder(UserStateFolder()), FolderPath);
     if (!pending) return;
     const int answer = CenteredMessageDlg(
         QString::fromStdString(PendingRenamingText(*pending)) + "\n\r" +
@@ -166,7 +167,7 @@ void TForm1::Lschen1Click() {
 }
 
 bool TForm1::DeleteToRecycleBin(const std::string& fileName) {
-    return MoveFileToTrash(fileName);
+    return MoveFileToTrash(fileName, UserDataFolder());
 }
 
 void TForm1::Kopieren1Click() {
