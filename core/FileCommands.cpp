@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -24,6 +25,8 @@ constexpr const char* GnomeCopiedFilesType = "x-special/gnome-copied-files";
 
 // Tries for a free name in a trash before giving up.
 constexpr int TrashNameAttempts = 1000;
+// The longest file name (in bytes) that Linux file systems take.
+constexpr size_t MaxFileNameBytes = 255;
 // The sticky bit that a shared .Trash folder of a mount must carry.
 constexpr mode_t StickyBit = S_ISVTX;
 
@@ -84,6 +87,10 @@ bool MoveIntoTrash(const std::string& from, const std::string& to) {
     return !StatOf(to, info) && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+std::string SystemReason(int error) {
+    return std::strerror(error);
+}
+
 std::string TrashInfoText(const std::string& fullName) {
     const QByteArray path = QByteArray::fromStdString(fullName).toPercentEncoding("/");
     const QString date = QDateTime::currentDateTime().toString(Qt::ISODate);
@@ -122,12 +129,17 @@ std::string SingleRenameTarget(std::string_view typed, std::string_view oldName)
     return (name.empty() ? std::string("x") : std::string(name)) + ExtensionOf(oldName);
 }
 
-bool MoveFileToTrash(const std::string& fullName) {
+bool MoveFileToTrash(const std::string& fullName, int* error) {
+    // Notes the system's reason of the step that failed, before any tidying can change it.
+    const auto fail = [error](int code) {
+        if (error) *error = code;
+        return false;
+    };
     struct stat file {};
-    if (!StatOf(fullName, file)) return false;
+    if (!StatOf(fullName, file)) return fail(errno);
     const std::string trash = TrashFolderFor(fullName, file.st_dev);
     if (trash.empty() || !MakeFolder(trash + "/files") || !MakeFolder(trash + "/info"))
-        return false;
+        return fail(errno);
     const std::string name = std::filesystem::path(fullName).filename().string();
     const std::string info = TrashInfoText(fullName);
     for (int attempt = 0; attempt < TrashNameAttempts; ++attempt) {
@@ -137,16 +149,30 @@ bool MoveFileToTrash(const std::string& fullName) {
         const int fd = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            return false;
+            return fail(errno);
         }
         const bool written = ::write(fd, info.data(), info.size()) == ssize_t(info.size());
-        const bool closed = ::close(fd) == 0;
-        if (written && closed && MoveIntoTrash(fullName, trash + "/files/" + trashName))
-            return true;
+        int code = written ? 0 : (errno ? errno : EIO);
+        if (::close(fd) != 0 && code == 0) code = errno;
+        if (code == 0 && MoveIntoTrash(fullName, trash + "/files/" + trashName)) return true;
+        if (code == 0) code = errno;
         ::unlink(infoFile.c_str());
-        return false;
+        return fail(code);
     }
-    return false;
+    return fail(EEXIST);
+}
+
+std::string SingleRenameFailureText(const std::string& newName, int error) {
+    if (newName.find('/') != std::string::npos) return Texts::SNameHasSlash;
+    if (newName.size() > MaxFileNameBytes) return Texts::SNameTooLong;
+    if (error == EEXIST) return Texts::SNameTaken;
+    return Texts::SRenameFailed + SystemReason(error);
+}
+
+std::string DeleteFailureText(int error) {
+    // Without a reason of the system the old guess stands.
+    if (error == 0) return Texts::SDeleteFailed;
+    return Texts::SDeleteFailedBecause + SystemReason(error);
 }
 
 std::unique_ptr<QMimeData> FileClipboardData(const std::string& fullName) {

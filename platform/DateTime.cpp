@@ -3,6 +3,7 @@
 #include "Exception.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -140,6 +141,10 @@ bool LocalDateTimeToUnix(TDateTime value, time_t& seconds) {
     TDateParts d;
     TTimeParts t;
     DecodeDateTime(value, d, t);
+    const auto wallTime = [](const tm& local) {
+        return std::array<int, 6>{local.tm_year, local.tm_mon, local.tm_mday,
+                                  local.tm_hour, local.tm_min, local.tm_sec};
+    };
     tm local{};
     local.tm_year = d.Year - 1900;
     local.tm_mon = d.Month - 1;
@@ -148,10 +153,28 @@ bool LocalDateTimeToUnix(TDateTime value, time_t& seconds) {
     local.tm_min = t.Minute;
     local.tm_sec = t.Second;
     local.tm_isdst = -1;
+    const std::array<int, 6> wanted = wallTime(local);
     errno = 0;
     const time_t result = mktime(&local);
     if (result == static_cast<time_t>(-1) && errno != 0) return false;
-    seconds = result;
+    tm back{};
+    if (localtime_r(&result, &back) && wallTime(back) == wanted) {
+        seconds = result;
+        return true;
+    }
+    // A time that daylight saving skips: the first instant whose local time is not
+    // earlier, that is the moment the clocks jumped. No jump is longer than a day.
+    time_t low = result - time_t(SecsPerDay), high = result + time_t(SecsPerDay);
+    while (low < high) {
+        const time_t middle = low + (high - low) / 2;
+        tm at{};
+        if (!localtime_r(&middle, &at)) return false;
+        if (wallTime(at) < wanted)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    seconds = low;
     return true;
 }
 

@@ -31,7 +31,7 @@ int Run(const std::vector<std::string>& args) {
     try {
         TDateTime captureTime = 0;
         struct stat info {};
-        if (!IsJPEGFileName(fileName)) {
+        if (!IsJPEGName(fileName)) {
             if (stat(fileName.c_str(), &info) != 0) {
                 ReportFileError(fileName, "Datei nicht gefunden");
                 return ecFileFailed;
