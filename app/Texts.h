@@ -44,8 +44,7 @@ inline constexpr const char* SOrderNotAppliedLines =
     "umbenennen\" geklickt.\n\rDiese Änderung wurde also nicht in den Bilddateien "
     "durchgeführt!";
 inline constexpr const char* SQuitAnyway = "Soll ich das Programm jetzt trotzdem beenden?";
-inline constexpr const char* SReadAgainAnyway =
-    "Soll ich jetzt trotzdem einen Ordner einlesen?";
+inline constexpr const char* SReadAgainAnyway = "Soll ich jetzt trotzdem einen Ordner einlesen?";
 // In the status bar while a folder takes long to read; %1 is the count read so far.
 inline constexpr const char* SScanProgress = "Bilder werden eingelesen: %1";
 

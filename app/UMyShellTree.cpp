@@ -115,14 +115,17 @@ void TMyShellTree::SelectStartFolder(const QString& settingsFile) {
         // The desktop holds every folder on the systems this tool came from; here the tree
         // starts at the nearest of desktop, home and the whole file system that holds the
         // current folder, so that the start never fails and shows where the photos are.
+        const QString current = CleanAbsolute(currentFolder);
         for (const QString& root : {QString::fromLatin1(DefaultRoot), QDir::homePath(),
                                     QString::fromLatin1(FileSystemRoot)}) {
+            const QString folder = CleanAbsolute(RootFolderFor(root));
+            if (!QFileInfo(folder).isDir() || !IsInside(current, folder)) continue;
             try {
                 SetRoot(root);
                 SetPath(currentFolder);
-                break;
             } catch (const std::exception&) {
             }
+            break;
         }
     }
     if (Path().isEmpty()) {
@@ -153,9 +156,12 @@ void TMyShellTree::SetPath(const QString& path) {
     const QString folder = CleanAbsolute(path);
     if (path.isEmpty() || !QFileInfo(folder).isDir() || !IsInside(folder, FRootFolder))
         RaiseNotSelectable(path);
-    const QModelIndex index = FFilter->mapFromSource(FModel->index(folder));
+    // Persistent: selecting reads the folder, and while a large folder is read the window
+    // handles events, among them the model's own loading of folders.
+    const QPersistentModelIndex index = FFilter->mapFromSource(FModel->index(folder));
     if (!index.isValid()) RaiseNotSelectable(path);
     setCurrentIndex(index);
+    if (!index.isValid()) return;
     scrollTo(index);
     expand(index);
 }

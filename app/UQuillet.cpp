@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -74,6 +75,9 @@ constexpr int ButtonsToPreviewGap = Image1Bounds.top() - Button4Bounds.bottom() 
 // The smallest list and preview that the window keeps when it is made small.
 constexpr QSize MinListSize{120, 120};
 constexpr QSize MinPreviewSize{160, 120};
+// A folder read within this time is listed without handling events in between, which is
+// the common case and the safest; a longer read keeps the window alive meanwhile.
+constexpr std::chrono::milliseconds ScanQuietWait{200};
 // A folder that takes longer to read shows the wait cursor and its progress.
 constexpr int ScanFeedbackDelayMs = 500;
 constexpr int ScanProgressIntervalMs = 100;
@@ -129,9 +133,7 @@ public:
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        FGrab = event->position().toPoint().x();
-    }
+    void mousePressEvent(QMouseEvent* event) override { FGrab = event->position().toPoint().x(); }
     void mouseMoveEvent(QMouseEvent* event) override {
         if (event->buttons() & Qt::LeftButton)
             FMoved(mapToParent(event->position().toPoint()).x() - FGrab);
@@ -166,6 +168,10 @@ struct TScanJob {
     void WaitUntilDone() {
         std::unique_lock lock(Mutex);
         Finished.wait(lock, [this] { return Done; });
+    }
+    bool WaitUntilDone(std::chrono::milliseconds limit) {
+        std::unique_lock lock(Mutex);
+        return Finished.wait_for(lock, limit, [this] { return Done; });
     }
 };
 
@@ -429,9 +435,9 @@ void TForm1::FormResize() {
                    std::max(previewTop + MinPreviewSize.height(),
                             ListBox1Bounds.top() + MinListSize.height()) +
                        ResizeMargin + statusHeight);
-    FListWidth = std::clamp(FListWidth, MinListSize.width(),
-                            std::max(MinListSize.width(),
-                                     width() - listLeft - SplitterWidth - rightWidth));
+    FListWidth =
+        std::clamp(FListWidth, MinListSize.width(),
+                   std::max(MinListSize.width(), width() - listLeft - SplitterWidth - rightWidth));
 
     StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
     const int statusTop = StatusBar1->y();
@@ -559,8 +565,10 @@ std::vector<TScannedPicture> TForm1::ScanKeepingWindowAlive(const std::string& f
         waitCursor = true;
         SetStatusPanelText(2, QString::fromUtf8(Texts::SScanProgress).arg(job->Read.load()));
     });
-    progress.start(ScanProgressIntervalMs);
-    loop.exec();
+    if (!job->WaitUntilDone(ScanQuietWait)) {
+        progress.start(ScanProgressIntervalMs);
+        loop.exec();
+    }
     worker.join();
     progress.stop();
     if (waitCursor) {

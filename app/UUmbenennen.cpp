@@ -70,9 +70,9 @@ void AForm::OkClick() {
         Succeeded = true;
     } else {
         // A plain message, centred on the screen rather than on the window.
-        QMessageBox box(QMessageBox::Information, QString::fromUtf8(Texts::SMsgDlgInformation),
-                        QString::fromStdString(SingleRenameFailureText(newName, error))
-                            .replace("\n\r", "\n"));
+        QMessageBox box(
+            QMessageBox::Information, QString::fromUtf8(Texts::SMsgDlgInformation),
+            QString::fromStdString(SingleRenameFailureText(newName, error)).replace("\n\r", "\n"));
         box.addButton(QString::fromUtf8(Texts::SMsgDlgOK), QMessageBox::AcceptRole);
         box.exec();
         Succeeded = false;

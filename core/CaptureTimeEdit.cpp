@@ -6,9 +6,9 @@
 #include "platform/Exception.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTime>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -47,12 +47,21 @@ QStringList DateFormats(const QLocale& locale) {
     return formats;
 }
 
-// The locale's long time form, also without its seconds.
+// The locale's long time form, also without its seconds; each also with the hour written
+// without a leading zero ("7:05").
 QStringList TimeFormats(const QLocale& locale) {
     const QString withSeconds = LongTimeFormatWithoutZone(locale);
     QString withoutSeconds = withSeconds;
     withoutSeconds.replace(QRegularExpression(QStringLiteral("[^Hhm]*ss?")), QString());
-    return {withSeconds, withoutSeconds};
+    QStringList formats;
+    for (const QString& format : {withSeconds, withoutSeconds}) {
+        QString lenient = format;
+        lenient.replace(QLatin1String("HH"), QLatin1String("H"))
+            .replace(QLatin1String("hh"), QLatin1String("h"));
+        formats << format << lenient;
+    }
+    formats.removeDuplicates();
+    return formats;
 }
 
 // Date and time are read apart, as calendar values: a local time that daylight saving
@@ -65,7 +74,7 @@ bool ParseDate(const QString& text, const QLocale& locale, QDate& date) {
             date = date.addYears(100);
         return true;
     }
-    date = QDate::fromString(text, Qt::ISODate);
+    date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     return date.isValid();
 }
 

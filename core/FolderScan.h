@@ -36,8 +36,9 @@ struct TScannedPicture {
 using TScanProgress = std::function<void(int picturesRead)>;
 
 // The pictures of folderPath (ending in "/") in name order, the order of "alphab.
-// sortieren" (names that rule counts as equal in the order of their bytes). Hidden files and everything but regular files (or links to them) are skipped. A folder
-// that cannot be read yields an empty list.
+// sortieren" (names that rule counts as equal in the order of their bytes). Hidden files and
+// everything but regular files (or links to them) are skipped. A folder that cannot be read yields
+// an empty list.
 std::vector<TScannedPicture>
 ScanPictureFolder(const std::string& folderPath,
                   const TCaptureInfoReader& readCaptureInfo = ReadJPEGCaptureInfo,

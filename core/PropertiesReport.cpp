@@ -47,7 +47,8 @@ std::string ExifPropertiesReport(const TExifData& exif, const QLocale& locale) {
     r += "Position: " + exif.GPSLatitude().AsString() + " ,  " + exif.GPSLongitude().AsString() +
          LineEnd;
     // The capture time, as the list shows it; DateTime is the time of the last change.
-    const TDateTime captured = exif.DateTimeOriginal() != 0 ? exif.DateTimeOriginal() : exif.DateTime();
+    const TDateTime captured =
+        exif.DateTimeOriginal() != 0 ? exif.DateTimeOriginal() : exif.DateTime();
     r += "Aufnahmedatum: " + DateText(captured, locale) + LineEnd;
     r += "Digitalisierungsdatum: " + DateText(exif.DateTimeDigitized(), locale) + LineEnd;
     r += LineEnd;

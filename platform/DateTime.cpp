@@ -32,7 +32,9 @@ void Split(TDateTime value, int64_t& days, int64_t& msecs) {
 }
 } // namespace
 
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -62,13 +64,15 @@ bool TryEncodeDateTime(int y, int m, int d, int h, int n, int s, int ms, TDateTi
 
 TDateTime EncodeDate(int y, int m, int d) {
     TDateTime result;
-    if (!TryEncodeDate(y, m, d, result)) throw EConvertError("Ungültiges Argument für Datumskodierung");
+    if (!TryEncodeDate(y, m, d, result))
+        throw EConvertError("Ungültiges Argument für Datumskodierung");
     return result;
 }
 
 TDateTime EncodeTime(int h, int n, int s, int ms) {
     TDateTime result;
-    if (!TryEncodeTime(h, n, s, ms, result)) throw EConvertError("Ungültiges Argument für Zeitkodierung");
+    if (!TryEncodeTime(h, n, s, ms, result))
+        throw EConvertError("Ungültiges Argument für Zeitkodierung");
     return result;
 }
 
@@ -118,7 +122,9 @@ TDateTime TimeOf(TDateTime value) {
     return static_cast<double>(msecs) / MSecsPerDay;
 }
 
-int MilliSecondOf(TDateTime value) { return DecodeTime(value).MilliSecond; }
+int MilliSecondOf(TDateTime value) {
+    return DecodeTime(value).MilliSecond;
+}
 
 TDateTime Now() {
     timespec ts{};
