@@ -4,6 +4,9 @@
 #include <QDialog>
 #include <QFont>
 #include <QFontDatabase>
+#include <QPushButton>
+
+#include <algorithm>
 
 namespace Quillet {
 
@@ -13,6 +16,10 @@ inline constexpr int DialogButtonHeight = 25;
 inline constexpr int DialogTextMargin = 5;
 inline constexpr int DialogBottomSpace = 50;
 inline constexpr int DialogButtonBottomGap = 10;
+// The width of a new form of the toolkit the dialogs were designed in.
+inline constexpr int DefaultDialogWidth = 320;
+// Space kept right of and below the children of a dialog placed by hand.
+inline constexpr int DialogEdgeSpace = 10;
 
 // A dialog with the main window as owner, at an explicit screen point, in the default
 // face at 12 points.
@@ -24,6 +31,21 @@ inline void SetUpDialog(QDialog& dialog, const QString& caption, int left, int t
     dialog.setFont(font);
     dialog.resize(width, height);
     dialog.move(left, top);
+}
+
+// The designed button size, larger where the caption needs it in the font at hand.
+inline QSize DialogButtonSize(const QPushButton& button) {
+    return QSize(DialogButtonWidth, DialogButtonHeight).expandedTo(button.sizeHint());
+}
+
+// Grows a dialog whose children are placed by hand until all of them lie inside it: a
+// size fixed before show() knows nothing of the font that the desktop gives it.
+inline void GrowToShowChildren(QWidget& dialog) {
+    QRect needed;
+    for (const QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        needed |= child->geometry();
+    dialog.resize(std::max(dialog.width(), needed.right() + 1 + DialogEdgeSpace),
+                  std::max(dialog.height(), needed.bottom() + 1 + DialogEdgeSpace));
 }
 
 } // namespace Quillet

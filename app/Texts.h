@@ -37,10 +37,16 @@ inline constexpr const char* SCaptureTimePrefix = "Aufnahmezeit: ";
 
 // Line breaks inside message texts are written as a line feed followed by a carriage
 // return; the message dialog shows each as one line break.
-inline constexpr const char* SOrderNotApplied =
+// The question before an order that was not applied is lost: these lines, then what is
+// about to happen.
+inline constexpr const char* SOrderNotAppliedLines =
     "Sie haben die Reihenfolge der Bilder verändert, aber danach nicht auf \"alle "
     "umbenennen\" geklickt.\n\rDiese Änderung wurde also nicht in den Bilddateien "
-    "durchgeführt!\n\rSoll ich das Programm jetzt trotzdem beenden?";
+    "durchgeführt!";
+inline constexpr const char* SQuitAnyway = "Soll ich das Programm jetzt trotzdem beenden?";
+inline constexpr const char* SReadAgainAnyway = "Soll ich jetzt trotzdem einen Ordner einlesen?";
+// In the status bar while a folder takes long to read; %1 is the count read so far.
+inline constexpr const char* SScanProgress = "Bilder werden eingelesen: %1";
 
 // Captions and buttons of the message dialog.
 inline constexpr const char* SMsgDlgWarning = "Warnung";

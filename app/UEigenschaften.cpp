@@ -12,7 +12,7 @@ TEigenschaftenForm::TEigenschaftenForm(QWidget* owner, int left, int top, const 
     : QDialog(owner), ReportRef(report) {
     SetUpDialog(*this, QStringLiteral("Eigenschaften"), left, top, 400, 460);
     OkButton = new QPushButton(QStringLiteral("Ok"), this);
-    OkButton->resize(DialogButtonWidth, DialogButtonHeight);
+    OkButton->resize(DialogButtonSize(*OkButton));
     OkButton->setAutoDefault(false);
     ReportMemo = new QPlainTextEdit(this);
     ReportMemo->move(DialogTextMargin, DialogTextMargin);
@@ -23,6 +23,9 @@ TEigenschaftenForm::TEigenschaftenForm(QWidget* owner, int left, int top, const 
     ReportMemo->setPlainText(QString::fromStdString(ReportRef).remove(QLatin1Char('\r')));
     ReportMemo->installEventFilter(this);
     connect(OkButton, &QPushButton::clicked, this, &TEigenschaftenForm::OkClick);
+    // Never so small that the layout rule puts the button off the dialog's edge.
+    setMinimumSize(OkButton->width() + 4 * DialogButtonBottomGap,
+                   DialogBottomSpace + 2 * OkButton->height());
     DialogResize();
 }
 

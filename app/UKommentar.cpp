@@ -13,9 +13,9 @@ TKommentarForm::TKommentarForm(QWidget* owner, int left, int top, std::string& c
     : QDialog(owner), CommentRef(comment) {
     SetUpDialog(*this, QStringLiteral("Kommentar"), left, top, 400, 300);
     OkButton = new QPushButton(QStringLiteral("Ok"), this);
-    OkButton->resize(DialogButtonWidth, DialogButtonHeight);
+    OkButton->resize(DialogButtonSize(*OkButton));
     EscButton = new QPushButton(QStringLiteral("Esc"), this);
-    EscButton->resize(DialogButtonWidth, DialogButtonHeight);
+    EscButton->resize(DialogButtonSize(*EscButton));
     // Enter makes a line break in the text; the dialog has no key for "Ok".
     OkButton->setAutoDefault(false);
     EscButton->setAutoDefault(false);
@@ -27,6 +27,9 @@ TKommentarForm::TKommentarForm(QWidget* owner, int left, int top, std::string& c
     CommentMemo->installEventFilter(this);
     connect(OkButton, &QPushButton::clicked, this, &TKommentarForm::OkClick);
     connect(EscButton, &QPushButton::clicked, this, &TKommentarForm::EscClick);
+    // Never so small that the layout rule puts a button off the dialog's edge.
+    setMinimumSize(2 * OkButton->width() + 4 * DialogButtonBottomGap,
+                   DialogBottomSpace + 2 * OkButton->height());
     DialogResize();
 }
 

@@ -112,14 +112,20 @@ void TMyShellTree::SelectStartFolder(const QString& settingsFile) {
         SetRoot(SettingOr(settingsFile, SettingsRootKey, QString::fromLatin1(DefaultRoot)));
         SetPath(SettingOr(settingsFile, SettingsPathKey, currentFolder));
     } catch (const std::exception&) {
-        // The desktop holds every folder on the systems this tool came from; here a
-        // desktop folder that does not hold the current folder gives way to the whole
-        // file system, so that the start never fails.
-        try {
-            SetRoot(QString::fromLatin1(DefaultRoot));
-            SetPath(currentFolder);
-        } catch (const std::exception&) {
-            SetRoot(QString::fromLatin1(FileSystemRoot));
+        // The desktop holds every folder on the systems this tool came from; here the tree
+        // starts at the nearest of desktop, home and the whole file system that holds the
+        // current folder, so that the start never fails and shows where the photos are.
+        const QString current = CleanAbsolute(currentFolder);
+        for (const QString& root : {QString::fromLatin1(DefaultRoot), QDir::homePath(),
+                                    QString::fromLatin1(FileSystemRoot)}) {
+            const QString folder = CleanAbsolute(RootFolderFor(root));
+            if (!QFileInfo(folder).isDir() || !IsInside(current, folder)) continue;
+            try {
+                SetRoot(root);
+                SetPath(currentFolder);
+            } catch (const std::exception&) {
+            }
+            break;
         }
     }
     if (Path().isEmpty()) {
@@ -150,9 +156,12 @@ void TMyShellTree::SetPath(const QString& path) {
     const QString folder = CleanAbsolute(path);
     if (path.isEmpty() || !QFileInfo(folder).isDir() || !IsInside(folder, FRootFolder))
         RaiseNotSelectable(path);
-    const QModelIndex index = FFilter->mapFromSource(FModel->index(folder));
+    // Persistent: selecting reads the folder, and while a large folder is read the window
+    // handles events, among them the model's own loading of folders.
+    const QPersistentModelIndex index = FFilter->mapFromSource(FModel->index(folder));
     if (!index.isValid()) RaiseNotSelectable(path);
     setCurrentIndex(index);
+    if (!index.isValid()) return;
     scrollTo(index);
     expand(index);
 }
@@ -169,7 +178,7 @@ void TMyShellTree::PathEditKeyDown(int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) ApplyEditPath();
 }
 
-void TMyShellTree::ApplyEditPath() {
+void TMyShellTree::ApplyEditPath(bool moveFocus) {
     // Moving the focus to the tree makes the field lose it, which applies the path again.
     if (FApplyingEditPath) return;
     FApplyingEditPath = true;
@@ -179,8 +188,9 @@ void TMyShellTree::ApplyEditPath() {
     } catch (const std::exception&) {
         PathEdit->setText(previous);
     }
-    setFocus(Qt::OtherFocusReason);
+    if (moveFocus) setFocus(Qt::OtherFocusReason);
     FApplyingEditPath = false;
+    emit PathApplied();
 }
 
 bool TMyShellTree::eventFilter(QObject* watched, QEvent* event) {
@@ -193,9 +203,10 @@ bool TMyShellTree::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Switching to another window or opening a menu is no leaving of the field.
+        // Switching to another window or opening a menu is no leaving of the field. The
+        // focus stays where the user put it (Shift+Tab, a click), not in the tree.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            ApplyEditPath();
+            ApplyEditPath(false);
     }
     return false;
 }

@@ -34,10 +34,17 @@ public:
     void TreeChange();
     void TreeLabelEdited();
     void PathEditKeyDown(int key);
-    void ApplyEditPath();
+    // Selects the folder typed into the path field, or puts the tree's path back when it
+    // cannot; then the keyboard focus goes to the tree unless moveFocus is false.
+    void ApplyEditPath(bool moveFocus = true);
 
     // The path field that follows the selection; not owned.
     QLineEdit* const PathEdit;
+
+signals:
+    // The user has applied the path field (Enter, Tab, leaving it): the tree's path is the
+    // folder the user chose, also when it was selected before.
+    void PathApplied();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,16 +3,23 @@
 #include "Texts.h"
 #include "UMyShellTree.h"
 #include "core/CaptureTimeText.h"
-#include "core/FolderScan.h"
 #include "platform/FileOps.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDrag>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,10 +27,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace Quillet {
 
@@ -53,6 +62,25 @@ constexpr int FolderTreeFontPoints = 10;
 constexpr int Edit1FontPoints = 10;
 // Space kept between the status bar or the right edge and the controls that grow.
 constexpr int ResizeMargin = 5;
+// Gaps of the command area at the start geometry, kept when controls grow with the font.
+constexpr int SplitterWidth = Image1Bounds.left() - ListBox1Bounds.right() - 1;
+constexpr int CommandColumnOffset = Button2Bounds.left() - Image1Bounds.left();
+constexpr int CommandColumnGap = Button3Bounds.left() - Button2Bounds.right() - 1;
+constexpr int Edit1RightGap = LabeledEdit1Bounds.left() - Edit1Bounds.right() - 1;
+constexpr int LabelToEditGap = LabeledEdit1Bounds.top() - LabeledEdit1LabelBounds.bottom() - 1;
+constexpr int EditToButtonGap = Button2Bounds.top() - LabeledEdit1Bounds.bottom() - 1;
+constexpr int RightButtonGap = Button3Bounds.top() - Button1Bounds.bottom() - 1;
+constexpr int LeftButtonGap = Button4Bounds.top() - Button2Bounds.bottom() - 1;
+constexpr int ButtonsToPreviewGap = Image1Bounds.top() - Button4Bounds.bottom() - 1;
+// The smallest list and preview that the window keeps when it is made small.
+constexpr QSize MinListSize{120, 120};
+constexpr QSize MinPreviewSize{160, 120};
+// A folder read within this time is listed without handling events in between, which is
+// the common case and the safest; a longer read keeps the window alive meanwhile.
+constexpr std::chrono::milliseconds ScanQuietWait{200};
+// A folder that takes longer to read shows the wait cursor and its progress.
+constexpr int ScanFeedbackDelayMs = 500;
+constexpr int ScanProgressIntervalMs = 100;
 // The popup menu opens this far right of the mouse.
 constexpr int PopupOffsetX = 15;
 // Marks a drag of a list entry; the entry itself travels in DragIndex.
@@ -96,15 +124,56 @@ QAction* MakeMenuItem(QMenu* menu, const char* caption) {
     return menu->addAction(QString::fromUtf8(caption));
 }
 
-class TWaitCursor {
+// The edge the user drags to share the width between the list and the preview.
+class TSplitterHandle : public QWidget {
 public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
+    TSplitterHandle(QWidget* parent, std::function<void(int x)> moved)
+        : QWidget(parent), FMoved(std::move(moved)) {
+        setCursor(Qt::SplitHCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { FGrab = event->position().toPoint().x(); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (event->buttons() & Qt::LeftButton)
+            FMoved(mapToParent(event->position().toPoint()).x() - FGrab);
+    }
+
+private:
+    std::function<void(int x)> FMoved;
+    int FGrab = 0;
 };
 
+// Raised through the scan's progress report to stop a scan that a newer one replaced.
+struct TScanCancelled {};
+
 } // namespace
+
+// A folder scan on a thread of its own, so that the window repaints and takes the user's
+// clicks while a large folder is read.
+struct TScanJob {
+    std::atomic<bool> Cancelled{false};
+    std::atomic<int> Read{0};
+    std::vector<TScannedPicture> Pictures;
+    std::mutex Mutex;
+    std::condition_variable Finished;
+    bool Done = false;
+
+    void Finish(std::vector<TScannedPicture> pictures) {
+        std::lock_guard lock(Mutex);
+        Pictures = std::move(pictures);
+        Done = true;
+        Finished.notify_all();
+    }
+    void WaitUntilDone() {
+        std::unique_lock lock(Mutex);
+        Finished.wait(lock, [this] { return Done; });
+    }
+    bool WaitUntilDone(std::chrono::milliseconds limit) {
+        std::unique_lock lock(Mutex);
+        return Finished.wait_for(lock, limit, [this] { return Done; });
+    }
+};
 
 TPictureItem::TPictureItem(std::string fileName, std::unique_ptr<TZusatz> zusatz)
     : QListWidgetItem(QString::fromStdString(BytesToDisplayText(fileName))),
@@ -198,20 +267,35 @@ void TForm1::CreateControls() {
     Panel1 = new QWidget(this);
     Panel1->setGeometry(Panel1Bounds);
 
+    FListWidth = ListBox1Bounds.width();
+    ListSplitter = new TSplitterHandle(this, [this](int x) { MoveListEdge(x); });
+    ListSplitter->setGeometry(ListBox1Bounds.right() + 1, ListBox1Bounds.top(), SplitterWidth,
+                              ListBox1Bounds.height());
+
+    // The path field comes just before the tree, where Enter and Tab in it send the focus,
+    // so that Tab reaches every control.
     setTabOrder(ListBox1, Button2);
-    setTabOrder(Button2, Edit1);
-    setTabOrder(Edit1, Button3);
+    setTabOrder(Button2, Button3);
     setTabOrder(Button3, LabeledEdit1);
     setTabOrder(LabeledEdit1, Button1);
     setTabOrder(Button1, Button4);
     setTabOrder(Button4, Button5);
+    setTabOrder(Button5, Edit1);
 }
 
 void TForm1::ConnectEvents() {
     auto guarded = [this](void (TForm1::*handler)()) {
         return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };
     };
+    // Qt tells a typed change (textEdited) just before the change itself.
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { FPathTyped = true; });
     connect(Edit1, &QLineEdit::textChanged, this, guarded(&TForm1::Edit1Change));
+    connect(ListBox1, &QListWidget::currentItemChanged, this, guarded(&TForm1::ListBox1Click));
+    auto* readAgain = new QAction(this);
+    readAgain->setShortcut(Qt::Key_F5);
+    connect(readAgain, &QAction::triggered, this,
+            [this] { RunGuarded([this] { OpenFolder(FolderPath, true); }); });
+    addAction(readAgain);
     connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     connect(Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
     connect(Button3, &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
@@ -237,42 +321,149 @@ void TForm1::FormCreate(const QString& settingsFile) {
     ShownIndex = -1;
     // The tree selects its start folder while it is built, which fills the list.
     FolderTree = new TMyShellTree(Panel1, Edit1, settingsFile);
-    setTabOrder(Button5, FolderTree);
+    connect(FolderTree, &TMyShellTree::PathApplied, this, [this] {
+        RunGuarded([this] {
+            const std::string folder = QFile::encodeName(FolderTree->Path()).toStdString();
+            if (!folder.empty()) OpenFolder(folder.back() == '/' ? folder : folder + '/');
+        });
+    });
+    setTabOrder(Edit1, FolderTree);
     FolderTree->setFont(QFont(formFont.family(), FolderTreeFontPoints));
     Edit1->setFont(QFont(formFont.family(), Edit1FontPoints));
     // The status bar keeps the desktop's own font, as status bars do.
     StatusBar1->setFont(QApplication::font());
-    // The caption label grows with its text in whatever font the desktop has.
-    LabeledEdit1Label->resize(
-        std::max(LabeledEdit1Label->width(), LabeledEdit1Label->sizeHint().width()),
-        LabeledEdit1Label->height());
 
     FolderPath = QFile::encodeName(FolderTree->Path()).toStdString();
     if (FolderPath.empty() || FolderPath.back() != '/') FolderPath += '/';
     resize(FormWidth, FormHeight);
+    // Places the controls also before the window is first shown.
+    FormResize();
+    ListBox1->setFocus();
 }
 
 void TForm1::Edit1Change() {
+    const bool typed = std::exchange(FPathTyped, false);
+    if (FRestoringFolder) return;
     if (Edit1->text().isEmpty()) {
-        // Setting the text runs this handler again, which scans the root folder.
+        // Setting the text runs this handler again, which reads the root folder.
         Edit1->setText(QStringLiteral("/"));
         return;
     }
-    FolderPath = QFile::encodeName(Edit1->text()).toStdString();
-    if (FolderPath.back() != '/') FolderPath += '/';
+    std::string folder = QFile::encodeName(Edit1->text()).toStdString();
+    if (folder.back() != '/') folder += '/';
+    if (typed)
+        ListTypedFolder(folder);
+    else
+        OpenFolder(folder);
+}
+
+void TForm1::ListTypedFolder(const std::string& folderPath) {
+    // Each keystroke may form a folder ("/h", "/ho", "/home"): the list follows, but no
+    // file is touched there and no question asked until the user opens it. An order not
+    // yet applied is never thrown away by a keystroke.
+    if (OrderChanged || folderPath == FolderPath) return;
+    FolderPath = folderPath;
+    FFolderOpened = false;
     Bildereinlesen();
 }
 
+void TForm1::OpenFolder(const std::string& folderPath, bool again) {
+    if (folderPath == FolderPath && FFolderOpened && !again) return;
+    if (!MayDropChangedOrder()) {
+        ShowListedFolderInTree();
+        return;
+    }
+    FolderPath = folderPath;
+    FFolderOpened = true;
+    // What an interrupted save left behind goes when its folder is opened.
+    RemoveStaleTemporaryFiles(FolderPath);
+    OfferRenameRecovery();
+    Bildereinlesen();
+}
+
+bool TForm1::MayDropChangedOrder() {
+    if (!OrderChanged) return true;
+    QApplication::beep();
+    return CenteredMessageDlg(QString::fromUtf8(Texts::SOrderNotAppliedLines) + "\n\r" +
+                                  QString::fromUtf8(Texts::SReadAgainAnyway),
+                              TMsgDlgType::mtConfirmation,
+                              TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) == mrYes;
+}
+
+void TForm1::ShowListedFolderInTree() {
+    // The tree and the path field go back to the folder whose order the user kept.
+    FRestoringFolder = true;
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(FolderPath));
+    try {
+        FolderTree->SetPath(folder);
+    } catch (const std::exception&) {
+    }
+    Edit1->setText(folder.size() > 1 && folder.endsWith('/') ? folder.chopped(1) : folder);
+    FRestoringFolder = false;
+}
+
+void TForm1::MoveListEdge(int handleX) {
+    FListWidth = handleX - ListBox1->x();
+    FormResize();
+}
+
 void TForm1::FormResize() {
-    StatusBar1->setGeometry(0, height() - StatusBar1->height(), width(), StatusBar1->height());
+    // The command area keeps its designed places; controls grow where the desktop's font
+    // needs more room, and the list gives up width before the preview goes below its least.
+    QSize button(Button2Bounds.size());
+    for (const QPushButton* b : {Button1, Button2, Button3, Button4, Button5})
+        button = button.expandedTo(b->sizeHint());
+    const QSize label = LabeledEdit1LabelBounds.size().expandedTo(LabeledEdit1Label->sizeHint());
+    const int editHeight =
+        std::max(LabeledEdit1Bounds.height(), LabeledEdit1->fontMetrics().height() + 6);
+    const int commandsWidth = CommandColumnOffset + 2 * button.width() + CommandColumnGap;
+    const int rightWidth = std::max(commandsWidth, MinPreviewSize.width()) + ResizeMargin;
+
+    // A taller caption moves up rather than pushing the rows below out of their places.
+    const int editTop = std::max(LabeledEdit1Bounds.top(), label.height() + LabelToEditGap);
+    const int labelTop = editTop - LabelToEditGap - label.height();
+    const int button2Top = editTop + editHeight + EditToButtonGap;
+    const int button3Top = Button1Bounds.top() + button.height() + RightButtonGap;
+    const int lastRowTop = std::max(button2Top + button.height() + LeftButtonGap,
+                                    button3Top + button.height() + RightButtonGap);
+    const int previewTop = lastRowTop + button.height() + ButtonsToPreviewGap;
+
+    const int statusHeight =
+        std::max(StatusBar1Bounds.height(), FStatusPanels[0]->fontMetrics().height() + 4);
+    const int listLeft = ListBox1Bounds.left();
+    setMinimumSize(listLeft + MinListSize.width() + SplitterWidth + rightWidth,
+                   std::max(previewTop + MinPreviewSize.height(),
+                            ListBox1Bounds.top() + MinListSize.height()) +
+                       ResizeMargin + statusHeight);
+    FListWidth =
+        std::clamp(FListWidth, MinListSize.width(),
+                   std::max(MinListSize.width(), width() - listLeft - SplitterWidth - rightWidth));
+
+    StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
     const int statusTop = StatusBar1->y();
-    ListBox1->resize(ListBox1->width(), statusTop - ListBox1->y() - ResizeMargin);
-    Panel1->resize(Panel1->width(), ListBox1->height());
-    Image1->resize(width() - Image1->x() - ResizeMargin, statusTop - Image1->y() - ResizeMargin);
-    if (!FPreviewFile.empty() && PreviewNeedsSharperDecode(FPreview, PreviewArea())) {
+    const int listHeight = statusTop - ListBox1Bounds.top() - ResizeMargin;
+    ListBox1->setGeometry(listLeft, ListBox1Bounds.top(), FListWidth, listHeight);
+    Panel1->resize(Panel1->width(), listHeight);
+    ListSplitter->setGeometry(listLeft + FListWidth, ListBox1Bounds.top(), SplitterWidth,
+                              listHeight);
+    const int rightLeft = ListSplitter->geometry().right() + 1;
+    const int column1 = rightLeft + CommandColumnOffset;
+    const int column2 = column1 + button.width() + CommandColumnGap;
+    Edit1->resize(column1 - Edit1RightGap - Edit1->x(), Edit1->height());
+    LabeledEdit1Label->setGeometry(QRect(QPoint(column1, labelTop), label));
+    LabeledEdit1->setGeometry(column1, editTop, button.width(), editHeight);
+    Button1->setGeometry(QRect(QPoint(column2, Button1Bounds.top()), button));
+    Button2->setGeometry(QRect(QPoint(column1, button2Top), button));
+    Button3->setGeometry(QRect(QPoint(column2, button3Top), button));
+    Button4->setGeometry(QRect(QPoint(column1, lastRowTop), button));
+    Button5->setGeometry(QRect(QPoint(column2, lastRowTop), button));
+    Image1->setGeometry(rightLeft, previewTop, width() - rightLeft - ResizeMargin,
+                        statusTop - previewTop - ResizeMargin);
+
+    if (FShownEntry && PreviewNeedsSharperDecode(FPreview, PreviewArea())) {
         // A preview decoded for a smaller window; a failure keeps the one it has.
         try {
-            LoadPreview(FPreviewFile, FPreviewTurnCode);
+            LoadPreview(FolderPath + FShownEntry->FileName(), FShownEntry->Zusatz()->TurnCode);
         } catch (const std::exception&) {
         }
     }
@@ -286,12 +477,14 @@ void TForm1::FormCloseQuery(bool& canClose) {
     canClose = true;
     if (!OrderChanged) return;
     QApplication::beep();
-    canClose =
-        CenteredMessageDlg(QString::fromUtf8(Texts::SOrderNotApplied), TMsgDlgType::mtConfirmation,
-                           TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) == mrYes;
+    canClose = CenteredMessageDlg(QString::fromUtf8(Texts::SOrderNotAppliedLines) + "\n\r" +
+                                      QString::fromUtf8(Texts::SQuitAnyway),
+                                  TMsgDlgType::mtConfirmation,
+                                  TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) == mrYes;
 }
 
 void TForm1::FormClose() {
+    FShownEntry = nullptr;
     ListBox1->clear();
     delete FolderTree;
     FolderTree = nullptr;
@@ -315,29 +508,82 @@ void TForm1::SetStatusPanelText(int panel, const QString& text) {
 }
 
 void TForm1::Bildereinlesen() {
-    TWaitCursor waiting;
+    const int generation = ++FScanGeneration;
+    // Entries of the folder before are gone at once: nothing can show or act on them while
+    // the new folder is read.
+    FShownEntry = nullptr;
+    ShownIndex = -1;
     ListBox1->clear();
-    // What an interrupted save left behind goes when its folder is read.
-    RemoveStaleTemporaryFiles(FolderPath);
-    OfferRenameRecovery();
-    for (auto& picture : ScanPictureFolder(FolderPath)) {
+    // A newly read folder starts in its own order.
+    OrderChanged = false;
+    std::vector<TScannedPicture> pictures = ScanKeepingWindowAlive(FolderPath);
+    // A folder chosen while this one was read has taken the list.
+    if (generation != FScanGeneration) return;
+    for (auto& picture : pictures) {
         CurrentZusatz = picture.Zusatz.get();
         ListBox1->addItem(new TPictureItem(std::move(picture.Name), std::move(picture.Zusatz)));
     }
     CurrentZusatz = nullptr;
     if (ListBox1->count() > 0) {
-        ListBox1->setCurrentRow(0);
         ListBox1->scrollToTop();
-        ShownIndex = -1;
         ListBox1MouseDown(Qt::LeftButton, Qt::NoModifier, 0, 0);
     } else {
         ClearPreview();
     }
 }
 
+std::vector<TScannedPicture> TForm1::ScanKeepingWindowAlive(const std::string& folderPath) {
+    // One scan reads at a time: the EXIF engine builds some tables on first use.
+    if (FScanJob) {
+        FScanJob->Cancelled = true;
+        FScanJob->WaitUntilDone();
+    }
+    auto job = std::make_shared<TScanJob>();
+    FScanJob = job;
+    QEventLoop loop;
+    std::thread worker([job, folderPath, reader = CaptureInfoReader, &loop] {
+        std::vector<TScannedPicture> pictures;
+        try {
+            pictures = ScanPictureFolder(folderPath, reader, [&job](int read) {
+                job->Read = read;
+                if (job->Cancelled) throw TScanCancelled();
+            });
+        } catch (...) {
+            // Cancelled, or out of memory: this scan lists nothing.
+        }
+        job->Finish(std::move(pictures));
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool waitCursor = false;
+    QTimer progress;
+    connect(&progress, &QTimer::timeout, this, [&] {
+        if (elapsed.elapsed() < ScanFeedbackDelayMs) return;
+        if (!waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+        waitCursor = true;
+        SetStatusPanelText(2, QString::fromUtf8(Texts::SScanProgress).arg(job->Read.load()));
+    });
+    if (!job->WaitUntilDone(ScanQuietWait)) {
+        progress.start(ScanProgressIntervalMs);
+        loop.exec();
+    }
+    worker.join();
+    progress.stop();
+    if (waitCursor) {
+        QApplication::restoreOverrideCursor();
+        SetStatusPanelText(2, QString());
+    }
+    if (FScanJob == job) FScanJob.reset();
+    if (FCloseAfterScan && !FScanJob) QTimer::singleShot(0, this, &QWidget::close);
+    return std::move(job->Pictures);
+}
+
 void TForm1::ClearPreview() {
     FPreview = {};
-    FPreviewFile.clear();
+    FShownEntry = nullptr;
+    ShownIndex = -1;
     Image1->SetPicture(QImage());
 }
 
@@ -347,14 +593,14 @@ QSize TForm1::PreviewArea() const {
 
 void TForm1::LoadPreview(const std::string& fileName, int turnCode) {
     FPreview = DecodePreview(fileName, turnCode, PreviewArea());
-    FPreviewFile = fileName;
-    FPreviewTurnCode = turnCode;
     Image1->SetPicture(FPreview.Image);
 }
 
 void TForm1::ShowPicture(int index) {
     const TPictureItem* entry = Entry(index);
     if (!entry) return;
+    FShownEntry = entry;
+    ShownIndex = index;
     SetStatusPanelText(0, entry->text());
     SetStatusPanelText(1, QString::fromUtf8(Texts::SCaptureTimePrefix) +
                               CaptureTimeText(entry->Zusatz()->CaptureTime));
@@ -362,9 +608,21 @@ void TForm1::ShowPicture(int index) {
         LoadPreview(FullName(index), entry->Zusatz()->TurnCode);
     } catch (const std::exception&) {
         FPreview = {BrokenPicture(), false};
-        FPreviewFile.clear();
         Image1->SetPicture(FPreview.Image);
     }
+}
+
+void TForm1::ShowCurrentEntry() {
+    const TPictureItem* current = Entry(ListBox1->currentRow());
+    if (!current) return;
+    if (current != FShownEntry)
+        ShowPicture(ListBox1->currentRow());
+    else
+        ShownIndex = ListBox1->currentRow();
+}
+
+void TForm1::ShowMovedNames() {
+    if (FShownEntry && FShownEntry == Entry(ShownIndex)) SetStatusPanelText(0, FShownEntry->text());
 }
 
 int TForm1::CenteredMessageDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
@@ -422,29 +680,36 @@ void TForm1::OpenPopupMenu(QPoint screenPoint) {
     PopupMenu1->popup(screenPoint);
 }
 
+void TForm1::OpenPopupMenuAtCurrentEntry() {
+    const QListWidgetItem* current = ListBox1->currentItem();
+    if (!current) return;
+    ListBox1->scrollToItem(current);
+    const QRect entry = ListBox1->visualItemRect(current);
+    OpenPopupMenu(ListBox1->viewport()->mapToGlobal(entry.center() + QPoint(PopupOffsetX, 0)));
+}
+
 void TForm1::ListBox1Click() {
-    ShowPicture(ListBox1->currentRow());
-    // The entry shown by the keyboard is the one a click need not show again.
-    ShownIndex = ListBox1->currentRow();
+    // Every change of the current entry, by mouse, key, drop, sort or deletion, shows it.
+    if (!FReordering) ShowCurrentEntry();
 }
 
 void TForm1::ListBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
     const int selected = ItemAtPos(QPoint(x, y));
+    const QListWidgetItem* before = ListBox1->currentItem();
     ListBox1->setCurrentRow(selected);
     if (selected < 0) {
         ListBox1->clearSelection();
         return;
     }
     if (button == Qt::RightButton) {
-        ShowPicture(selected);
+        // A right click always shows its picture anew.
+        if (ListBox1->currentItem() == before) ShowPicture(selected);
         OpenPopupMenu(ListBox1->viewport()->mapToGlobal(QPoint(x + PopupOffsetX, y)));
         return;
     }
     // A press starts the drag of the pressed entry, also when it is already shown.
     DragIndex = selected;
-    if (selected == ShownIndex) return;
-    ShownIndex = selected;
-    ShowPicture(ShownIndex);
+    ShowCurrentEntry();
 }
 
 void TForm1::ListBox1DragOver(int x, int y, bool& accept) {
@@ -456,30 +721,45 @@ void TForm1::ListBox1DragDrop(int x, int y) {
     const int target = ItemAtPos(QPoint(x, y));
     if (target != -1 && target != DragIndex && DragIndex >= 0 && DragIndex < ListBox1->count()) {
         OrderChanged = true;
+        FReordering = true;
         QListWidgetItem* moved = ListBox1->takeItem(DragIndex);
         ListBox1->insertItem(target, moved);
         ListBox1->setCurrentRow(target);
+        FReordering = false;
     }
     DragIndex = -1;
     ShownIndex = -1;
+    ShowCurrentEntry();
 }
 
-void TForm1::ListBox1KeyDown(int key, Qt::KeyboardModifiers) {
+bool TForm1::ListBox1KeyDown(int key, Qt::KeyboardModifiers shift) {
     // The commands act on the selected entry; without one the keys do nothing.
-    if (ListBox1->currentRow() < 0) return;
+    if (ListBox1->currentRow() < 0) return false;
     switch (key) {
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
         Lschen1Click();
-        break;
+        return false;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
     case Qt::Key_Escape:
         Aufnahmezeit1Click();
-        break;
+        return false;
+    // The keys of a Linux desktop: the menu key and Shift+F10 open the picture menu, F2
+    // gives a new name.
+    case Qt::Key_Menu:
+        OpenPopupMenuAtCurrentEntry();
+        return true;
+    case Qt::Key_F10:
+        if (shift != Qt::ShiftModifier) return false;
+        OpenPopupMenuAtCurrentEntry();
+        return true;
+    case Qt::Key_F2:
+        Umbenennen1Click();
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
@@ -559,11 +839,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ListBox1->viewport()) return ListBox1ViewportEvent(event);
     if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        RunGuarded([&] { ListBox1KeyDown(key->key(), key->modifiers()); });
-        const int before = ListBox1->currentRow();
-        static_cast<QObject*>(ListBox1)->event(event);
-        if (ListBox1->currentRow() != before && ListBox1->currentRow() >= 0)
-            RunGuarded([&] { ListBox1Click(); });
+        bool handled = false;
+        RunGuarded([&] { handled = ListBox1KeyDown(key->key(), key->modifiers()); });
+        if (!handled) static_cast<QObject*>(ListBox1)->event(event);
         return true;
     }
     if (watched == Image1 && event->type() == QEvent::MouseButtonPress) {
@@ -583,6 +861,12 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
+    if (FScanJob) {
+        // The scan's frames wait on the stack; the window closes once they are gone.
+        FScanJob->Cancelled = true;
+        FCloseAfterScan = true;
+        return;
+    }
     RunGuarded([&] {
         bool canClose = true;
         FormCloseQuery(canClose);

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: folder tree, picture list, commands and preview.
 
+#include "core/FolderScan.h"
 #include "core/Preview.h"
 #include "core/Zusatz.h"
 
@@ -23,6 +24,7 @@ class QStatusBar;
 namespace Quillet {
 
 class TMyShellTree;
+struct TScanJob;
 
 // The kinds of the message dialog and its buttons.
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
@@ -93,13 +95,20 @@ public:
     QAction* Eigenschaften1;
     QAction* N90drehen1;
 
+    // The edge between the list and the commands, which the user drags to widen the list.
+    QWidget* ListSplitter;
+
     // State shared by the window's commands.
     TMyShellTree* FolderTree = nullptr;
     int DragIndex = -1;
+    // The list index whose picture the preview and the status bar show; -1 when none.
     int ShownIndex = -1;
     bool OrderChanged = false;
     TZusatz* CurrentZusatz = nullptr; // a working reference, owns nothing
     std::string FolderPath;           // always ends in "/"
+    // Reads the capture time and turn of a JPEG file for the folder scan; runs on the
+    // scan's own thread.
+    TCaptureInfoReader CaptureInfoReader = ReadJPEGCaptureInfo;
 
     // The list entry at index, or nullptr; its file's full name.
     TPictureItem* Entry(int index) const;
@@ -110,6 +119,11 @@ public:
 
     void FormCreate(const QString& settingsFile);
     void Edit1Change();
+    // A folder the user chose (the tree, an applied path, F5): what interrupted saves left
+    // there is removed, an interrupted renaming is offered to be finished, and the folder
+    // is read. Leaving an order that was not applied asks first; again reads the listed
+    // folder once more.
+    void OpenFolder(const std::string& folderPath, bool again = false);
     void FormResize();
     void FormCloseQuery(bool& canClose);
     void FormClose();
@@ -122,7 +136,8 @@ public:
     void ListBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void ListBox1DragOver(int x, int y, bool& accept);
     void ListBox1DragDrop(int x, int y);
-    void ListBox1KeyDown(int key, Qt::KeyboardModifiers shift);
+    // Returns true when the key opened a command and goes no further.
+    bool ListBox1KeyDown(int key, Qt::KeyboardModifiers shift);
     void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
     void Button1Click();
@@ -138,8 +153,9 @@ public:
     void Eigenschaften1Click();
     void N90drehen1Click();
 
-    // Moves a file to the trash; false when it stays where it is.
-    bool DeleteToRecycleBin(const std::string& fileName);
+    // Moves a file to the trash; false when it stays where it is, with the system's error
+    // number in error.
+    bool DeleteToRecycleBin(const std::string& fileName, int* error = nullptr);
     // Puts one file on the clipboard, to be pasted as a copy in a file manager.
     void CopyFileToClipboard(const std::string& fileName);
     // Offers to finish or undo a renaming of FolderPath that was interrupted.
@@ -166,12 +182,23 @@ private:
     void ConnectEvents();
     int ItemAtPos(QPoint point) const;
     void OpenPopupMenu(QPoint screenPoint);
+    void OpenPopupMenuAtCurrentEntry();
     void SetStatusPanelText(int panel, const QString& text);
     QSize PreviewArea() const;
     void LoadPreview(const std::string& fileName, int turnCode);
     void ShowErrorBox(const QString& message);
     bool ListBox1ViewportEvent(QEvent* event);
     void ClearPreview();
+    // Keeps the preview and the status bar on the list's current entry, the one every
+    // command acts on.
+    void ShowCurrentEntry();
+    // After a file of the list took a new name: the status bar shows it.
+    void ShowMovedNames();
+    void ListTypedFolder(const std::string& folderPath);
+    bool MayDropChangedOrder();
+    void ShowListedFolderInTree();
+    std::vector<TScannedPicture> ScanKeepingWindowAlive(const std::string& folderPath);
+    void MoveListEdge(int handleX);
     // Reorders the list by a rule over its entries; keeps the selected picture selected.
     template <class TPasses> void SortEntries(TPasses passes);
     void ShowKeptNames(const std::vector<std::string>& keptNames);
@@ -180,10 +207,21 @@ private:
     QPoint FPopupPoint{-1, -1};
     QPoint FPressPoint;
     bool FPressOnEntry = false;
-    // What the preview shows, to decode it sharper when the window grows.
+    // What the preview shows, to decode it sharper when the window grows. The entry, not
+    // its file name: a renaming may give the name to another photo.
     TPreviewPicture FPreview;
-    std::string FPreviewFile;
-    int FPreviewTurnCode = 0;
+    const TPictureItem* FShownEntry = nullptr;
+    // Whether the listed folder was opened (tidied, recovery offered) or only listed while
+    // its path was typed.
+    bool FFolderOpened = false;
+    bool FPathTyped = false;
+    bool FRestoringFolder = false;
+    bool FReordering = false;
+    // The scan that reads now, and how many scans wait on the stack for theirs.
+    std::shared_ptr<TScanJob> FScanJob;
+    int FScanGeneration = 0;
+    bool FCloseAfterScan = false;
+    int FListWidth;
 };
 
 // The program's main window.

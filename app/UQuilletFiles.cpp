@@ -60,6 +60,7 @@ void TForm1::Button2Click() {
     OrderChanged = false;
     for (int i = 0; i < count; ++i)
         Entry(i)->SetFileName(result.Names[i]);
+    ShowMovedNames();
     progress.reset();
     ShowKeptNames(result.KeptNames);
 }
@@ -86,6 +87,7 @@ template <class TPasses> void TForm1::SortEntries(TPasses passes) {
     std::vector<TPictureItem*> entries;
     for (int i = 0; i < count; ++i)
         entries.push_back(Entry(i));
+    FReordering = true;
     if (InsertionSort(entries, passes)) {
         OrderChanged = true;
         // The list hands its entries over and takes them back in the new order.
@@ -94,13 +96,13 @@ template <class TPasses> void TForm1::SortEntries(TPasses passes) {
         for (TPictureItem* entry : entries)
             ListBox1->addItem(entry);
     }
-    ShownIndex = -1;
     for (int i = 0; i < count && selected; ++i) {
         if (Entry(i)->FileName() != selectedName) continue;
         ListBox1->setCurrentRow(i);
-        ShownIndex = i;
         break;
     }
+    FReordering = false;
+    ShowCurrentEntry();
 }
 
 void TForm1::Button4Click() {
@@ -128,6 +130,7 @@ void TForm1::Button1Click() {
         else
             kept.push_back(entry->FileName());
     }
+    ShowMovedNames();
     Button1->setProperty("Tag", upper ? 0 : 1);
     Button1->setToolTip(
         QString::fromUtf8(upper ? Texts::SButton1HintLower : Texts::SButton1HintUpper));
@@ -151,11 +154,13 @@ void TForm1::Lschen1Click() {
         return;
     int index = ListBox1->currentRow();
     if (!Entry(index)) return;
-    if (!DeleteToRecycleBin(AbsoluteName(FullName(index)))) {
-        CenteredMessageDlg(QString::fromUtf8(Texts::SDeleteFailed), TMsgDlgType::mtInformation,
-                           TMsgDlgBtn::mbOK);
+    int error = 0;
+    if (!DeleteToRecycleBin(AbsoluteName(FullName(index)), &error)) {
+        CenteredMessageDlg(QString::fromStdString(DeleteFailureText(error)),
+                           TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
         return;
     }
+    if (FShownEntry == Entry(index)) FShownEntry = nullptr;
     delete ListBox1->takeItem(index);
     if (index >= ListBox1->count()) --index;
     if (index >= 0) {
@@ -166,8 +171,8 @@ void TForm1::Lschen1Click() {
     }
 }
 
-bool TForm1::DeleteToRecycleBin(const std::string& fileName) {
-    return MoveFileToTrash(fileName, UserDataFolder());
+bool TForm1::DeleteToRecycleBin(const std::string& fileName, int* error) {
+    return MoveFileToTrash(fileName, UserDataFolder(), error);
 }
 
 void TForm1::Kopieren1Click() {

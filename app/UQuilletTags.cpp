@@ -12,7 +12,6 @@
 #include "core/PictureKind.h"
 #include "core/PropertiesReport.h"
 #include "core/QuarterTurn.h"
-#include "exif/Exif.h"
 
 #include <QListWidget>
 
@@ -35,7 +34,7 @@ void TForm1::Aufnahmezeit1Click() {
     ZeitForm dialog(this, PopupPoint().x(), PopupPoint().y(), text);
     if (dialog.exec() != QDialog::Accepted) return;
     TDateTime value;
-    if (!TryParseCaptureTime(QString::fromStdString(text), QLocale(), value)) return;
+    if (!TryParseCaptureTime(QString::fromStdString(text), CaptureTimeLocale(), value)) return;
     entry->Zusatz()->CaptureTime = value;
     SetStatusPanelText(1,
                        QString::fromUtf8(Texts::SCaptureTimePrefix) + QString::fromStdString(text));
@@ -48,27 +47,22 @@ void TForm1::Kommentar1Click() {
     const int index = ListBox1->currentRow();
     if (!Entry(index)) return;
     const std::string path = FullName(index);
-    if (!IsJPEGFileName(path)) {
+    if (!IsJPEGName(path)) {
         CenteredMessageDlg(QString::fromUtf8(SNoCommentForKind), TMsgDlgType::mtInformation,
                            TMsgDlgBtn::mbOK);
         return;
     }
-    Vexa::Exif::TExifData exif;
-    exif.LoadFromJPEG(path);
-    std::string comment = CommentText(exif);
-    {
+    EditComment(path, [this](std::string& comment) {
         TKommentarForm dialog(this, PopupPoint().x(), PopupPoint().y(), comment);
-        if (dialog.exec() == QDialog::Accepted) SetCommentText(exif, comment);
-    }
-    // Written back also after Esc, so the file always leaves in the form a save gives it.
-    exif.SaveToJPEG(path, true);
+        return dialog.exec() == QDialog::Accepted;
+    });
 }
 
 void TForm1::N90drehen1Click() {
     const int index = ListBox1->currentRow();
     TPictureItem* entry = Entry(index);
     if (!entry) return;
-    if (!IsJPEGFileName(StatusPanelText(0).toStdString())) {
+    if (!IsJPEGName(entry->FileName())) {
         CenteredMessageDlg(QString::fromUtf8(SOnlyForJPEG), TMsgDlgType::mtInformation,
                            TMsgDlgBtn::mbYes);
         return;

@@ -1,5 +1,6 @@
 #include "UUmbenennen.h"
 
+#include "DialogSupport.h"
 #include "Texts.h"
 #include "UQuillet.h"
 #include "core/FileCommands.h"
@@ -31,7 +32,8 @@ AForm::AForm(TForm1* owner, int left, int top, std::string& nameRef)
     QFont dialogFont = font();
     dialogFont.setPointSize(FontPoints);
     setFont(dialogFont);
-    resize(width(), FormHeight);
+    // The width of a new form; an unshown dialog's own width() is only Qt's guess.
+    resize(DefaultDialogWidth, FormHeight);
     move(left, top);
 
     NameEdit = new QLineEdit(this);
@@ -46,13 +48,15 @@ AForm::AForm(TForm1* owner, int left, int top, std::string& nameRef)
 
     OkButton = new QPushButton(QString::fromUtf8(Texts::SOkButton), this);
     EscButton = new QPushButton(QString::fromUtf8(Texts::SEscButton), this);
-    const QSize buttonSize = OkButton->sizeHint().expandedTo(EscButton->sizeHint());
+    const QSize buttonSize = DialogButtonSize(*OkButton).expandedTo(DialogButtonSize(*EscButton));
     const int okLeft = (width() - 2 * buttonSize.width()) / 3;
     OkButton->setGeometry(okLeft, ButtonTop, buttonSize.width(), buttonSize.height());
     EscButton->setGeometry(2 * okLeft + buttonSize.width(), ButtonTop, buttonSize.width(),
                            buttonSize.height());
     OkButton->setAutoDefault(false);
     EscButton->setAutoDefault(false);
+    // A label or field wider in the desktop's font widens the dialog, not off its edge.
+    GrowToShowChildren(*this);
     connect(OkButton, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(EscButton, &QPushButton::clicked, this, [this] { EscClick(); });
 }
@@ -60,13 +64,15 @@ AForm::AForm(TForm1* owner, int left, int top, std::string& nameRef)
 void AForm::OkClick() {
     const std::string newName =
         SingleRenameTarget(QFile::encodeName(NameEdit->text()).toStdString(), NameRef);
-    if (MoveFileNoReplace(FOwner->FolderPath, NameRef, newName)) {
+    int error = 0;
+    if (MoveFileNoReplace(FOwner->FolderPath, NameRef, newName, &error)) {
         NameRef = newName;
         Succeeded = true;
     } else {
         // A plain message, centred on the screen rather than on the window.
-        QMessageBox box(QMessageBox::Information, QString::fromUtf8(Texts::SMsgDlgInformation),
-                        QString::fromUtf8(Texts::SNameTaken).replace("\n\r", "\n"));
+        QMessageBox box(
+            QMessageBox::Information, QString::fromUtf8(Texts::SMsgDlgInformation),
+            QString::fromStdString(SingleRenameFailureText(newName, error)).replace("\n\r", "\n"));
         box.addButton(QString::fromUtf8(Texts::SMsgDlgOK), QMessageBox::AcceptRole);
         box.exec();
         Succeeded = false;

@@ -18,8 +18,6 @@ inline constexpr const char* SAFormCaption = "Umbenennen";
 inline constexpr const char* SNameEditLabel = "neuer Name (ohne \".jpg\", ...):";
 inline constexpr const char* SOkButton = "Ok";
 inline constexpr const char* SEscButton = "Esc";
-inline constexpr const char* SNameTaken =
-    "Den Dateinamen gab es schon.\n\rDas Umbenennen war deshalb nicht möglich.";
 } // namespace Texts
 
 class AForm : public QDialog {

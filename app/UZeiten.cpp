@@ -3,6 +3,7 @@
 #include "DialogSupport.h"
 #include "Texts.h"
 #include "core/CaptureTimeEdit.h"
+#include "core/CaptureTimeText.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,9 +23,9 @@ ZeitForm::ZeitForm(QWidget* owner, int left, int top, std::string& time)
     SetUpDialog(*this, QStringLiteral("Aufnahmezeitpunkt"), left, top, DefaultFormWidth,
                 FormHeight);
     OkButton = new QPushButton(QStringLiteral("Ok"), this);
-    OkButton->setGeometry(60, 80, DialogButtonWidth, DialogButtonHeight);
+    OkButton->setGeometry(QRect(QPoint(60, 80), DialogButtonSize(*OkButton)));
     EscButton = new QPushButton(QStringLiteral("Esc"), this);
-    EscButton->setGeometry(160, 80, DialogButtonWidth, DialogButtonHeight);
+    EscButton->setGeometry(QRect(QPoint(160, 80), DialogButtonSize(*EscButton)));
     // Enter and Escape belong to the edit field alone.
     OkButton->setAutoDefault(false);
     EscButton->setAutoDefault(false);
@@ -35,6 +36,7 @@ ZeitForm::ZeitForm(QWidget* owner, int left, int top, std::string& time)
     TimeEditLabel->move(20, 30 - TimeEditLabel->height() - 3);
     TimeEditLabel->setBuddy(TimeEdit);
     TimeEdit->installEventFilter(this);
+    GrowToShowChildren(*this);
     connect(OkButton, &QPushButton::clicked, this, &ZeitForm::OkClick);
     connect(EscButton, &QPushButton::clicked, this, &ZeitForm::EscClick);
 }
@@ -42,7 +44,7 @@ ZeitForm::ZeitForm(QWidget* owner, int left, int top, std::string& time)
 void ZeitForm::OkClick() {
     const QString text = TrimCaptureTimeText(TimeEdit->text());
     TDateTime value;
-    if (!TryParseCaptureTime(text, QLocale(), value)) {
+    if (!TryParseCaptureTime(text, CaptureTimeLocale(), value)) {
         QMessageBox box(QMessageBox::Critical, QString::fromUtf8(Texts::SApplicationTitle),
                         QString::fromUtf8(SNonsenseTime), QMessageBox::NoButton, this);
         box.addButton(QString::fromUtf8(Texts::SMsgDlgOK), QMessageBox::AcceptRole);

@@ -6,8 +6,10 @@
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QRegularExpression>
+#include <QStringList>
+#include <QTime>
 
 #include <cerrno>
 #include <cstring>
@@ -26,12 +28,69 @@ bool IsBlankOrControl(QChar c) {
     return c.isSpace() || c.category() == QChar::Other_Control;
 }
 
-bool ToDateTime(const QDateTime& parsed, TDateTime& value) {
-    if (!parsed.isValid()) return false;
-    const QDate d = parsed.date();
-    const QTime t = parsed.time();
-    return TryEncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), 0,
-                             value);
+// The locale's date forms: four-digit year first, then two-digit; each also with day and
+// month written without a leading zero ("21.9.2014").
+QStringList DateFormats(const QLocale& locale) {
+    const QString fourDigit = ShortDateFormatFourDigitYear(locale);
+    QString twoDigit = fourDigit;
+    twoDigit.replace(QLatin1String("yyyy"), QLatin1String("yy"));
+    QStringList formats;
+    for (const QString& format : {fourDigit, twoDigit}) {
+        QString lenient = format;
+        lenient.replace(QLatin1String("dd"), QLatin1String("d"))
+            .replace(QLatin1String("MM"), QLatin1String("M"));
+        formats << format << lenient;
+    }
+    formats.removeDuplicates();
+    return formats;
+}
+
+// The locale's long time form, also without its seconds; each also with the hour written
+// without a leading zero ("7:05").
+QStringList TimeFormats(const QLocale& locale) {
+    const QString withSeconds = LongTimeFormatWithoutZone(locale);
+    QString withoutSeconds = withSeconds;
+    withoutSeconds.replace(QRegularExpression(QStringLiteral("[^Hhm]*ss?")), QString());
+    QStringList formats;
+    for (const QString& format : {withSeconds, withoutSeconds}) {
+        QString lenient = format;
+        lenient.replace(QLatin1String("HH"), QLatin1String("H"))
+            .replace(QLatin1String("hh"), QLatin1String("h"));
+        formats << format << lenient;
+    }
+    formats.removeDuplicates();
+    return formats;
+}
+
+// Date and time are read apart, as calendar values: a local time that daylight saving
+// skips is still the time the user typed.
+bool ParseDate(const QString& text, const QLocale& locale, QDate& date) {
+    for (const QString& format : DateFormats(locale)) {
+        date = locale.toDate(text, format);
+        if (!date.isValid()) continue;
+        if (!format.contains(QLatin1String("yyyy")) && date.year() < TwoDigitYearPivot)
+            date = date.addYears(100);
+        return true;
+    }
+    date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return date.isValid();
+}
+
+bool ParseTime(const QString& text, const QLocale& locale, QTime& time) {
+    for (const QString& format : TimeFormats(locale)) {
+        time = locale.toTime(text, format);
+        if (time.isValid()) return true;
+    }
+    for (const char* iso : {"HH:mm:ss", "HH:mm"}) {
+        time = QTime::fromString(text, QLatin1String(iso));
+        if (time.isValid()) return true;
+    }
+    return false;
+}
+
+bool Encode(QDate date, QTime time, TDateTime& value) {
+    return TryEncodeDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                             time.second(), 0, value);
 }
 
 } // namespace
@@ -47,29 +106,18 @@ QString TrimCaptureTimeText(const QString& text) {
 
 bool TryParseCaptureTime(const QString& text, const QLocale& locale, TDateTime& value) {
     const QString trimmed = TrimCaptureTimeText(text);
-    const QString longDate = ShortDateFormatFourDigitYear(locale);
-    QString shortDate = longDate;
-    shortDate.replace(QLatin1String("yyyy"), QLatin1String("yy"));
-    QString withoutSeconds = LongTimeFormatWithoutZone(locale);
-    withoutSeconds.replace(QRegularExpression(QStringLiteral("[^Hhm]*ss?")), QString());
-    const QString times[] = {LongTimeFormatWithoutZone(locale), withoutSeconds};
-    for (const QString& dateFormat : {longDate, shortDate}) {
-        const bool twoDigitYear = dateFormat == shortDate && shortDate != longDate;
-        auto accept = [&](QDateTime parsed) {
-            if (twoDigitYear && parsed.isValid() && parsed.date().year() < TwoDigitYearPivot)
-                parsed = parsed.addYears(100);
-            return ToDateTime(parsed, value);
-        };
-        for (const QString& timeFormat : times)
-            if (accept(locale.toDateTime(trimmed, dateFormat + QLatin1Char(' ') + timeFormat)))
-                return true;
-        const QDate date = locale.toDate(trimmed, dateFormat);
-        if (date.isValid() && accept(QDateTime(date, QTime(0, 0)))) return true;
+    QDate date;
+    if (ParseDate(trimmed, locale, date)) return Encode(date, QTime(0, 0), value);
+    // The date ends at a blank (or at the "T" of ISO 8601); the time follows.
+    for (qsizetype i = 1; i + 1 < trimmed.size(); ++i) {
+        const bool isoSeparator = trimmed[i] == QLatin1Char('T');
+        if (!trimmed[i].isSpace() && !isoSeparator) continue;
+        QTime time;
+        if (ParseDate(trimmed.left(i).trimmed(), locale, date) &&
+            ParseTime(trimmed.mid(i + 1).trimmed(), locale, time))
+            return Encode(date, time, value);
     }
-    for (const char* iso : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss"})
-        if (ToDateTime(QDateTime::fromString(trimmed, QLatin1String(iso)), value)) return true;
-    const QDate isoDate = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
-    return isoDate.isValid() && ToDateTime(QDateTime(isoDate, QTime(0, 0)), value);
+    return false;
 }
 
 bool SetFileModificationTime(const std::string& path, TDateTime value) {
@@ -89,7 +137,7 @@ bool SetFileModificationTime(const std::string& path, TDateTime value) {
 bool ApplyCaptureTime(const std::string& path, TDateTime value) {
     TFileTime before;
     if (!LastWriteTime(path, before)) throw EOSError(std::strerror(errno) + (": " + path), errno);
-    if (IsJPEGFileName(path)) {
+    if (IsJPEGName(path)) {
         Vexa::Exif::TExifData exif;
         exif.LoadFromJPEG(path);
         exif.SetDateTime(value);

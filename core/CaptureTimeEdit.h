@@ -22,8 +22,10 @@ inline constexpr const char* SFileTimeNotTaken =
 QString TrimCaptureTimeText(const QString& text);
 
 // Parses a capture time as the user types it: the locale's form that the dialog offers
-// (with a four-digit or two-digit year, with or without seconds, or a date alone) and
-// "yyyy-MM-dd HH:mm:ss". A two-digit year means 1950 to 2049.
+// (with a four-digit or two-digit year, day and month with or without a leading zero, with
+// or without seconds, or a date alone) and ISO 8601 ("yyyy-MM-dd HH:mm:ss", also with "T").
+// A two-digit year means 1950 to 2049. The time is taken as typed, also one that daylight
+// saving skips.
 bool TryParseCaptureTime(const QString& text, const QLocale& locale, TDateTime& value);
 
 // Sets the file's modification time to value (local time), rounded down to an even second;

@@ -6,6 +6,11 @@
 
 namespace Quillet {
 
+QLocale CaptureTimeLocale(const QLocale& system) {
+    return system.language() == QLocale::German ? system
+                                                : QLocale(QLocale::German, QLocale::Germany);
+}
+
 QString ShortDateFormatFourDigitYear(const QLocale& locale) {
     static const QRegularExpression shortYear(QStringLiteral("(?<!y)y{1,3}(?!y)"));
     return locale.dateFormat(QLocale::ShortFormat).replace(shortYear, QStringLiteral("yyyy"));

@@ -44,4 +44,12 @@ void WriteComment(const std::string& path, const std::string& text) {
     exif.SaveToJPEG(path, true);
 }
 
+void EditComment(const std::string& path, const std::function<bool(std::string& text)>& edit) {
+    Vexa::Exif::TExifData exif;
+    exif.LoadFromJPEG(path);
+    std::string text = CommentText(exif);
+    if (edit(text)) SetCommentText(exif, text);
+    exif.SaveToJPEG(path, true);
+}
+
 } // namespace Quillet

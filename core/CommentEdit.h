@@ -1,6 +1,7 @@
 #pragma once
 // The EXIF comment of a JPEG file as the user edits it.
 
+#include <functional>
 #include <string>
 
 namespace Vexa::Exif {
@@ -25,5 +26,12 @@ std::string ToEditLineBreaks(const std::string& text);
 std::string ReadComment(const std::string& path);
 // Writes the comment of the JPEG file at path through a safe rewrite.
 void WriteComment(const std::string& path, const std::string& text);
+
+// The comment command on the JPEG file at path: loads its EXIF data and hands the comment
+// to edit, which returns true when the user confirmed a new text in it. The file is then
+// written back in every case, also after a cancel, so it always leaves in the form a save
+// gives it. Raises the engine's error when the file cannot be read (edit is not called) or
+// written (the file keeps its content).
+void EditComment(const std::string& path, const std::function<bool(std::string& text)>& edit);
 
 } // namespace Quillet

@@ -6,11 +6,20 @@
 #include <QFile>
 #include <QUrl>
 
+#include <cstring>
+
 namespace Quillet {
 
 namespace {
 
 constexpr const char* GnomeCopiedFilesType = "x-special/gnome-copied-files";
+
+// The longest file name (in bytes) that Linux file systems take.
+constexpr size_t MaxFileNameBytes = 255;
+
+std::string SystemReason(int error) {
+    return std::strerror(error);
+}
 
 } // namespace
 
@@ -41,6 +50,19 @@ std::string SingleRenameTarget(std::string_view typed, std::string_view oldName)
     const std::string trimmed = TrimPattern(typed);
     const std::string_view name = std::string_view(trimmed).substr(0, trimmed.find('.'));
     return (name.empty() ? std::string("x") : std::string(name)) + ExtensionOf(oldName);
+}
+
+std::string SingleRenameFailureText(const std::string& newName, int error) {
+    if (newName.find('/') != std::string::npos) return Texts::SNameHasSlash;
+    if (newName.size() > MaxFileNameBytes) return Texts::SNameTooLong;
+    if (error == EEXIST) return Texts::SNameTaken;
+    return Texts::SRenameFailed + SystemReason(error);
+}
+
+std::string DeleteFailureText(int error) {
+    // Without a reason of the system the old guess stands.
+    if (error == 0) return Texts::SDeleteFailed;
+    return Texts::SDeleteFailedBecause + SystemReason(error);
 }
 
 std::unique_ptr<QMimeData> FileClipboardData(const std::string& fullName) {

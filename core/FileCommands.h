@@ -21,6 +21,18 @@ inline constexpr const char* SDeleteQuestion = "Soll das Bild wirklich gelöscht
 inline constexpr const char* SDeleteFailed =
     "Dieses Bild konnte nicht gelöscht werden.\n\rWahrscheinlich wird es gerade von einem "
     "anderen Programm benutzt.";
+// Followed by the system's reason.
+inline constexpr const char* SDeleteFailedBecause =
+    "Dieses Bild konnte nicht gelöscht werden.\n\rGrund: ";
+inline constexpr const char* SNameTaken =
+    "Den Dateinamen gab es schon.\n\rDas Umbenennen war deshalb nicht möglich.";
+inline constexpr const char* SNameHasSlash =
+    "Ein Dateiname darf keinen Schrägstrich \"/\" enthalten.\n\rDas Umbenennen war deshalb "
+    "nicht möglich.";
+inline constexpr const char* SNameTooLong =
+    "Der neue Name ist länger als 255 Bytes.\n\rDas Umbenennen war deshalb nicht möglich.";
+// Followed by the system's reason.
+inline constexpr const char* SRenameFailed = "Das Umbenennen war nicht möglich.\n\rGrund: ";
 } // namespace Texts
 
 // name with the part from its last dot in lower or upper case (the locale's rules).
@@ -32,6 +44,11 @@ std::string SingleRenameFieldText(std::string_view name);
 // The new name from the typed text: trimmed, cut before its first dot, "x" when empty,
 // then the old name's extension.
 std::string SingleRenameTarget(std::string_view typed, std::string_view oldName);
+
+// What the user reads when a single file could not take newName (error from the move), or
+// could not be deleted: the cause, in the system's words where only it knows it.
+std::string SingleRenameFailureText(const std::string& newName, int error);
+std::string DeleteFailureText(int error);
 
 // The clipboard contents that file managers paste as a copy of the one file.
 std::unique_ptr<QMimeData> FileClipboardData(const std::string& fullName);

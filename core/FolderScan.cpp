@@ -1,36 +1,17 @@
 #include "FolderScan.h"
 
+#include "Sorting.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <exception>
-#include <initializer_list>
 
 namespace Quillet {
 
 namespace {
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) return false;
-    return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(), [](char s, char t) {
-        return s == ((t >= 'A' && t <= 'Z') ? char(t - 'A' + 'a') : t);
-    });
-}
-
-bool EndsWithAny(std::string_view name, std::initializer_list<std::string_view> suffixes) {
-    return std::any_of(suffixes.begin(), suffixes.end(),
-                       [name](std::string_view s) { return EndsWithIgnoringCase(name, s); });
-}
 
 } // namespace
-
-bool IsPictureName(std::string_view name) {
-    return EndsWithAny(name, {".bmp", ".gif", ".pcx", ".jpg", ".jpeg", ".png"});
-}
-
-bool IsJPEGName(std::string_view name) {
-    return EndsWithAny(name, {".jpg", ".jpeg"});
-}
 
 TDateTime DosPrecisionFileTime(time_t seconds) {
     return UnixToLocalDateTime(seconds & ~time_t(1));
@@ -44,7 +25,9 @@ std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileT
     try {
         const TJPEGCaptureInfo info = readCaptureInfo(fullName);
         if (!info.Empty) {
-            zusatz->CaptureTime = info.DateTimeOriginal;
+            // Without a capture time in its EXIF data a photo is dated like one without EXIF
+            // data, never with the zero date of 1899.
+            if (info.DateTimeOriginal != 0) zusatz->CaptureTime = info.DateTimeOriginal;
             zusatz->TurnCode = OrientationToTurnCode(info.Orientation);
         }
     } catch (const std::exception&) {
@@ -66,6 +49,17 @@ std::vector<TScannedPicture> ScanPictureFolder(const std::string& folderPath,
                                              readCaptureInfo)});
         if (progress) progress(static_cast<int>(pictures.size()));
     }
+    // The file system's own order means nothing on Linux (a hash order on ext4); a folder
+    // lists in name order, as users know it from their file manager.
+    const auto byName = [](const TScannedPicture& a, const TScannedPicture& b) {
+        return a.Name < b.Name;
+    };
+    std::sort(pictures.begin(), pictures.end(), byName);
+    const TNameOrder order;
+    std::stable_sort(pictures.begin(), pictures.end(),
+                     [&order](const TScannedPicture& a, const TScannedPicture& b) {
+                         return order(a.Name, b.Name);
+                     });
     return pictures;
 }
 

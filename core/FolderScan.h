@@ -3,6 +3,7 @@
 // capture time and turn of each.
 
 #include "CaptureInfo.h"
+#include "PictureKind.h"
 #include "Zusatz.h"
 
 #include <ctime>
@@ -14,11 +15,6 @@
 
 namespace Quillet {
 
-// True for the extensions the list shows (.bmp .gif .pcx .jpg .jpeg .png), in any case.
-bool IsPictureName(std::string_view name);
-// True for .jpg and .jpeg in any case.
-bool IsJPEGName(std::string_view name);
-
 // A file time as local date-time with the seconds rounded down to an even number, the
 // precision of the file times the program has always shown.
 TDateTime DosPrecisionFileTime(time_t seconds);
@@ -26,7 +22,8 @@ TDateTime DosPrecisionFileTime(time_t seconds);
 using TCaptureInfoReader = std::function<TJPEGCaptureInfo(const std::string& fileName)>;
 
 // The entry's record for one picture file. A JPEG takes its capture time and turn from
-// its EXIF data; without EXIF data, or when reading fails, it takes the file time.
+// its EXIF data; without EXIF data, without a capture time in it, or when reading fails,
+// it takes the file time.
 std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileTime,
                                     const TCaptureInfoReader& readCaptureInfo);
 
@@ -38,9 +35,10 @@ struct TScannedPicture {
 // Called after each picture read, with the number read so far.
 using TScanProgress = std::function<void(int picturesRead)>;
 
-// The pictures of folderPath (ending in "/") in the order the file system lists them.
-// Hidden files and everything but regular files (or links to them) are skipped. A folder
-// that cannot be read yields an empty list.
+// The pictures of folderPath (ending in "/") in name order, the order of "alphab.
+// sortieren" (names that rule counts as equal in the order of their bytes). Hidden files and
+// everything but regular files (or links to them) are skipped. A folder that cannot be read yields
+// an empty list.
 std::vector<TScannedPicture>
 ScanPictureFolder(const std::string& folderPath,
                   const TCaptureInfoReader& readCaptureInfo = ReadJPEGCaptureInfo,

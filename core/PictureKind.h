@@ -1,13 +1,16 @@
 #pragma once
-// What the tag commands share: which pictures they can write (JPEG files, told by their
-// extension), and tidying up after a save that was interrupted.
+// Which files are pictures and which of them the tag commands can write (JPEG files),
+// both told by the name's extension; and tidying up after a save that was interrupted.
 
 #include <string>
+#include <string_view>
 
 namespace Quillet {
 
+// True for the extensions the list shows (.bmp .gif .pcx .jpg .jpeg .png), in any case.
+bool IsPictureName(std::string_view name);
 // True when the name ends in ".jpg" or ".jpeg" in any letter case.
-bool IsJPEGFileName(const std::string& fileName);
+bool IsJPEGName(std::string_view name);
 
 // Removes the temporary files that an interrupted save left beside the picture at path,
 // as a folder scan does; files of any other name stay.

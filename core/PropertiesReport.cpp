@@ -46,7 +46,10 @@ std::string ExifPropertiesReport(const TExifData& exif, const QLocale& locale) {
     r += LineEnd;
     r += "Position: " + exif.GPSLatitude().AsString() + " ,  " + exif.GPSLongitude().AsString() +
          LineEnd;
-    r += "Aufnahmedatum: " + DateText(exif.DateTime(), locale) + LineEnd;
+    // The capture time, as the list shows it; DateTime is the time of the last change.
+    const TDateTime captured =
+        exif.DateTimeOriginal() != 0 ? exif.DateTimeOriginal() : exif.DateTime();
+    r += "Aufnahmedatum: " + DateText(captured, locale) + LineEnd;
     r += "Digitalisierungsdatum: " + DateText(exif.DateTimeDigitized(), locale) + LineEnd;
     r += LineEnd;
     r += "Kommentar: " + Utf16ToUtf8(exif.Comments()) + LineEnd;
@@ -54,7 +57,7 @@ std::string ExifPropertiesReport(const TExifData& exif, const QLocale& locale) {
 }
 
 std::string PictureReport(const std::string& path, TDateTime captureTime, const QLocale& locale) {
-    if (!IsJPEGFileName(path))
+    if (!IsJPEGName(path))
         return std::string(SOtherKindNotice) + LineEnd + LineEnd +
                "Aufnahmedatum: " + DateText(captureTime, locale);
     TExifData exif;

@@ -2,6 +2,7 @@
 // The properties report of one picture: camera, exposure, size, resolution, position,
 // dates and comment of a JPEG file, lines ending in CR LF.
 
+#include "CaptureTimeText.h"
 #include "platform/DateTime.h"
 
 #include <QLocale>
@@ -22,12 +23,12 @@ inline constexpr const char* SExposureUnknown = "unbekannt";
 // The 17 report lines of loaded EXIF data. Numbers use the decimal separator of
 // FormatSettings(), dates the locale's capture-time form.
 std::string ExifPropertiesReport(const Vexa::Exif::TExifData& exif,
-                                 const QLocale& locale = QLocale());
+                                 const QLocale& locale = CaptureTimeLocale());
 
 // The report of the picture at path: for a JPEG file the EXIF report, or the path alone
 // when it holds no EXIF data; for other kinds the notice and the list's capture time.
 // Raises the engine's error when a JPEG file cannot be read.
 std::string PictureReport(const std::string& path, TDateTime captureTime,
-                          const QLocale& locale = QLocale());
+                          const QLocale& locale = CaptureTimeLocale());
 
 } // namespace Quillet

@@ -3,6 +3,7 @@
 #include "Exception.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -31,7 +32,9 @@ void Split(TDateTime value, int64_t& days, int64_t& msecs) {
 }
 } // namespace
 
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -61,13 +64,15 @@ bool TryEncodeDateTime(int y, int m, int d, int h, int n, int s, int ms, TDateTi
 
 TDateTime EncodeDate(int y, int m, int d) {
     TDateTime result;
-    if (!TryEncodeDate(y, m, d, result)) throw EConvertError("Ungültiges Argument für Datumskodierung");
+    if (!TryEncodeDate(y, m, d, result))
+        throw EConvertError("Ungültiges Argument für Datumskodierung");
     return result;
 }
 
 TDateTime EncodeTime(int h, int n, int s, int ms) {
     TDateTime result;
-    if (!TryEncodeTime(h, n, s, ms, result)) throw EConvertError("Ungültiges Argument für Zeitkodierung");
+    if (!TryEncodeTime(h, n, s, ms, result))
+        throw EConvertError("Ungültiges Argument für Zeitkodierung");
     return result;
 }
 
@@ -117,7 +122,9 @@ TDateTime TimeOf(TDateTime value) {
     return static_cast<double>(msecs) / MSecsPerDay;
 }
 
-int MilliSecondOf(TDateTime value) { return DecodeTime(value).MilliSecond; }
+int MilliSecondOf(TDateTime value) {
+    return DecodeTime(value).MilliSecond;
+}
 
 TDateTime Now() {
     timespec ts{};
@@ -140,6 +147,10 @@ bool LocalDateTimeToUnix(TDateTime value, time_t& seconds) {
     TDateParts d;
     TTimeParts t;
     DecodeDateTime(value, d, t);
+    const auto wallTime = [](const tm& local) {
+        return std::array<int, 6>{local.tm_year, local.tm_mon, local.tm_mday,
+                                  local.tm_hour, local.tm_min, local.tm_sec};
+    };
     tm local{};
     local.tm_year = d.Year - 1900;
     local.tm_mon = d.Month - 1;
@@ -148,10 +159,28 @@ bool LocalDateTimeToUnix(TDateTime value, time_t& seconds) {
     local.tm_min = t.Minute;
     local.tm_sec = t.Second;
     local.tm_isdst = -1;
+    const std::array<int, 6> wanted = wallTime(local);
     errno = 0;
     const time_t result = mktime(&local);
     if (result == static_cast<time_t>(-1) && errno != 0) return false;
-    seconds = result;
+    tm back{};
+    if (localtime_r(&result, &back) && wallTime(back) == wanted) {
+        seconds = result;
+        return true;
+    }
+    // A time that daylight saving skips: the first instant whose local time is not
+    // earlier, that is the moment the clocks jumped. No jump is longer than a day.
+    time_t low = result - time_t(SecsPerDay), high = result + time_t(SecsPerDay);
+    while (low < high) {
+        const time_t middle = low + (high - low) / 2;
+        tm at{};
+        if (!localtime_r(&middle, &at)) return false;
+        if (wallTime(at) < wanted)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    seconds = low;
     return true;
 }
 

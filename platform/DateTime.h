@@ -49,7 +49,8 @@ TDateTime Now();
 
 // Conversions between Unix times and local date-time values.
 TDateTime UnixToLocalDateTime(time_t seconds, long nanoseconds = 0);
-// False when the local time does not exist or cannot be represented.
+// A local time that daylight saving skips gives the next instant that exists (the
+// moment of the jump). False when the time cannot be represented.
 bool LocalDateTimeToUnix(TDateTime value, time_t& seconds);
 
 } // namespace Quillet

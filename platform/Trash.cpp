@@ -105,12 +105,17 @@ std::string TrashInfoText(const std::string& fullName) {
 
 } // namespace
 
-bool MoveFileToTrash(const std::string& fullName, const std::string& dataFolder) {
+bool MoveFileToTrash(const std::string& fullName, const std::string& dataFolder, int* error) {
+    // Notes the system's reason of the step that failed, before any tidying can change it.
+    const auto fail = [error](int code) {
+        if (error) *error = code;
+        return false;
+    };
     struct stat file {};
-    if (!StatOf(fullName, file)) return false;
+    if (!StatOf(fullName, file)) return fail(errno);
     const std::string trash = TrashFolderFor(fullName, file.st_dev, dataFolder);
     if (trash.empty() || !MakeFolder(trash + "/files") || !MakeFolder(trash + "/info"))
-        return false;
+        return fail(errno);
     const std::string name = std::filesystem::path(fullName).filename().string();
     const std::string info = TrashInfoText(fullName);
     for (int attempt = 0; attempt < TrashNameAttempts; ++attempt) {
@@ -120,16 +125,17 @@ bool MoveFileToTrash(const std::string& fullName, const std::string& dataFolder)
         const int fd = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            return false;
+            return fail(errno);
         }
         const bool written = ::write(fd, info.data(), info.size()) == ssize_t(info.size());
-        const bool closed = ::close(fd) == 0;
-        if (written && closed && MoveIntoTrash(fullName, trash + "/files/" + trashName))
-            return true;
+        int code = written ? 0 : (errno ? errno : EIO);
+        if (::close(fd) != 0 && code == 0) code = errno;
+        if (code == 0 && MoveIntoTrash(fullName, trash + "/files/" + trashName)) return true;
+        if (code == 0) code = errno;
         ::unlink(infoFile.c_str());
-        return false;
+        return fail(code);
     }
-    return false;
+    return fail(EEXIST);
 }
 
 } // namespace Quillet

@@ -7,7 +7,9 @@ namespace Quillet {
 
 // Moves a file to the user's trash below dataFolder (see UserDataFolder); a file on another
 // mount goes to that mount's trash folder. False when no trash takes it; the file then
-// stays. (Qt's own move to the trash loops forever on a write-protected card.)
-bool MoveFileToTrash(const std::string& fullName, const std::string& dataFolder);
+// stays and error gets the system's error number. (Qt's own move to the trash loops forever
+// on a write-protected card.)
+bool MoveFileToTrash(const std::string& fullName, const std::string& dataFolder,
+                     int* error = nullptr);
 
 } // namespace Quillet

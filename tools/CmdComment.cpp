@@ -22,7 +22,7 @@ const TCliCommand Command{
 int Run(const std::vector<std::string>& args) {
     if (args.empty() || args.size() > 2) return UsageError(Command, "expected FILE [TEXT]");
     const std::string& fileName = args[0];
-    if (!IsJPEGFileName(fileName)) {
+    if (!IsJPEGName(fileName)) {
         ReportFileError(fileName, SNoCommentForKind);
         return ecFileFailed;
     }

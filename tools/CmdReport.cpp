@@ -30,7 +30,7 @@ int Run(const std::vector<std::string>& args) {
     FormatSettings().DecimalSeparator = QLocale().decimalPoint().at(0).toLatin1();
     try {
         TDateTime captureTime = 0;
-        if (!IsJPEGFileName(fileName)) {
+        if (!IsJPEGName(fileName)) {
             TFileTime fileTime;
             if (!LastWriteTime(fileName, fileTime)) {
                 ReportFileError(fileName, "Datei nicht gefunden");

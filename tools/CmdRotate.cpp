@@ -27,7 +27,7 @@ int Run(const std::vector<std::string>& args) {
     int turns = 1;
     if (args.size() == 2 && !TryStrToInt(args[1], turns))
         return UsageError(Command, "N must be a whole number, not '" + args[1] + "'");
-    if (!IsJPEGFileName(fileName)) {
+    if (!IsJPEGName(fileName)) {
         ReportFileError(fileName, SOnlyForJPEG);
         return ecFileFailed;
     }

@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 using namespace Quillet;
 using namespace QuilletTest;
@@ -215,6 +217,35 @@ TEST_F(FileCommandsWindow, SingleRenameClashAndEscapeChangeNothing) {
     }
 }
 
+// A name the file system cannot take says why, not that it existed.
+TEST_F(FileCommandsWindow, SingleRenameSaysWhyANameCannotBeTaken) {
+    WriteText(Folder() + "a.jpg", "a");
+    auto form = Open();
+    form->ListBox1->setCurrentRow(0);
+    const struct {
+        std::string Typed;
+        const char* Message;
+    } cases[] = {
+        {"Urlaub/Strand", "Ein Dateiname darf keinen Schrägstrich \"/\" enthalten.\nDas "
+                          "Umbenennen war deshalb nicht möglich."},
+        {std::string(260, 'x'),
+         "Der neue Name ist länger als 255 Bytes.\nDas Umbenennen war deshalb nicht möglich."},
+    };
+    for (const auto& c : cases) {
+        std::shared_ptr<TSeenDialog> message;
+        OnNextRenameDialog([&](AForm& dialog) {
+            dialog.NameEdit->setText(QString::fromStdString(c.Typed));
+            message = AnswerNextDialog("OK");
+            dialog.OkButton->click();
+        });
+        form->Umbenennen1Click();
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->Text.toStdString(), c.Message);
+        EXPECT_EQ(EntryTexts(*form), QStringList{"a.jpg"});
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"a.jpg"});
+    }
+}
+
 TEST_F(FileCommandsWindow, DeleteMovesToTheTrash) {
     MakePicture("-size 4x4 xc:red", Folder() + "a.png");
     MakePicture("-size 4x4 xc:blue", Folder() + "b.png");
@@ -265,9 +296,10 @@ TEST_F(FileCommandsWindow, DeleteThatFailsKeepsTheEntry) {
     const TSeenDialog* failure = &(*seen)[1];
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->Title, "Informationen");
-    EXPECT_EQ(failure->Text,
-              "Dieses Bild konnte nicht gelöscht werden.\nWahrscheinlich wird es gerade "
-              "von einem anderen Programm benutzt.");
+    // The system's reason, not a guess about another program.
+    EXPECT_EQ(failure->Text.toStdString(),
+              std::string("Dieses Bild konnte nicht gelöscht werden.\nGrund: ") +
+                  std::strerror(ENOENT));
     EXPECT_EQ(EntryTexts(*form), QStringList{"a.jpg"});
 }
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 
 using namespace Quillet;
 using namespace QuilletTest;
@@ -14,14 +15,17 @@ using namespace QuilletTest;
 TEST(MainWindow, ControlsHaveTheirPlacesTextsAndHints) {
     TTempDir dir;
     TForm1 form(QString::fromStdString(SettingsFor(dir, dir.Path().string(), dir.Path().string())));
+    // The stored places, with the list, tree and preview reaching down to the status bar of
+    // the 1200 x 727 window. Buttons (and the pattern field above them) are as wide as the
+    // widest caption needs, at least 137; the right column keeps its 39 pixels of gap.
     const struct {
         QWidget* Control;
         QRect Bounds;
         QString Text, Hint;
     } controls[] = {
-        {form.Image1, {490, 158, 567, 351}, {}, "Bildvorschau: Gewünschte Datei anklicken."},
+        {form.Image1, {490, 158, 705, 545}, {}, "Bildvorschau: Gewünschte Datei anklicken."},
         {form.ListBox1,
-         {266, 36, 218, 465},
+         {266, 36, 218, 667},
          {},
          "Bilder werden in dieser Reihenfolge umbenannt. Sie sind verschiebbar."},
         {form.Button2, {568, 63, 137, 33}, "alle umbenennen", "Lumiqua und nummerieren"},
@@ -37,11 +41,19 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndHints) {
         {form.Button1, {744, 22, 137, 33}, "Dateierweiterung", "Dateierweiterung klein"},
         {form.Button4, {568, 102, 137, 33}, "alphab. sortieren", "Bilder alphabetisch sortieren"},
         {form.Button5, {744, 102, 137, 33}, "zeitlich sortieren", "Bilder zeitlich sortieren"},
-        {form.Panel1, {8, 36, 252, 465}, {}, {}},
+        {form.Panel1, {8, 36, 252, 667}, {}, {}},
     };
+    const int buttonWidth = form.Button2->width();
+    EXPECT_GE(buttonWidth, 137);
+    const int column2Shift = buttonWidth - 137;
     for (const auto& c : controls) {
         SCOPED_TRACE(c.Hint.toStdString());
-        EXPECT_EQ(c.Control->geometry(), c.Bounds);
+        const bool command =
+            qobject_cast<QPushButton*>(c.Control) || c.Control == form.LabeledEdit1;
+        QRect expected = c.Bounds;
+        if (command) expected.setWidth(buttonWidth);
+        if (command && c.Bounds.left() == 744) expected.moveLeft(744 + column2Shift);
+        EXPECT_EQ(c.Control->geometry(), expected);
         EXPECT_EQ(c.Control->toolTip(), c.Hint);
         if (auto* button = qobject_cast<QPushButton*>(c.Control)) {
             EXPECT_EQ(button->text(), c.Text);
@@ -63,10 +75,10 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndHints) {
     EXPECT_EQ(form.ListBox1->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(form.StatusBar1->findChildren<QLabel*>().size(), 3);
 
-    // Tab order: the list, the buttons and fields, then the tree.
-    const QList<QWidget*> order = {form.ListBox1, form.Button2,      form.Edit1,
-                                   form.Button3,  form.LabeledEdit1, form.Button1,
-                                   form.Button4,  form.Button5,      form.FolderTree};
+    // Tab order: the list, the buttons and fields, then the path field and its tree.
+    const QList<QWidget*> order = {form.ListBox1,     form.Button2, form.Button3,
+                                   form.LabeledEdit1, form.Button1, form.Button4,
+                                   form.Button5,      form.Edit1,   form.FolderTree};
     QList<QWidget*> chain;
     for (QWidget* w = form.ListBox1; chain.size() < order.size(); w = w->nextInFocusChain())
         if (order.contains(w)) chain << w;
@@ -106,7 +118,8 @@ TEST(MainWindow, ResizingKeepsListTreeAndPreviewNearTheStatusBar) {
         EXPECT_EQ(form->Panel1->geometry(), QRect(8, 36, 252, c.ListHeight));
         EXPECT_EQ(form->FolderTree->geometry(), QRect(0, 0, 252, c.ListHeight));
         EXPECT_EQ(form->Image1->geometry(), QRect(490, 158, c.ImageWidth, c.ImageHeight));
-        EXPECT_EQ(form->Button3->geometry(), QRect(744, 62, 137, 33));
+        EXPECT_EQ(form->Button3->geometry(),
+                  QRect(form->Button2->geometry().right() + 40, 62, form->Button2->width(), 33));
     }
 }
 
@@ -138,7 +151,8 @@ TEST(MainWindow, ClosingWithoutReorderingAsksNothing) {
     EXPECT_EQ(form->FolderTree, nullptr);
 }
 
-TEST(MainWindow, ClosingAfterReorderingAsksAlsoAfterANewScan) {
+// The question about an order not yet applied belongs to the folder it is about.
+TEST(MainWindow, LeavingAFolderWithAChangedOrderAsksFirst) {
     TTempDir dir;
     for (const char* name : {"a.png", "b.png"})
         MakePicture("-size 4x4 xc:red", dir / name);
@@ -161,13 +175,120 @@ TEST(MainWindow, ClosingAfterReorderingAsksAlsoAfterANewScan) {
         "Programm jetzt trotzdem beenden?");
     EXPECT_EQ(seen->Buttons, (QStringList{"&Ja", "&Nein"}));
 
-    form->Edit1->setText(QString::fromStdString((dir.Path() / "leer").string()));
+    // Another folder in the tree: "Nein" keeps the list, its order and its folder.
+    const QString leer = QString::fromStdString((dir.Path() / "leer").string());
+    seen = AnswerNextDialog("&Nein");
+    form->FolderTree->SetPath(leer);
+    EXPECT_EQ(seen->Text.section('\n', 2), "Soll ich jetzt trotzdem einen Ordner einlesen?");
+    EXPECT_EQ(seen->Text.section('\n', 0, 1),
+              "Sie haben die Reihenfolge der Bilder verändert, aber danach nicht auf \"alle "
+              "umbenennen\" geklickt.\nDiese Änderung wurde also nicht in den Bilddateien "
+              "durchgeführt!");
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"b.png", "a.png"}));
+    EXPECT_EQ(form->FolderPath, dir.Path().string() + "/");
+    EXPECT_EQ(form->FolderTree->Path().toStdString(), dir.Path().string());
+    EXPECT_EQ(form->Edit1->text().toStdString(), dir.Path().string());
+    EXPECT_TRUE(form->OrderChanged);
+
+    // "Ja" reads the other folder, which starts unchanged: closing asks nothing.
     seen = AnswerNextDialog("&Ja");
-    form->close();
-    EXPECT_EQ(seen->Title, "Bestätigen");
-    EXPECT_FALSE(form->isVisible());
+    form->FolderTree->SetPath(leer);
     EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_FALSE(form->OrderChanged);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->FolderTree, nullptr);
+}
+
+// Keystrokes that happen to form a folder list it, but tidy nothing and ask nothing there;
+// the folder the user opens (Enter) is tidied.
+TEST(MainWindow, TypingAPathTouchesNoFileOnItsWay) {
+    TTempDir dir;
+    fs::create_directory(dir.Path() / "Fotos");
+    MakePicture("-size 4x4 xc:red", dir / "Fotos/rot.png");
+    WriteText(dir / "Fotos/.rot.png.quillet-x7Kq2Z.tmp", "ein halb geschriebenes Bild");
+    auto form = OpenWindow(dir, dir.Path().string());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Edit1->setFocus();
+    form->Edit1->end(false);
+    QTest::keyClicks(form->Edit1, "/Fotos");
+    EXPECT_EQ(EntryTexts(*form), QStringList{"rot.png"});
+    EXPECT_TRUE(fs::exists(dir / "Fotos/.rot.png.quillet-x7Kq2Z.tmp"));
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EXPECT_FALSE(fs::exists(dir / "Fotos/.rot.png.quillet-x7Kq2Z.tmp"));
+    EXPECT_EQ(EntryTexts(*form), QStringList{"rot.png"});
+
+    // With an order not yet applied, typing leaves the list alone until the folder is opened.
+    MakePicture("-size 4x4 xc:red", dir / "Fotos/blau.png");
+    form->FolderTree->SetPath(QString::fromStdString(dir.Path().string()));
+    form->OpenFolder(dir / "Fotos/", true);
+    bool accept = false;
+    form->ListBox1DragOver(EntryPoint(*form, 0).x(), EntryPoint(*form, 0).y(), accept);
+    form->ListBox1DragDrop(EntryPoint(*form, 1).x(), EntryPoint(*form, 1).y());
+    ASSERT_TRUE(form->OrderChanged);
+    form->Edit1->setFocus();
+    form->Edit1->selectAll();
+    QTest::keyClicks(form->Edit1, QString::fromStdString(dir.Path().string()));
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"rot.png", "blau.png"}));
+    EXPECT_EQ(form->FolderPath, dir / "Fotos/");
+}
+
+TEST(MainWindow, KeysOfALinuxDesktop) {
+    TTempDir dir;
+    for (const char* name : {"a.png", "b.png"})
+        MakePicture("-size 4x4 xc:red", dir / name);
+    auto form = OpenWindow(dir, dir.Path().string());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->ListBox1->setFocus();
+    QTest::keyClick(form->ListBox1, Qt::Key_Down);
+
+    // The menu key and Shift+F10 open the picture menu at the selected entry.
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        QTest::keyClick(form->ListBox1, key, modifiers);
+        EXPECT_TRUE(form->PopupMenu1->isVisible()) << key;
+        EXPECT_TRUE(form->ListBox1->viewport()->rect().contains(
+            form->ListBox1->viewport()->mapFromGlobal(form->PopupPoint()) - QPoint(15, 0)));
+        EXPECT_EQ(form->ListBox1
+                      ->indexAt(form->ListBox1->viewport()->mapFromGlobal(form->PopupPoint()) -
+                                QPoint(15, 0))
+                      .row(),
+                  1);
+        form->PopupMenu1->hide();
+    }
+
+    // F2 gives the selected picture a new name.
+    bool renameShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = QApplication::activeModalWidget();
+        renameShown = dialog && dialog->windowTitle() == "Umbenennen";
+        if (dialog) dialog->close();
+    });
+    QTest::keyClick(form->ListBox1, Qt::Key_F2);
+    EXPECT_TRUE(renameShown);
+
+    // F5 reads the folder again.
+    MakePicture("-size 4x4 xc:red", dir / "c.png");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->ListBox1, Qt::Key_F5);
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"a.png", "b.png", "c.png"}));
+
+    // Tab reaches every control.
+    QSet<QWidget*> reached;
+    form->ListBox1->setFocus();
+    for (int i = 0; i < 20; ++i) {
+        reached << QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             form->ListBox1, form->Button1, form->Button2, form->Button3, form->Button4,
+             form->Button5, form->Edit1, form->LabeledEdit1, form->FolderTree})
+        EXPECT_TRUE(reached.contains(control))
+            << control->metaObject()->className() << " " << control->toolTip().toStdString();
 }
 
 TEST(MainWindow, MessageDialogIsCentredAndAnswersWithModalResults) {

@@ -1,8 +1,14 @@
 #include "AppTestSupport.h"
+#include "core/TagFixtures.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -129,7 +135,7 @@ TEST(PictureList, DragAndDropMovesTheEntryWithItsRecord) {
     EXPECT_EQ(form->Entry(3)->Zusatz(), recordOfA);
     EXPECT_TRUE(form->OrderChanged);
     EXPECT_EQ(form->DragIndex, -1);
-    EXPECT_EQ(form->ShownIndex, -1);
+    EXPECT_EQ(form->ShownIndex, 3);
 
     // A drag whose press was not seen starts where the drag first moves.
     Drop(*form, EntryPoint(*form, 0));
@@ -150,7 +156,7 @@ TEST(PictureList, DropOntoItselfOrBelowTheLastEntryChangesNothing) {
         EXPECT_EQ(EntryTexts(*form), (QStringList{"A.png", "B.png", "C.png", "D.png", "E.png"}));
         EXPECT_FALSE(form->OrderChanged);
         EXPECT_EQ(form->DragIndex, -1);
-        EXPECT_EQ(form->ShownIndex, -1);
+        EXPECT_EQ(form->ShownIndex, 2);
     }
 }
 
@@ -248,4 +254,156 @@ TEST(PictureList, GrowingWindowDecodesThePreviewSharper) {
     form->resize(1000, 600);
     QApplication::processEvents();
     EXPECT_EQ(form->Image1->Picture().size(), QSize(1200, 800));
+}
+
+namespace {
+
+// The colour in the middle of what the preview draws.
+QColor PreviewColour(const TForm1& form) {
+    const QImage drawn = form.Image1->grab().toImage();
+    const QSize picture = form.Image1->Picture().size().scaled(drawn.size(), Qt::KeepAspectRatio);
+    return drawn.pixelColor(picture.width() / 2, picture.height() / 2);
+}
+
+// Red, green or blue: the channel that stands out (JPEG shifts the others a little).
+char MainColour(const QColor& colour) {
+    if (colour.red() > 200 && colour.green() < 80 && colour.blue() < 80) return 'r';
+    if (colour.green() > 200 && colour.red() < 80 && colour.blue() < 80) return 'g';
+    if (colour.blue() > 200 && colour.red() < 80 && colour.green() < 80) return 'b';
+    return '?';
+}
+
+void Click(TForm1& form, Qt::MouseButton button, int entry) {
+    QTest::mouseClick(form.ListBox1->viewport(), button, {}, EntryPoint(form, entry));
+}
+
+} // namespace
+
+// Whatever the user clicks, the preview, the status bar and the commands are on one picture.
+TEST(PictureList, PreviewStatusBarAndCommandsAgreeOnOnePicture) {
+    TTempDir dir;
+    MakePicture("-size 60x40 xc:red", dir / "a rot.jpg");
+    MakePicture("-size 60x40 xc:lime", dir / "b gruen.png");
+    MakePicture("-size 60x40 xc:blue", dir / "c blau.jpg");
+    auto form = OpenWindow(dir, dir.Path().string());
+    ASSERT_EQ(EntryTexts(*form), (QStringList{"a rot.jpg", "b gruen.png", "c blau.jpg"}));
+
+    // Click A, right-click B, Escape, click A: A is on screen.
+    Click(*form, Qt::LeftButton, 0);
+    Click(*form, Qt::RightButton, 1);
+    ASSERT_TRUE(form->PopupMenu1->isVisible());
+    EXPECT_EQ(MainColour(PreviewColour(*form)), 'g');
+    EXPECT_EQ(form->StatusPanelText(0), "b gruen.png");
+    QTest::keyClick(form->PopupMenu1, Qt::Key_Escape);
+    Click(*form, Qt::LeftButton, 0);
+    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(MainColour(PreviewColour(*form)), 'r');
+    EXPECT_EQ(form->StatusPanelText(0), "a rot.jpg");
+
+    // "90° drehen" from the preview's menu turns A, the picture shown.
+    QTest::mouseClick(form->Image1, Qt::RightButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(form->PopupMenu1->isVisible());
+    form->N90drehen1->trigger();
+    form->PopupMenu1->hide();
+    EXPECT_EQ(ExiftoolValue(dir / "a rot.jpg", "Orientation", true), "6");
+    EXPECT_EQ(form->Image1->Picture().size(), QSize(40, 60));
+
+    // The keyboard moves the picture with the selection; the sorts keep it.
+    form->ListBox1->setFocus();
+    QTest::keyClick(form->ListBox1, Qt::Key_End);
+    EXPECT_EQ(MainColour(PreviewColour(*form)), 'b');
+    EXPECT_EQ(form->StatusPanelText(0), "c blau.jpg");
+    for (int i = 0; i < 3; ++i)
+        form->Entry(i)->Zusatz()->CaptureTime = 3 - i;
+    form->Button5->click();
+    ASSERT_EQ(EntryTexts(*form), (QStringList{"c blau.jpg", "b gruen.png", "a rot.jpg"}));
+    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(MainColour(PreviewColour(*form)), 'b');
+    Click(*form, Qt::LeftButton, 1);
+    EXPECT_EQ(form->StatusPanelText(0), "b gruen.png");
+    EXPECT_EQ(MainColour(PreviewColour(*form)), 'g');
+
+    // "Löschen" asks about the picture on screen and removes that one.
+    auto seen = AnswerNextDialog("&Ja");
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    QTest::keyClick(form->ListBox1, Qt::Key_Delete);
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"c blau.jpg", "a rot.jpg"}));
+    EXPECT_FALSE(fs::exists(dir / "b gruen.png"));
+    EXPECT_EQ(form->StatusPanelText(0), form->ListBox1->currentItem()->text());
+}
+
+TEST(PictureList, FolderOpensInNameOrder) {
+    TTempDir dir;
+    // Made in reverse name order, so that neither creation nor byte order is name order.
+    for (const char* name : {"c.png", "Bild 2.png", "Bild 10.png", "B.png", "a.png"})
+        WriteText(dir / name, "x");
+    auto form = OpenWindow(dir, dir.Path().string());
+    EXPECT_EQ(EntryTexts(*form),
+              (QStringList{"a.png", "B.png", "Bild 10.png", "Bild 2.png", "c.png"}));
+}
+
+// After numbering, the name of the photo on screen belongs to another photo: growing the
+// window decodes the photo on screen again, not the one under its old name.
+TEST(PictureList, PreviewFollowsItsFileThroughARenaming) {
+    TTempDir dir;
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    fs::create_directory(dir.Path() / "Bilder");
+    MakePicture("-size 2400x1600 xc:blue", dir / "Bilder/Bild 001.jpg");
+    MakePicture("-size 2400x1600 xc:red", dir / "Bilder/Bild 002.jpg");
+    auto form = OpenWindow(dir, dir / "Bilder");
+    QApplication::processEvents();
+    PressOnList(*form, Qt::LeftButton, EntryPoint(*form, 1));
+    Drop(*form, EntryPoint(*form, 0));
+    ASSERT_EQ(EntryTexts(*form), (QStringList{"Bild 002.jpg", "Bild 001.jpg"}));
+    ASSERT_EQ(MainColour(PreviewColour(*form)), 'r');
+    form->Button2->click();
+    ASSERT_EQ(EntryTexts(*form), (QStringList{"Bild 001.jpg", "Bild 002.jpg"}));
+    EXPECT_EQ(form->StatusPanelText(0), "Bild 001.jpg");
+    form->resize(1600, 1000);
+    QApplication::processEvents();
+    EXPECT_EQ(form->Image1->Picture().size(), QSize(1200, 800));
+    EXPECT_EQ(MainColour(PreviewColour(*form)), 'r');
+    unsetenv("XDG_STATE_HOME");
+}
+
+// A folder that takes long to read leaves the window working: it repaints, shows how far
+// it got, and takes another folder, whose list is the one that stays.
+TEST(PictureList, SlowFolderKeepsTheWindowAliveAndGivesWayToAnother) {
+    TTempDir dir;
+    fs::create_directory(dir.Path() / "langsam");
+    fs::create_directory(dir.Path() / "schnell");
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
+        WriteText(dir / ("langsam/" + std::string(name)), "x");
+    MakePicture("-size 8x8 xc:blue", dir / "schnell/blau.png");
+    auto form = OpenWindow(dir, dir.Path().string());
+
+    std::atomic<bool> release{false};
+    form->CaptureInfoReader = [&](const std::string&) -> TJPEGCaptureInfo {
+        while (!release)
+            std::this_thread::yield();
+        return {};
+    };
+    QString progress;
+    bool waitCursor = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (form->StatusPanelText(2).isEmpty()) return;
+        poll.stop();
+        progress = form->StatusPanelText(2);
+        waitCursor = QApplication::overrideCursor() &&
+                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        EXPECT_EQ(form->ListBox1->count(), 0) << "no entry of the folder before";
+        release = true;
+        form->Edit1->setText(QString::fromStdString(dir / "schnell"));
+    });
+    poll.start();
+    form->Edit1->setText(QString::fromStdString(dir / "langsam"));
+    EXPECT_EQ(progress, "Bilder werden eingelesen: 0");
+    EXPECT_TRUE(waitCursor);
+    EXPECT_EQ(EntryTexts(*form), QStringList{"blau.png"});
+    EXPECT_EQ(form->FolderPath, dir / "schnell/");
+    EXPECT_TRUE(form->StatusPanelText(2).isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -51,7 +51,6 @@ TEST_F(RenamingWindow, NumbersTheListInItsOrder) {
     form->ListBox1->setCurrentRow(2);
     form->OrderChanged = true;
     TZusatz* zusatz = form->Entry(0)->Zusatz();
-    const QString status = form->StatusPanelText(0);
     form->LabeledEdit1->setText("  Bild 001 \t");
 
     form->Button2->click();
@@ -63,7 +62,8 @@ TEST_F(RenamingWindow, NumbersTheListInItsOrder) {
     EXPECT_EQ(Read("Bild 003.PNG"), "strand");
     EXPECT_EQ(form->Entry(0)->Zusatz(), zusatz);
     EXPECT_EQ(form->ListBox1->currentRow(), 2);
-    EXPECT_EQ(form->StatusPanelText(0), status);
+    // The status bar names the picture on screen by the name it has now.
+    EXPECT_EQ(form->StatusPanelText(0), "Bild 003.PNG");
     EXPECT_FALSE(form->OrderChanged);
     // Nothing is asked on closing now.
     bool canClose = false;
@@ -180,8 +180,9 @@ TEST_F(RenamingWindow, InterruptedRenamingIsOfferedAndFinished) {
     EXPECT_EQ(buttons, (QStringList{"&Ja", "&Nein", "Abbrechen"}));
     EXPECT_TRUE(fs::exists(Folder() + "Bild $%1.jpg"));
 
+    // Reading the folder again (F5) offers it once more.
     const auto finish = AnswerNextDialog("&Ja");
-    form->Bildereinlesen();
+    form->OpenFolder(Folder(), true);
     EXPECT_FALSE(finish->Text.isEmpty());
     QStringList names = EntryTexts(*form);
     names.sort();

@@ -52,6 +52,18 @@ TEST_F(ShellTree, DesktopRootHoldsACurrentFolderOnTheDesktop) {
     EXPECT_EQ(form.FolderTree->Path(), desktopFolder);
 }
 
+// Without a desktop folder that holds the start folder, the tree starts at home when home
+// holds it, so the user's photos are near the top.
+TEST_F(ShellTree, HomeRootHoldsACurrentFolderAtHome) {
+    fs::create_directories(Home.Path() / "Desktop");
+    fs::create_directories(Home.Path() / "Bilder" / "Urlaub");
+    const QString homeFolder = QString::fromStdString((Home.Path() / "Bilder" / "Urlaub").string());
+    ASSERT_TRUE(QDir::setCurrent(homeFolder));
+    TForm1 form(QString::fromStdString(Settings / "missing.ini"));
+    EXPECT_EQ(form.FolderTree->Root(), QString::fromStdString(Home.Path().string()));
+    EXPECT_EQ(form.FolderTree->Path(), homeFolder);
+}
+
 TEST_F(ShellTree, SettingsGiveRootAndStartFolder) {
     TForm1 form(QString::fromStdString(
         SettingsFor(Settings, Work.Path().string(), (Work.Path() / "Fotos").string())));

@@ -134,8 +134,11 @@ TEST_F(TagCommands, CaptureTimeMidnightOffersDateAndEnterKeyPlacesAtMinusOne) {
         offered = d.TimeEdit->text();
         position = d.pos();
         EXPECT_EQ(d.windowTitle(), "Aufnahmezeitpunkt");
-        EXPECT_EQ(d.OkButton->geometry(), QRect(60, 80, 75, 25));
-        EXPECT_EQ(d.EscButton->geometry(), QRect(160, 80, 75, 25));
+        // At their places, at least 75 x 25 and larger where the caption needs it.
+        EXPECT_EQ(d.OkButton->pos(), QPoint(60, 80));
+        EXPECT_EQ(d.EscButton->pos(), QPoint(160, 80));
+        EXPECT_GE(d.OkButton->width(), 75);
+        EXPECT_GE(d.OkButton->height(), 25);
         d.EscButton->click();
     });
     QTest::keyClick(Form->ListBox1, Qt::Key_Return);
@@ -177,8 +180,15 @@ TEST_F(TagCommands, CommentOtherKindEscWritesBackAndOkWithLineBreaks) {
         shown = d.CommentMemo->toPlainText();
         d.resize(500, 400);
         EXPECT_EQ(d.CommentMemo->geometry(), QRect(5, 5, 490, 345));
-        EXPECT_EQ(d.OkButton->geometry(), QRect(113, 365, 75, 25));
-        EXPECT_EQ(d.EscButton->geometry(), QRect(301, 365, 75, 25));
+        // The layout rule with the button's size (75 x 25, or what its caption needs).
+        const QSize button = d.OkButton->size();
+        EXPECT_GE(button.width(), 75);
+        EXPECT_GE(button.height(), 25);
+        const int okLeft = (500 - 2 * button.width() - 10) / 3;
+        EXPECT_EQ(d.OkButton->geometry(),
+                  QRect(QPoint(okLeft, 400 - button.height() - 10), button));
+        EXPECT_EQ(d.EscButton->geometry(),
+                  QRect(QPoint(2 * okLeft + button.width(), 400 - button.height() - 10), button));
         QTest::keyClick(d.CommentMemo, Qt::Key_Escape);
     });
     Form->Kommentar1->trigger();

@@ -1,11 +1,13 @@
 #include "core/CaptureTimeEdit.h"
 #include "TagFixtures.h"
+#include "core/CaptureTimeText.h"
 #include "platform/DateTime.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <ctime>
 
 using namespace Quillet;
@@ -32,6 +34,10 @@ TEST(CaptureTimeParse, AcceptsTheOfferedFormAndSensibleShortForms) {
         {"31.12.2107 23:59:59", 2107, 12, 31, 23, 59, 59},
         {"2021-07-14 09:05:03", 2021, 7, 14, 9, 5, 3},
         {"29.02.2024 12:00:00", 2024, 2, 29, 12, 0, 0},
+        {"21.9.2014", 2014, 9, 21, 0, 0, 0},
+        {"1.2.2014 7:05", 2014, 2, 1, 7, 5, 0},
+        {"2021-07-14T09:05:03", 2021, 7, 14, 9, 5, 3},
+        {"2021-07-14", 2021, 7, 14, 0, 0, 0},
     };
     for (const auto& c : cases) {
         TDateTime value = -1;
@@ -51,6 +57,24 @@ TEST(CaptureTimeParse, RefusesNonsense) {
         TDateTime value;
         EXPECT_FALSE(TryParseCaptureTime(QString::fromUtf8(text), German, value)) << text;
     }
+}
+
+// The German window reads German dates whatever the system's locale; a German-speaking
+// locale keeps its own forms.
+TEST(CaptureTimeParse, GermanFormsUnderEveryLocale) {
+    for (const QLocale& system : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::German, QLocale::Austria)}) {
+        const QLocale locale = CaptureTimeLocale(system);
+        TDateTime value = 0;
+        ASSERT_TRUE(TryParseCaptureTime("22.10.2008 17:30:00", locale, value))
+            << system.name().toStdString();
+        EXPECT_EQ(value, EncodeDateTime(2008, 10, 22, 17, 30, 0, 0));
+        EXPECT_EQ(CaptureTimeText(EncodeDateTime(2026, 12, 15, 0, 0, 0, 0), locale).toStdString(),
+                  "15.12.2026")
+            << system.name().toStdString();
+    }
+    EXPECT_EQ(CaptureTimeLocale(QLocale(QLocale::German, QLocale::Switzerland)).name(), "de_CH");
+    EXPECT_EQ(CaptureTimeLocale(QLocale::c()).name(), "de_DE");
 }
 
 TEST(CaptureTimeParse, TrimsBlanksAndControlCharacters) {
@@ -108,6 +132,30 @@ TEST_F(CaptureTimeApply, TimeOutsideFileRangeWritesExifButKeepsFileTime) {
     EXPECT_EQ(LocalModificationTime(path), oldTime);
     EXPECT_FALSE(SetFileModificationTime(path, EncodeDateTime(2108, 1, 1, 0, 0, 0, 0)));
     EXPECT_TRUE(SetFileModificationTime(path, EncodeDateTime(2107, 12, 31, 23, 59, 59, 0)));
+}
+
+// In Germany 02:00 to 03:00 of 28 March 2021 does not exist. The EXIF data gets the time as
+// typed, the file the next instant that exists: 03:00 CEST, 01:00 UTC.
+TEST_F(CaptureTimeApply, TimeThatDaylightSavingSkipsIsAccepted) {
+    const char* savedZone = std::getenv("TZ");
+    const std::string saved = savedZone ? savedZone : "";
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    TDateTime value = 0;
+    ASSERT_TRUE(TryParseCaptureTime("28.03.2021 02:30:00", German, value));
+    EXPECT_EQ(value, EncodeDateTime(2021, 3, 28, 2, 30, 0, 0));
+    const std::string path = Dir / "sommerzeit.jpg";
+    MakePlainJPEG(path);
+    EXPECT_TRUE(ApplyCaptureTime(path, value));
+    EXPECT_EQ(ExiftoolValue(path, "DateTimeOriginal", false), "2021:03:28 02:30:00");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, 1616893200);
+    if (savedZone)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(CaptureTimeApply, UnreadableJPEGChangesNothing) {

@@ -27,6 +27,35 @@ TEST_F(CommentEdit, ReadWriteRemoveAndLineBreaks) {
     EXPECT_EQ(ExiftoolValue(path, "XPComment", false), "");
 }
 
+TEST_F(CommentEdit, CommandOffersTheCommentAndWritesBackAlsoOnCancel) {
+    const std::string path = Dir / "b.JPG";
+    MakePlainJPEG(path);
+    WriteComment(path, "alt");
+    const auto picture = PictureData(path);
+    std::vector<std::string> offered;
+    const auto answer = [&offered](const char* typed, bool confirmed) {
+        return [&offered, typed, confirmed](std::string& text) {
+            offered.push_back(text);
+            text = typed;
+            return confirmed;
+        };
+    };
+    EditComment(path, answer("verworfen", false));
+    EXPECT_EQ(ExiftoolValue(path, "XPComment", false), "alt");
+    EditComment(path, answer("neu", true));
+    EXPECT_EQ(ExiftoolValue(path, "XPComment", false), "neu");
+    EXPECT_EQ(offered, (std::vector<std::string>{"alt", "alt"}));
+    EXPECT_EQ(PictureData(path), picture);
+
+    const std::string broken = Dir / "kaputt.jpg";
+    WriteFileBytes(broken, {'k', 'e', 'i', 'n'});
+    bool asked = false;
+    EXPECT_THROW(EditComment(broken, [&asked](std::string&) { return asked = true; }),
+                 std::exception);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(ReadFileBytes(broken), (std::vector<uint8_t>{'k', 'e', 'i', 'n'}));
+}
+
 TEST(CommentLineBreaks, ConvertBothWays) {
     EXPECT_EQ(ToStoredLineBreaks("a\nb\r\nc\n"), "a\r\nb\r\nc\r\n");
     EXPECT_EQ(ToEditLineBreaks("a\r\nb\rc"), "a\nb\rc");

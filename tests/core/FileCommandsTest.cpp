@@ -9,6 +9,9 @@
 
 #include <QUrl>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 using namespace Quillet;
@@ -117,3 +120,35 @@ TEST(FileCommands, ClipboardHoldsTheOneFileForFileManagers) {
 }
 
 } // namespace
+
+// Each cause of a failed rename or delete gets its own words; where only the system knows
+// the cause, its own reason.
+TEST(FileCommandTexts, FailuresSayWhatHappened) {
+    const struct {
+        std::string NewName;
+        int Error;
+        std::string Text;
+    } renames[] = {
+        {"a/b.jpg", EINVAL,
+         "Ein Dateiname darf keinen Schrägstrich \"/\" enthalten.\n\rDas Umbenennen war "
+         "deshalb nicht möglich."},
+        {std::string(252, 'x') + ".jpg", ENAMETOOLONG,
+         "Der neue Name ist länger als 255 Bytes.\n\rDas Umbenennen war deshalb nicht möglich."},
+        {"b.jpg", EEXIST,
+         "Den Dateinamen gab es schon.\n\rDas Umbenennen war deshalb nicht möglich."},
+        {"b.jpg", EACCES,
+         std::string("Das Umbenennen war nicht möglich.\n\rGrund: ") + std::strerror(EACCES)},
+        {"b.jpg", EROFS,
+         std::string("Das Umbenennen war nicht möglich.\n\rGrund: ") + std::strerror(EROFS)},
+    };
+    for (const auto& c : renames)
+        EXPECT_EQ(SingleRenameFailureText(c.NewName, c.Error), c.Text) << c.Error;
+    // 255 bytes are still a name.
+    EXPECT_EQ(SingleRenameFailureText(std::string(251, 'x') + ".jpg", EACCES),
+              std::string("Das Umbenennen war nicht möglich.\n\rGrund: ") + std::strerror(EACCES));
+    EXPECT_EQ(DeleteFailureText(EROFS),
+              std::string("Dieses Bild konnte nicht gelöscht werden.\n\rGrund: ") +
+                  std::strerror(EROFS));
+    EXPECT_EQ(DeleteFailureText(0), "Dieses Bild konnte nicht gelöscht werden.\n\rWahrscheinlich "
+                                    "wird es gerade von einem anderen Programm benutzt.");
+}

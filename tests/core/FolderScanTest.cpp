@@ -76,6 +76,19 @@ TEST(FolderScan, ListsVisibleRegularPictureFilesOnly) {
     EXPECT_EQ(names, (std::vector<std::string>{"A.JPG", "b.Jpeg", "c.png", "f.gif", "link.png"}));
 }
 
+// Linux lists a folder in hash order; the scan gives the name order of "alphab. sortieren",
+// and names that order counts as equal in byte order.
+TEST(FolderScan, ListsInNameOrder) {
+    TTempDir dir;
+    for (const char* name : {"c.png", "Bild 2.png", "bild 10.PNG", "Bild 10.png", "B.png", "a.png"})
+        Touch(dir, name);
+    std::vector<std::string> names;
+    for (const auto& picture : ScanPictureFolder(dir.Path().string() + "/"))
+        names.push_back(picture.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.png", "B.png", "Bild 10.png", "bild 10.PNG",
+                                               "Bild 2.png", "c.png"}));
+}
+
 TEST(FolderScan, MissingOrEmptyFolderGivesAnEmptyList) {
     TTempDir dir;
     EXPECT_TRUE(ScanPictureFolder(dir.Path().string() + "/").empty());
@@ -120,7 +133,7 @@ TEST(FolderScan, JPEGsTakeCaptureTimeAndTurnFromTheirEXIFData) {
         if (name == "six.jpg") return {false, taken, 6};
         if (name == "three.JPEG") return {false, taken, 3};
         if (name == "eight.jpg") return {false, taken, 8};
-        if (name == "none.jpg") return {false, 0, 0};
+        if (name == "none.jpg") return {false, 0, 6};
         if (name == "empty.jpg") return {true, taken, 6};
         throw Exception("EXIF data is corrupt");
     };
@@ -131,8 +144,13 @@ TEST(FolderScan, JPEGsTakeCaptureTimeAndTurnFromTheirEXIFData) {
         TDateTime CaptureTime;
         int TurnCode;
     } expected[] = {
-        {"six.jpg", taken, 1},      {"three.JPEG", taken, 2},   {"eight.jpg", taken, 3},
-        {"none.jpg", 0, 0},         {"empty.jpg", fileTime, 0}, {"broken.jpg", fileTime, 0},
+        {"six.jpg", taken, 1},
+        {"three.JPEG", taken, 2},
+        {"eight.jpg", taken, 3},
+        // EXIF data without a capture time: the file time, never the zero date of 1899.
+        {"none.jpg", fileTime, 1},
+        {"empty.jpg", fileTime, 0},
+        {"broken.jpg", fileTime, 0},
         {"plain.png", fileTime, 0},
     };
     for (const auto& e : expected) {

@@ -69,6 +69,19 @@ TEST_F(PropertiesReport, CameraJPEGLineByLine) {
               "Kommentar: Strand bei Föhr\r\n");
 }
 
+// The capture date is DateTimeOriginal; DateTime, the time of the last change, stands in
+// only where a camera wrote no capture time (the test above).
+TEST_F(PropertiesReport, CaptureDateIsDateTimeOriginal) {
+    const std::string path = MakeCameraJPEG(Dir, {1, 125});
+    TExifData exif;
+    exif.LoadFromJPEG(path);
+    exif.Sections(TExifSectionKind::skExif).SetStringValue(0x9003, "2019:08:01 12:30:15");
+    exif.SaveToJPEG(path, true);
+    const std::string report = PictureReport(path, 0, German);
+    EXPECT_NE(report.find("\r\nAufnahmedatum: 01.08.2019 12:30:15\r\n"), std::string::npos)
+        << report;
+}
+
 TEST_F(PropertiesReport, ShutterLineForLongAndMissingExposures) {
     const struct {
         TFractionValue Exposure;

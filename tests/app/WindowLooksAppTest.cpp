@@ -1,0 +1,181 @@
+// What the user sees of the window and its dialogs: every control inside its window, no
+// caption wider than its button, a window that never hides its controls. The suite runs
+// at scale 1 and again at QT_SCALE_FACTOR 1.5.
+
+#include "AppTestSupport.h"
+#include "app/UEigenschaften.h"
+#include "app/UKommentar.h"
+#include "app/UUmbenennen.h"
+#include "app/UZeiten.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyleOptionButton>
+#include <QTest>
+
+using namespace Quillet;
+using namespace QuilletTest;
+
+namespace {
+
+// The room a button gives its caption, as its style draws it.
+int CaptionRoom(const QPushButton& button) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button).width();
+}
+
+void ExpectCaptionsFit(const QWidget& window) {
+    for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (!button->isVisible()) continue;
+        const QString caption = QString(button->text()).remove('&');
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(caption), CaptionRoom(*button))
+            << caption.toStdString();
+    }
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        // A label that wraps its lines shows all of its text at any width.
+        if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
+                  label->contentsRect().width())
+            << label->text().toStdString();
+    }
+}
+
+// Every visible control lies inside the window's client area.
+void ExpectChildrenInside(const QWidget& window) {
+    for (const QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible() || child->isWindow()) continue;
+        EXPECT_TRUE(window.rect().contains(child->geometry()))
+            << child->metaObject()->className() << " " << child->objectName().toStdString()
+            << " at " << child->x() << "," << child->y() << " " << child->width() << "x"
+            << child->height() << " in " << window.width() << "x" << window.height();
+    }
+}
+
+// Shows the next modal dialog of type TDialog to check, then closes it.
+template <class TDialog>
+std::shared_ptr<bool> CheckNextDialog(std::function<void(TDialog&)> check) {
+    auto seen = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, seen, check] {
+        auto* dialog = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        *seen = true;
+        check(*dialog);
+        dialog->close();
+    });
+    poll->start();
+    return seen;
+}
+
+class WindowLooks : public testing::Test {
+protected:
+    void SetUp() override {
+        MakePicture("-size 8x8 xc:red", Dir / "Bild 001.jpg");
+        Form = OpenWindow(Dir, Dir.Path().string());
+    }
+    TTempDir Dir;
+    std::unique_ptr<TForm1> Form;
+};
+
+TEST_F(WindowLooks, MainWindowShowsEveryCaptionWhole) {
+    QApplication::processEvents();
+    ExpectCaptionsFit(*Form);
+    ExpectChildrenInside(*Form);
+    // The buttons of a row do not cover each other.
+    const QList<QPushButton*> buttons = {Form->Button1, Form->Button2, Form->Button3, Form->Button4,
+                                         Form->Button5};
+    for (const QPushButton* a : buttons) {
+        for (const QPushButton* b : buttons) {
+            if (a == b) continue;
+            EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+        }
+    }
+}
+
+TEST_F(WindowLooks, SmallWindowKeepsEveryControlAndLargeOneGivesThePreviewTheRoom) {
+    Form->resize(640, 480);
+    QApplication::processEvents();
+    EXPECT_GE(Form->width(), Form->minimumWidth());
+    ExpectChildrenInside(*Form);
+    EXPECT_GE(Form->Image1->width(), 160);
+    EXPECT_GE(Form->Image1->height(), 120);
+    EXPECT_GE(Form->ListBox1->width(), 120);
+    EXPECT_LE(Form->Image1->geometry().bottom(), Form->StatusBar1->y());
+
+    Form->resize(1200, 727);
+    QApplication::processEvents();
+    const QRect list = Form->ListBox1->geometry();
+    const int previewWidth = Form->Image1->width();
+    Form->resize(1500, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(Form->ListBox1->width(), list.width());
+    EXPECT_EQ(Form->Image1->width(), previewWidth + 300);
+    ExpectChildrenInside(*Form);
+}
+
+TEST_F(WindowLooks, DraggingTheSplitterWidensTheList) {
+    QApplication::processEvents();
+    QWidget* handle = Form->ListSplitter;
+    EXPECT_EQ(handle->x(), Form->ListBox1->geometry().right() + 1);
+    const int listWidth = Form->ListBox1->width();
+    const int previewLeft = Form->Image1->x();
+    const QPoint grab = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grab);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(100, 0)),
+                     handle->mapToGlobal(QPointF(grab + QPoint(100, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grab + QPoint(100, 0));
+    EXPECT_EQ(Form->ListBox1->width(), listWidth + 100);
+    EXPECT_EQ(Form->Image1->x(), previewLeft + 100);
+    ExpectChildrenInside(*Form);
+    ExpectCaptionsFit(*Form);
+}
+
+TEST_F(WindowLooks, DialogsShowAllTheirChildren) {
+    Form->ListBox1->setCurrentRow(0);
+    auto rename = CheckNextDialog<AForm>([](AForm& d) {
+        ExpectChildrenInside(d);
+        ExpectCaptionsFit(d);
+        EXPECT_GE(d.width(), 320);
+    });
+    Form->Umbenennen1Click();
+    EXPECT_TRUE(*rename);
+    auto time = CheckNextDialog<ZeitForm>([](ZeitForm& d) {
+        ExpectChildrenInside(d);
+        ExpectCaptionsFit(d);
+    });
+    Form->Aufnahmezeit1Click();
+    EXPECT_TRUE(*time);
+    auto comment = CheckNextDialog<TKommentarForm>([](TKommentarForm& d) {
+        ExpectChildrenInside(d);
+        ExpectCaptionsFit(d);
+        d.resize(50, 50);
+        QApplication::processEvents();
+        ExpectChildrenInside(d);
+    });
+    Form->Kommentar1Click();
+    EXPECT_TRUE(*comment);
+    auto report = CheckNextDialog<TEigenschaftenForm>([](TEigenschaftenForm& d) {
+        ExpectChildrenInside(d);
+        ExpectCaptionsFit(d);
+    });
+    Form->Eigenschaften1Click();
+    EXPECT_TRUE(*report);
+    auto question = CheckNextDialog<QMessageBox>([](QMessageBox& box) {
+        ExpectChildrenInside(box);
+        ExpectCaptionsFit(box);
+    });
+    Form->CenteredMessageDlg("Soll das Bild wirklich gelöscht werden?", TMsgDlgType::mtWarning,
+                             TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo);
+    EXPECT_TRUE(*question);
+}
+
+} // namespace
