@@ -6,8 +6,8 @@
 // and planes:
 //   8 x 1     256 colours from the 769-byte palette block at the end, which is required;
 //   8 x 3     true colour, a red, a green and a blue plane row per scan line;
-//   1 x 1     2 colours from the palette block when the file ends in one, else from the
-//             header's 16-entry palette;
+//   1 x 1     2 colours from the palette block when one follows the coded rows, else
+//             from the header's 16-entry palette;
 //   2 x 1, 4 x 1 (packed) and 1 x 2, 1 x 3, 1 x 4 (one bit in each plane): 4 to 16
 //             colours from the header's palette.
 // A header palette whose entries in use are all black was never filled in; those
@@ -15,7 +15,7 @@
 // Refuses, with EPCXError and a message that names the cause: other identification
 // bytes, versions and kinds, a width above 4095 pixels or more than 64 Mi pixels (before
 // anything is allocated), a 256-colour file without its palette block, and data that ends
-// before the last scan line. Never reads past the data.
+// before the last scan line. Never reads past the data; Data holds the rest of the file.
 // Writes: 1 and 8 bits with a palette block, and true colour; widths and heights up to
 // 65536 pixels.
 

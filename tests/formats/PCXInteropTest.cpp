@@ -3,6 +3,9 @@
 
 #include "PCXFixtures.h"
 #include "formats/PCXImage.h"
+#include "formats/PCXPlugin.h"
+
+#include <QImageReader>
 
 #include <random>
 
@@ -187,14 +190,22 @@ Bytes Literal(const Bytes& rows) {
 
 } // namespace
 
+// Both through the codec and through QImageReader, which the preview reads with.
 TEST_F(PCXNetpbm, FilesOfEveryKindDecodeToItsRendering) {
+    QuilletRegisterImageFormats();
     for (const auto& fixture : FixtureFiles) {
         const std::string pcx = FixtureDir() / fixture.Name;
+        const QImage rendering = Rendering(pcx);
         TPCXImage image;
         image.LoadFromFile(pcx);
         EXPECT_EQ(image.PixelFormat(), fixture.Format) << fixture.Name;
         EXPECT_EQ(QSize(image.Width(), image.Height()), QSize(13, 5)) << fixture.Name;
-        EXPECT_EQ(PixelDifference(Shown(image), Rendering(pcx)), "") << fixture.Name;
+        EXPECT_EQ(PixelDifference(Shown(image), rendering), "") << fixture.Name;
+
+        QImageReader reader(QString::fromStdString(pcx));
+        const QImage read = reader.read();
+        EXPECT_EQ(PixelDifference(read.copy(0, 0, 13, 5), rendering), "")
+            << fixture.Name << ": " << reader.errorString().toStdString();
     }
 }
 
