@@ -16,6 +16,7 @@ constexpr int XmaxOffset = 8;
 constexpr int YmaxOffset = 10;
 constexpr int HDpiOffset = 12;
 constexpr int VDpiOffset = 14;
+constexpr int HeaderPaletteOffset = 16;
 constexpr int BytesPerLineOffset = 66;
 constexpr int PaletteInfoOffset = 68;
 constexpr uint16_t WrittenDpi = 72;
@@ -23,8 +24,69 @@ constexpr uint8_t RunLengthEncoding = 1;
 // Count bytes are 193 to 255; 192 and below are literal values.
 constexpr uint8_t LargestLiteral = 192;
 
-bool IsSupportedDepth(int totalBits) {
-    return totalBits == 1 || totalBits == 8 || totalBits == 24;
+// The depths 1, 8 and 24 are taken by their total alone; the kinds of 4 to 16 colours
+// only in the layouts that writers use.
+bool IsSupportedKind(int totalBits, uint8_t bitsPerPixel, uint8_t planes) {
+    switch (totalBits) {
+    case 1:
+    case 8:
+    case 24:
+        return true;
+    case 2:
+    case 4:
+        return (bitsPerPixel == totalBits && planes == 1) ||
+               (bitsPerPixel == 1 && planes == totalBits);
+    case 3:
+        return bitsPerPixel == 1 && planes == 3;
+    default:
+        return false;
+    }
+}
+
+// The colours that pictures of up to 16 colours show when their header palette was never
+// filled in, as netpbm shows them: entries 0 and 1 are black and white.
+constexpr std::array<TPCXColor, 16> StandardPalette{{
+    {0x00, 0x00, 0x00},
+    {0xFF, 0xFF, 0xFF},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0xAA, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+std::vector<TPCXColor> PaletteAt(const uint8_t* entries, int count) {
+    std::vector<TPCXColor> colors(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        colors[i] = {entries[3 * i], entries[3 * i + 1], entries[3 * i + 2]};
+    return colors;
+}
+
+// A monochrome file may or may not end in a palette block. Its last 769 bytes are one
+// only when they start with the signature and the coded rows end before them, so that
+// picture data that happens to hold a 12 there is not taken for a palette.
+bool EndsInPaletteBlock(const TPCXFile& file) {
+    const size_t size = file.Data.size();
+    if (size < size_t(PCXPaletteBlockSize) ||
+        file.Data[size - PCXPaletteBlockSize] != PCXPaletteSignature)
+        return false;
+    try {
+        TPCXDecoder decoder(file);
+        for (int y = 0; y < file.Height; ++y)
+            decoder.DecodeScanLine();
+        return decoder.Position() <= size - PCXPaletteBlockSize;
+    } catch (const EPCXError&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -39,7 +101,30 @@ void TPCXFile::SetHeaderWord(int offset, uint16_t value) {
 }
 
 int TPCXFile::RowBytes() const {
-    return TotalBits == 1 ? (Width + 7) / 8 : Width;
+    switch (TotalBits) {
+    case 8:
+    case 24:
+        return Width;
+    case 1:
+        return (Width + 7) / 8;
+    default:
+        return (Width * BitsPerPixel() + 7) / 8;
+    }
+}
+
+int TPCXFile::DataPlanes() const {
+    if (TotalBits == 24) return 3;
+    return IsSixteenColor() ? NPlanes() : 1;
+}
+
+std::vector<TPCXColor> TPCXFile::Palette() const {
+    if (TotalBits == 24) return {};
+    if (HasPalette) return PaletteAt(PaletteBlock.data() + 1, ColorCount);
+    const auto header = PaletteAt(Header.data() + HeaderPaletteOffset, ColorCount);
+    const bool filledIn = std::any_of(header.begin(), header.end(),
+                                      [](const TPCXColor& color) { return color != TPCXColor{}; });
+    if (filledIn) return header;
+    return {StandardPalette.begin(), StandardPalette.begin() + ColorCount};
 }
 
 void TPCXFile::LoadFromFile(const std::string& fileName) {
@@ -59,7 +144,8 @@ void TPCXFile::ReadHeader(TStream& stream) {
     if (Height < 0) throw EPCXError(SPCXIllegalHeight);
     if (Width > PCXMaxReadWidth) throw EPCXError(SPCXWidthTooLarge);
     TotalBits = static_cast<uint8_t>(NPlanes() * BitsPerPixel());
-    if (!IsSupportedDepth(TotalBits)) throw EPCXError(SPCXUnsupportedFormat);
+    if (!IsSupportedKind(TotalBits, BitsPerPixel(), NPlanes()))
+        throw EPCXError(SPCXUnsupportedFormat);
     ColorCount = 1 << TotalBits;
     if (int64_t(Width) * Height > PCXMaxPixels) throw EPCXError(SPCXImageTooLarge);
 }
@@ -67,12 +153,16 @@ void TPCXFile::ReadHeader(TStream& stream) {
 void TPCXFile::LoadFromStream(TStream& stream) {
     ReadHeader(stream);
     const int64_t remaining = stream.Size() - stream.Position();
-    HasPalette = TotalBits != 24;
-    if (HasPalette && remaining < PCXPaletteBlockSize) throw EPCXError(SPCXTruncated);
-    Data.resize(static_cast<size_t>(HasPalette ? remaining - PCXPaletteBlockSize : remaining));
+    if (TotalBits == 8 && remaining < PCXPaletteBlockSize) throw EPCXError(SPCXTruncated);
+    Data.resize(static_cast<size_t>(remaining));
     stream.ReadBuffer(Data.data(), DataLength());
+    // The other kinds take their colours from the header; bytes after their rows are
+    // left unread by the decoder.
+    HasPalette = TotalBits == 8 || (TotalBits == 1 && EndsInPaletteBlock(*this));
     if (HasPalette) {
-        stream.ReadBuffer(PaletteBlock.data(), PCXPaletteBlockSize);
+        const auto block = Data.end() - PCXPaletteBlockSize;
+        std::copy(block, Data.end(), PaletteBlock.begin());
+        Data.erase(block, Data.end());
         if (PaletteBlock[0] != PCXPaletteSignature) throw EPCXError(SPCXInvalidPalette);
     }
 }

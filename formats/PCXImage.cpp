@@ -3,8 +3,6 @@
 #include "PCXConsts.h"
 #include "platform/FileOps.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
@@ -25,11 +23,10 @@ QImage NewBitmap(int width, int height, QImage::Format format) {
     return bitmap;
 }
 
-QList<QRgb> MakePalette(const TPCXFile& file, int count) {
-    QList<QRgb> palette(count);
-    for (int i = 0; i < count; ++i)
-        palette[i] = qRgb(file.PaletteBlock[1 + 3 * i], file.PaletteBlock[2 + 3 * i],
-                          file.PaletteBlock[3 + 3 * i]);
+QList<QRgb> MakePalette(const TPCXFile& file) {
+    QList<QRgb> palette;
+    for (const TPCXColor& color : file.Palette())
+        palette.append(qRgb(color.Red, color.Green, color.Blue));
     return palette;
 }
 
@@ -42,10 +39,38 @@ QImage DecodeIndexed(const TPCXFile& file) {
     TPCXDecoder decoder(file);
     QImage bitmap = NewBitmapFor(file);
     if (bitmap.isNull()) return bitmap;
-    bitmap.setColorTable(MakePalette(file, file.TotalBits == 1 ? 2 : 256));
+    bitmap.setColorTable(MakePalette(file));
     for (int y = 0; y < file.Height; ++y) {
         decoder.DecodeScanLine();
         std::memcpy(bitmap.scanLine(y), decoder.Plane(0), size_t(decoder.RowBytes()));
+    }
+    return bitmap;
+}
+
+// The sample of pixel x in a row of samples of 1, 2 or 4 bits, the leftmost in the
+// highest bits of a byte.
+uint8_t SampleAt(const uint8_t* row, int x, int bits) {
+    const int bit = x * bits;
+    return static_cast<uint8_t>((row[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1));
+}
+
+// Pictures of 4 to 16 colours become 8-bit bitmaps: plane p gives bit p of the index.
+QImage DecodeSixteenColor(const TPCXFile& file) {
+    TPCXDecoder decoder(file);
+    QImage bitmap = NewBitmapFor(file);
+    if (bitmap.isNull()) return bitmap;
+    bitmap.setColorTable(MakePalette(file));
+    const int bits = file.BitsPerPixel();
+    const int planes = file.DataPlanes();
+    for (int y = 0; y < file.Height; ++y) {
+        decoder.DecodeScanLine();
+        uint8_t* pixel = bitmap.scanLine(y);
+        for (int x = 0; x < file.Width; ++x) {
+            uint8_t index = 0;
+            for (int p = 0; p < planes; ++p)
+                index |= static_cast<uint8_t>(SampleAt(decoder.Plane(p), x, bits) << p);
+            pixel[x] = index;
+        }
     }
     return bitmap;
 }
@@ -133,10 +158,10 @@ QImage::Format TPCXImage::BitmapFormat(const TPCXFile& file) {
     switch (file.TotalBits) {
     case 1:
         return QImage::Format_Mono;
-    case 8:
-        return QImage::Format_Indexed8;
-    default:
+    case 24:
         return QImage::Format_RGB888;
+    default:
+        return QImage::Format_Indexed8;
     }
 }
 
@@ -209,7 +234,9 @@ void TPCXImage::LoadFromFile(const std::string& fileName) {
 void TPCXImage::LoadFromStream(TStream& stream) {
     TPCXFile file;
     file.LoadFromStream(stream);
-    QImage bitmap = file.TotalBits == 24 ? DecodeTrueColor(file) : DecodeIndexed(file);
+    QImage bitmap = file.TotalBits == 24    ? DecodeTrueColor(file)
+                    : file.IsSixteenColor() ? DecodeSixteenColor(file)
+                                            : DecodeIndexed(file);
     // The coded data of a true-colour picture is large and no longer needed.
     if (file.TotalBits == 24) file.Data = {};
     FPCXFile = std::move(file);
@@ -248,14 +275,13 @@ void TPCXImage::SaveToFile(const std::string& fileName) {
     SafeReplaceFile(fileName, bytes.Memory(), bytes.Bytes().size());
 }
 
-void TPCXImage::LoadFromClipboardFormat(const QMimeData* data) {
-    if (!data) data = QGuiApplication::clipboard()->mimeData();
-    if (data && data->hasFormat(SPCXMimeType)) {
-        const QByteArray bytes = data->data(SPCXMimeType);
+void TPCXImage::LoadFromClipboardFormat(const QMimeData& data) {
+    if (data.hasFormat(SPCXMimeType)) {
+        const QByteArray bytes = data.data(SPCXMimeType);
         TMemoryStream stream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
         LoadFromStream(stream);
-    } else if (data && data->hasImage()) {
-        Assign(data->imageData());
+    } else if (data.hasImage()) {
+        Assign(data.imageData());
     } else {
         throw EPCXError(SPCXClipboardLoadFailed);
     }

@@ -1,6 +1,18 @@
 #pragma once
-// TPCXImage: a PCX picture held as a QImage. It decodes monochrome, 256-colour and
-// true-colour PCX files and writes 1-bit, 8-bit and any other bitmap (as true colour).
+// TPCXImage: a PCX picture held as a QImage, the codec behind the "pcx" image plugin.
+//
+// Reads every kind that TPCXFile reads (see PCXFile.h): a monochrome picture becomes a
+// Format_Mono bitmap whose rows keep their padding bits (a 10-pixel row shows 16 pixels),
+// 4 to 256 colours a Format_Indexed8 bitmap with its colour table, true colour
+// Format_RGB888. Pictures wider than 4095 pixels, above 64 Mi pixels or whose bitmap Qt
+// cannot allocate are refused before decoding; a file whose data ends early is refused,
+// not shown in part. Every failure raises EPCXError (or the stream's error for a missing
+// file) and leaves the image as it was.
+// Writes a Format_Mono bitmap as 1 bit with a palette block, a Format_Indexed8 bitmap as
+// 8 bits with its 256-entry palette, and every other bitmap as 24-bit true colour; up to
+// 65536 pixels wide and high. Files are replaced only when complete.
+// The clipboard is the caller's: LoadFromClipboardFormat and SaveToClipboardFormat work
+// on the QMimeData they are given.
 
 #include "PCXFile.h"
 
@@ -54,9 +66,9 @@ public:
     static QSize BitmapSize(const TPCXFile& file);
     static QImage::Format BitmapFormat(const TPCXFile& file);
 
-    // Loads the PCX bytes of the clipboard format, or else a plain image; without data,
-    // from the system clipboard.
-    void LoadFromClipboardFormat(const QMimeData* data = nullptr);
+    // Loads the PCX bytes of data ("image/x-pcx"), or else its plain image; raises
+    // EPCXError when it holds neither.
+    void LoadFromClipboardFormat(const QMimeData& data);
     // Puts the bitmap as a plain image and its PCX bytes into data; nothing when empty.
     void SaveToClipboardFormat(QMimeData& data);
 

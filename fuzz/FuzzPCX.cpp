@@ -1,4 +1,5 @@
-// Reads the input as a PCX file and decodes every scan line, as the picture reader does.
+// Reads the input as a PCX file, takes its palette and decodes every scan line, as the
+// picture reader does.
 
 #include "formats/PCXFile.h"
 
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Quillet::TMemoryStream stream(std::vector<uint8_t>(data, data + size));
         TPCXFile file;
         file.LoadFromStream(stream);
+        (void)file.Palette();
         TPCXDecoder decoder(file);
         for (int y = 0; y < file.Height; ++y)
             decoder.DecodeScanLine();

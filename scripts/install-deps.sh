@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libimage-exiftool-perl exiv2 imagemagick jhead hyperfine
+  xvfb xauth libimage-exiftool-perl exiv2 imagemagick netpbm jhead hyperfine
   strace attr xclip bc time
   fusefat dosfstools
 )

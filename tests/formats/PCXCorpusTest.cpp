@@ -1,10 +1,8 @@
-// Real PCX files of the corpus against ImageMagick's renderings of them (.im.png) and
-// the header facts that independent tools found (pcx_truth.json).
+// Real PCX files of the corpus against ImageMagick's and netpbm's renderings of them
+// (.im.png, .netpbm.png) and the header facts that independent tools found (pcx_truth.json).
 
 #include "PCXFixtures.h"
 #include "formats/PCXImage.h"
-
-#include <gmock/gmock.h>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -68,14 +66,15 @@ TEST_F(PCXCorpus, ColourFilesDecodeToImageMagicksRendering) {
     EXPECT_GT(decoded, 0);
 }
 
-// The corpus's monochrome file has no trailing palette block, which this reader requires.
-TEST_F(PCXCorpus, MonochromeFileWithoutPaletteBlockIsRefused) {
+// netpbm takes the header palette of a monochrome file without a palette block (the
+// corpus's CGA picture), where ImageMagick shows black on white.
+TEST_F(PCXCorpus, EveryFileDecodesToNetpbmsRendering) {
     for (const auto& file : FFiles) {
-        if (file.TotalBits != 1) continue;
         TPCXImage image;
-        EXPECT_THAT(
-            [&] { image.LoadFromFile(file.Path); },
-            testing::ThrowsMessage<EPCXError>(testing::StrEq("Invalid palette signature found")))
+        image.LoadFromFile(file.Path);
+        const QImage shown = image.Bitmap().copy(0, 0, image.Width(), image.Height());
+        EXPECT_EQ(PixelDifference(shown, QImage(QString::fromStdString(file.Path + ".netpbm.png"))),
+                  "")
             << file.Path;
     }
 }

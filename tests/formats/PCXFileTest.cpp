@@ -62,17 +62,14 @@ TEST(PCXFile, HeaderChecksRefuseWithTheirMessages) {
          "Illegal height entry in PCX file header"},
         {"width 4096", [](TPCXFixture& f) { f.Xmax = 4095; },
          "Width of PCX image is too large to handle"},
-        {"4 planes of 1 bit", [](TPCXFixture& f) { f.BitsPerPixel = 1, f.Planes = 4; },
+        {"2 planes of 2 bits", [](TPCXFixture& f) { f.BitsPerPixel = 2, f.Planes = 2; },
          "Unsupported PCX format"},
-        {"3 planes of 1 bit", [](TPCXFixture& f) { f.BitsPerPixel = 1, f.Planes = 3; },
+        {"1 plane of 3 bits", [](TPCXFixture& f) { f.BitsPerPixel = 3; }, "Unsupported PCX format"},
+        {"5 planes of 1 bit", [](TPCXFixture& f) { f.BitsPerPixel = 1, f.Planes = 5; },
          "Unsupported PCX format"},
-        {"1 plane of 4 bits", [](TPCXFixture& f) { f.BitsPerPixel = 4; }, "Unsupported PCX format"},
+        {"129 planes of 2 bits, 2 modulo 256",
+         [](TPCXFixture& f) { f.BitsPerPixel = 2, f.Planes = 129; }, "Unsupported PCX format"},
         {"palette signature 13", [](TPCXFixture& f) { f.PaletteSignature = 13; },
-         "Invalid palette signature found"},
-        {"monochrome without palette block",
-         [](TPCXFixture& f) {
-             f.BitsPerPixel = 1, f.PaletteBlock = false, f.Data.assign(800, 0x00);
-         },
          "Invalid palette signature found"},
         {"8 bits, shorter than the palette block",
          [](TPCXFixture& f) { f.PaletteBlock = false, f.Data.assign(768, 12); },
@@ -87,6 +84,114 @@ TEST(PCXFile, HeaderChecksRefuseWithTheirMessages) {
         c.Change(fixture);
         EXPECT_EQ(LoadError(fixture), c.Expected) << c.Name;
     }
+}
+
+TEST(PCXFile, ReadsTheKindsOfFourToSixteenColours) {
+    struct TCase {
+        uint8_t BitsPerPixel;
+        uint8_t Planes;
+        int RowBytes; // for 13 pixels
+        int DataPlanes;
+        int ColorCount;
+    };
+    const TCase cases[] = {
+        {2, 1, 4, 1, 4}, {4, 1, 7, 1, 16}, {1, 2, 2, 2, 4}, {1, 3, 2, 3, 8}, {1, 4, 2, 4, 16},
+    };
+    for (const auto& c : cases) {
+        TPCXFixture fixture;
+        fixture.BitsPerPixel = c.BitsPerPixel;
+        fixture.Planes = c.Planes;
+        fixture.Xmax = 12;
+        fixture.PaletteBlock = false;
+        fixture.Data = {0x01};
+        TPCXFile file;
+        Load(file, fixture.Bytes());
+        EXPECT_EQ(file.RowBytes(), c.RowBytes) << int(c.BitsPerPixel) << "x" << int(c.Planes);
+        EXPECT_EQ(file.DataPlanes(), c.DataPlanes) << int(c.BitsPerPixel) << "x" << int(c.Planes);
+        EXPECT_EQ(file.ColorCount, c.ColorCount) << int(c.BitsPerPixel) << "x" << int(c.Planes);
+        EXPECT_FALSE(file.HasPalette);
+        EXPECT_EQ(file.Data, Bytes{0x01}) << "no palette block is split off";
+    }
+}
+
+// Colours as pcxtoppm shows them: the header's entries, or its standard palette when the
+// header's entries are all black.
+TEST(PCXFile, PaletteOfTheHeaderOrTheStandardColours) {
+    using C = TPCXColor;
+    const std::vector<C> standard = {
+        {0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+        {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0xAA, 0x00}, {0xAA, 0xAA, 0xAA},
+        {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+        {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+    struct TCase {
+        const char* Name;
+        uint8_t BitsPerPixel;
+        uint8_t Planes;
+        std::map<int, std::array<uint8_t, 3>> HeaderColors;
+        std::vector<C> Expected;
+    };
+    const TCase cases[] = {
+        {"2 bits, header filled in",
+         2,
+         1,
+         {{0, {0x10, 0, 0}}, {1, {0x40, 0, 0}}, {3, {1, 2, 3}}},
+         {{0x10, 0, 0}, {0x40, 0, 0}, {0, 0, 0}, {1, 2, 3}}},
+        {"2 bits, header empty", 2, 1, {}, {standard.begin(), standard.begin() + 4}},
+        {"1 bit, header empty: black and white", 1, 1, {}, {{0, 0, 0}, {0xFF, 0xFF, 0xFF}}},
+        {"1 bit, header filled in", 1, 1, {{0, {0xFF, 0, 0}}}, {{0xFF, 0, 0}, {0, 0, 0}}},
+        {"4 bits, header empty", 4, 1, {}, standard},
+        {"3 planes, only the last entry in use set",
+         1,
+         3,
+         {{7, {9, 8, 7}}},
+         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {9, 8, 7}}},
+        // Entries the picture does not use cannot show: its own are all black.
+        {"2 bits, only unused entries set",
+         2,
+         1,
+         {{9, {5, 5, 5}}},
+         {standard.begin(), standard.begin() + 4}},
+    };
+    for (const auto& c : cases) {
+        TPCXFixture fixture;
+        fixture.BitsPerPixel = c.BitsPerPixel;
+        fixture.Planes = c.Planes;
+        fixture.HeaderColors = c.HeaderColors;
+        fixture.PaletteBlock = false;
+        fixture.Data = {0x00};
+        TPCXFile file;
+        Load(file, fixture.Bytes());
+        EXPECT_EQ(file.Palette(), c.Expected) << c.Name;
+    }
+}
+
+TEST(PCXFile, MonochromeEndsInAPaletteBlockOnlyAfterItsRows) {
+    // With its block, entries 0 and 1 of the block are the colours, not the header's.
+    TPCXFixture withBlock;
+    withBlock.BitsPerPixel = 1;
+    withBlock.Xmax = 7;
+    withBlock.Data = {0x0F};
+    withBlock.Colors = {{0, {0x10, 0x20, 0x30}}, {1, {0x40, 0x50, 0x60}}};
+    withBlock.HeaderColors = {{0, {1, 1, 1}}};
+    TPCXFile file;
+    Load(file, withBlock.Bytes());
+    EXPECT_TRUE(file.HasPalette);
+    EXPECT_EQ(file.Data, Bytes{0x0F});
+    EXPECT_EQ(file.Palette(), (std::vector<TPCXColor>{{0x10, 0x20, 0x30}, {0x40, 0x50, 0x60}}));
+
+    // 800 rows of one literal byte each: the byte 769 from the end is 12, but the rows
+    // need every byte, so they are data.
+    TPCXFixture without;
+    without.BitsPerPixel = 1;
+    without.Xmax = 7;
+    without.Ymax = 799;
+    without.PaletteBlock = false;
+    without.Data.assign(800, 0x55);
+    without.Data[800 - 769] = 12;
+    Load(file, without.Bytes());
+    EXPECT_FALSE(file.HasPalette);
+    EXPECT_EQ(file.DataLength(), 800);
+    EXPECT_EQ(file.Palette(), (std::vector<TPCXColor>{{0, 0, 0}, {0xFF, 0xFF, 0xFF}}));
 }
 
 TEST(PCXFile, AcceptsTheLargestSizesAndZeroWidth) {

@@ -26,6 +26,8 @@ struct TPCXFixture {
     uint8_t PaletteSignature = 12;
     // Palette entries by index as red, green, blue; the others are 0, 0, 0.
     std::map<int, std::array<uint8_t, 3>> Colors;
+    // The same for the header's 16-entry palette.
+    std::map<int, std::array<uint8_t, 3>> HeaderColors;
 
     std::vector<uint8_t> Bytes() const {
         std::vector<uint8_t> bytes(128, 0);
@@ -41,6 +43,9 @@ struct TPCXFixture {
         word(6, Ymin);
         word(8, Xmax);
         word(10, Ymax);
+        for (const auto& [index, rgb] : HeaderColors)
+            for (int c = 0; c < 3; ++c)
+                bytes[16 + 3 * index + c] = rgb[c];
         bytes[65] = Planes;
         word(66, BytesPerLine);
         bytes.insert(bytes.end(), Data.begin(), Data.end());
@@ -72,6 +77,11 @@ inline std::string PixelDifference(const QImage& actual, const QImage& expected)
             if (a.pixel(x, y) != e.pixel(x, y) && differing++ == 0)
                 first = " first at (" + std::to_string(x) + "," + std::to_string(y) + ")";
     return differing ? std::to_string(differing) + " pixels differ," + first : std::string();
+}
+
+// The committed PCX files that netpbm and ImageMagick wrote (see make-pcx-fixtures.sh).
+inline std::filesystem::path FixtureDir() {
+    return std::filesystem::path(QUILLET_SOURCE_DIR) / "tests/formats/fixtures";
 }
 
 // ImageMagick's convert, under the name Debian gives it where there is one.

@@ -56,7 +56,7 @@ TEST(PCXImageClipboard, SavesPCXBytesBesideAPlainImageAndLoadsThem) {
     EXPECT_EQ(uint8_t(bytes[65]), 3);  // true colour
 
     TPCXImage target;
-    target.LoadFromClipboardFormat(&data);
+    target.LoadFromClipboardFormat(data);
     EXPECT_EQ(target.PixelFormat(), TPixelFormat::pf24bit);
     EXPECT_EQ(PixelDifference(target.Bitmap(), TwoPixels()), "");
 }
@@ -65,12 +65,12 @@ TEST(PCXImageClipboard, TakesAPlainImageOrFailsWithoutOne) {
     QMimeData plain;
     plain.setImageData(TwoPixels());
     TPCXImage image;
-    image.LoadFromClipboardFormat(&plain);
+    image.LoadFromClipboardFormat(plain);
     EXPECT_EQ(PixelDifference(image.Bitmap(), TwoPixels()), "");
 
     QMimeData text;
     text.setText("kein Bild");
-    EXPECT_THAT([&] { image.LoadFromClipboardFormat(&text); },
+    EXPECT_THAT([&] { image.LoadFromClipboardFormat(text); },
                 testing::ThrowsMessage<EPCXError>(testing::StrEq("Loading from clipboard failed")));
 
     QMimeData untouched;
@@ -79,14 +79,18 @@ TEST(PCXImageClipboard, TakesAPlainImageOrFailsWithoutOne) {
     EXPECT_TRUE(untouched.formats().isEmpty());
 }
 
-TEST(PCXImageClipboard, UsesTheSystemClipboardWithoutData) {
+// The caller owns the clipboard: what it puts there and takes back keeps the PCX bytes.
+TEST(PCXImageClipboard, RoundTripsThroughTheSystemClipboard) {
     TPCXImage source;
     source.Assign(TwoPixels());
     auto* data = new QMimeData;
     source.SaveToClipboardFormat(*data);
     QGuiApplication::clipboard()->setMimeData(data);
+    const QMimeData* pasted = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_TRUE(pasted->hasFormat("image/x-pcx"));
     TPCXImage target;
-    target.LoadFromClipboardFormat();
+    target.LoadFromClipboardFormat(*pasted);
     EXPECT_EQ(PixelDifference(target.Bitmap(), TwoPixels()), "");
 }
 

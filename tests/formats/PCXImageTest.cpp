@@ -102,6 +102,69 @@ TEST(PCXImage, MonochromeBitmapKeepsTheRowPaddingAndUsesPaletteEntriesZeroAndOne
         EXPECT_EQ(bitmap.pixel(x, 0), expected[x]) << x;
 }
 
+// Each layout of 4 to 16 colours, with the header's colours.
+TEST(PCXImage, DecodesPackedAndPlanarPicturesThroughTheHeaderPalette) {
+    const std::map<int, std::array<uint8_t, 3>> colors = {
+        {0, {0x00, 0x00, 0x10}}, {1, {0x00, 0x00, 0x11}},  {2, {0x00, 0x00, 0x12}},
+        {3, {0x00, 0x00, 0x13}}, {5, {0x00, 0x00, 0x15}},  {6, {0x00, 0x00, 0x16}},
+        {8, {0x00, 0x00, 0x18}}, {10, {0x00, 0x00, 0x1A}}, {11, {0x00, 0x00, 0x1B}},
+        {15, {0x00, 0x00, 0x1F}}};
+    struct TCase {
+        const char* Name;
+        uint8_t BitsPerPixel;
+        uint8_t Planes;
+        uint16_t BytesPerLine;
+        Bytes Data;
+        std::vector<int> Expected; // palette indices of the one row
+    };
+    const TCase cases[] = {
+        // 11 10 01 00 | 10 and padding
+        {"2 bits packed", 2, 1, 2, {0xC1, 0xE4, 0x80}, {3, 2, 1, 0, 2}},
+        // 1010 0101 | 1111 and padding
+        {"4 bits packed", 4, 1, 2, {0xA5, 0xC1, 0xF0}, {10, 5, 15}},
+        // plane 0: 101, plane 1: 011
+        {"2 planes", 1, 2, 1, {0xA0, 0x60}, {1, 2, 3}},
+        // plane 0: 10, plane 1: 01, plane 2: 11; each stored with a padding byte
+        {"3 planes, rows padded", 1, 3, 2, {0x80, 0x00, 0x40, 0x00, 0xC1, 0xC0, 0x00}, {5, 6}},
+        // plane 0: 10, plane 1: 10, plane 2: 00, plane 3: 11
+        {"4 planes", 1, 4, 1, {0x80, 0x80, 0x00, 0xC1, 0xC0}, {11, 8}},
+    };
+    for (const auto& c : cases) {
+        TPCXFixture fixture;
+        fixture.BitsPerPixel = c.BitsPerPixel;
+        fixture.Planes = c.Planes;
+        fixture.Xmax = uint16_t(c.Expected.size() - 1);
+        fixture.BytesPerLine = c.BytesPerLine;
+        fixture.PaletteBlock = false;
+        fixture.HeaderColors = colors;
+        fixture.Data = c.Data;
+        const TPCXImage image = Decode(fixture.Bytes());
+        EXPECT_EQ(image.PixelFormat(), TPixelFormat::pfDevice) << c.Name;
+        const QImage& bitmap = image.Bitmap();
+        ASSERT_EQ(bitmap.size(), QSize(int(c.Expected.size()), 1)) << c.Name;
+        for (int x = 0; x < bitmap.width(); ++x)
+            EXPECT_EQ(bitmap.pixel(x, 0), qRgb(0, 0, 0x10 + c.Expected[x])) << c.Name << " " << x;
+    }
+}
+
+TEST(PCXImage, MonochromeWithoutPaletteBlockTakesTheHeaderOrBlackAndWhite) {
+    TPCXFixture fixture;
+    fixture.BitsPerPixel = 1;
+    fixture.Xmax = 7;
+    fixture.Ymax = 1;
+    fixture.PaletteBlock = false;
+    fixture.Data = {0xC1, 0xF0, 0x0F};
+    const QImage bitmap = Decode(fixture.Bytes()).Bitmap();
+    EXPECT_EQ(bitmap.pixel(0, 0), qRgb(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(bitmap.pixel(7, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(bitmap.pixel(0, 1), qRgb(0, 0, 0));
+
+    fixture.HeaderColors = {{0, {0xFF, 0x00, 0x00}}};
+    const QImage red = Decode(fixture.Bytes()).Bitmap();
+    EXPECT_EQ(red.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(red.pixel(7, 0), qRgb(0xFF, 0, 0));
+}
+
 TEST(PCXImage, DecodesTrueColorPlanesAsRedGreenBlue) {
     TPCXFixture fixture;
     fixture.Planes = 3;
@@ -267,7 +330,25 @@ TEST(PCXImage, ByteFlipAndTruncationSweep) {
     trueColor.Xmax = 3;
     trueColor.Ymax = 1;
     trueColor.Data = {0xC4, 0x01, 0x02, 0xC3, 0x03, 0xC8, 0xFF, 0x04, 0x05, 0x06, 0x07, 0xC8, 0xC0};
-    for (const auto& fixture : {TenByTwo(), mono, trueColor}) {
+    TPCXFixture monoWithoutBlock = mono;
+    monoWithoutBlock.PaletteBlock = false;
+    monoWithoutBlock.HeaderColors = {{1, {0x80, 0x90, 0xA0}}};
+    TPCXFixture packed;
+    packed.BitsPerPixel = 2;
+    packed.PaletteBlock = false;
+    packed.Xmax = 6;
+    packed.Ymax = 2;
+    packed.HeaderColors = {{2, {1, 2, 3}}};
+    packed.Data = {0xC1, 0xE4, 0x1B, 0xC2, 0x55, 0xC2, 0xC1, 0xC2, 0x00};
+    TPCXFixture planar;
+    planar.BitsPerPixel = 1;
+    planar.Planes = 4;
+    planar.PaletteBlock = false;
+    planar.Xmax = 9;
+    planar.Ymax = 1;
+    planar.BytesPerLine = 2;
+    planar.Data = {0xC3, 0xC0, 0x12, 0x34, 0xC8, 0x00, 0xC4, 0xFF, 0xC2, 0x0F, 0xC2, 0x80};
+    for (const auto& fixture : {TenByTwo(), mono, trueColor, monoWithoutBlock, packed, planar}) {
         const Bytes valid = fixture.Bytes();
         ASSERT_NO_THROW(Decode(valid));
         for (size_t i = 0; i < valid.size(); ++i) {

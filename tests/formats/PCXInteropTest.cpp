@@ -1,13 +1,19 @@
-// ImageMagick as the oracle: PCX files it writes decode to its own rendering, and PCX
-// files we write it reads back with the same pixels.
+// netpbm and ImageMagick as oracles: the PCX files they write decode to their own
+// renderings, and PCX files we write ImageMagick reads back with the same pixels.
 
 #include "PCXFixtures.h"
 #include "formats/PCXImage.h"
+#include "formats/PCXPlugin.h"
+
+#include <QImageReader>
 
 #include <random>
 
+using Bytes = std::vector<uint8_t>;
+
 using namespace Quillet;
 using namespace Quillet::Formats;
+using QuilletTest::FixtureDir;
 using QuilletTest::PixelDifference;
 using QuilletTest::ShellQuote;
 using QuilletTest::TTempDir;
@@ -37,6 +43,29 @@ protected:
     std::string FConvert;
     TTempDir FDir;
 };
+
+// The committed files of every kind, 13 x 5 pixels each.
+struct TFixtureFile {
+    const char* Name;
+    TPixelFormat Format;
+};
+const TFixtureFile FixtureFiles[] = {
+    {"netpbm-1bit.pcx", TPixelFormat::pf1bit},
+    {"netpbm-2bit-packed.pcx", TPixelFormat::pfDevice},
+    {"netpbm-4bit-packed.pcx", TPixelFormat::pfDevice},
+    {"netpbm-2planes.pcx", TPixelFormat::pfDevice},
+    {"netpbm-3planes.pcx", TPixelFormat::pfDevice},
+    {"netpbm-4planes.pcx", TPixelFormat::pfDevice},
+    {"netpbm-8bit.pcx", TPixelFormat::pf8bit},
+    {"netpbm-24bit.pcx", TPixelFormat::pf24bit},
+    {"imagemagick-8bit.pcx", TPixelFormat::pf8bit},
+    {"imagemagick-24bit.pcx", TPixelFormat::pf24bit},
+};
+
+// The picture as the user sees it: without the padding columns of a monochrome bitmap.
+QImage Shown(const TPCXImage& image) {
+    return image.Bitmap().copy(0, 0, image.Width(), image.Height());
+}
 
 QImage RandomPicture(int width, int height, QImage::Format format) {
     QImage image(width, height, format);
@@ -86,6 +115,21 @@ TEST_F(PCXImageMagick, FilesItWritesDecodeToItsRendering) {
     }
 }
 
+// ImageMagick takes the header palette of pictures up to 16 colours too, but shows
+// monochrome pictures black on white whatever their palette says.
+TEST_F(PCXImageMagick, CommittedFixturesDecodeToItsRendering) {
+    for (const auto& fixture : FixtureFiles) {
+        if (fixture.Format == TPixelFormat::pf1bit) continue;
+        const std::string pcx = FixtureDir() / fixture.Name;
+        TPCXImage image;
+        image.LoadFromFile(pcx);
+        const std::string png = FDir / "rendering.png";
+        Convert(ShellQuote(pcx) + " " + ShellQuote("png24:" + png));
+        EXPECT_EQ(PixelDifference(Shown(image), QImage(QString::fromStdString(png))), "")
+            << fixture.Name;
+    }
+}
+
 TEST_F(PCXImageMagick, ReadsBackWhatWeWrite) {
     struct TCase {
         const char* Name;
@@ -110,5 +154,117 @@ TEST_F(PCXImageMagick, ReadsBackWhatWeWrite) {
         image.Assign(c.Source);
         image.SaveToFile(pcx);
         EXPECT_EQ(PixelDifference(Rendering(pcx), c.Source), "") << c.Name;
+    }
+}
+
+namespace {
+
+class PCXNetpbm : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!QuilletTest::HaveTool("pcxtoppm")) GTEST_SKIP() << "netpbm is not installed: skipped";
+    }
+
+    // pcxtoppm's rendering of a PCX file.
+    QImage Rendering(const std::string& pcx) {
+        const std::string ppm = FDir / "rendering.ppm";
+        const std::string command =
+            "pcxtoppm " + ShellQuote(pcx) + " > " + ShellQuote(ppm) + " 2>&1";
+        std::string output;
+        EXPECT_EQ(QuilletTest::RunCommand(command, &output), 0) << command << "\n" << output;
+        return QImage(QString::fromStdString(ppm));
+    }
+
+    TTempDir FDir;
+};
+
+// Rows of bytes as run-length data: every byte a literal, those from 192 up as a run of 1.
+Bytes Literal(const Bytes& rows) {
+    Bytes data;
+    for (const uint8_t b : rows) {
+        if (b >= 0xC0) data.push_back(0xC1);
+        data.push_back(b);
+    }
+    return data;
+}
+
+} // namespace
+
+// Both through the codec and through QImageReader, which the preview reads with.
+TEST_F(PCXNetpbm, FilesOfEveryKindDecodeToItsRendering) {
+    QuilletRegisterImageFormats();
+    for (const auto& fixture : FixtureFiles) {
+        const std::string pcx = FixtureDir() / fixture.Name;
+        const QImage rendering = Rendering(pcx);
+        TPCXImage image;
+        image.LoadFromFile(pcx);
+        EXPECT_EQ(image.PixelFormat(), fixture.Format) << fixture.Name;
+        EXPECT_EQ(QSize(image.Width(), image.Height()), QSize(13, 5)) << fixture.Name;
+        EXPECT_EQ(PixelDifference(Shown(image), rendering), "") << fixture.Name;
+
+        QImageReader reader(QString::fromStdString(pcx));
+        const QImage read = reader.read();
+        EXPECT_EQ(PixelDifference(read.copy(0, 0, 13, 5), rendering), "")
+            << fixture.Name << ": " << reader.errorString().toStdString();
+    }
+}
+
+// Files whose header palette was never filled in, as old writers left it, and rows stored
+// longer than the picture.
+TEST_F(PCXNetpbm, PicturesWithoutHeaderColoursDecodeToItsRendering) {
+    struct TCase {
+        const char* Name;
+        uint8_t BitsPerPixel;
+        uint8_t Planes;
+        uint16_t BytesPerLine;
+        Bytes Rows; // two rows of every plane
+        std::map<int, std::array<uint8_t, 3>> HeaderColors;
+    };
+    const TCase cases[] = {
+        {"1 bit", 1, 1, 2, {0xF0, 0x5A, 0x0F, 0xA5}, {}},
+        {"2 bits packed", 2, 1, 4, {0x1B, 0xE4, 0x4E, 0x00, 0xB1, 0x27, 0xD8, 0x00}, {}},
+        {"4 bits packed",
+         4,
+         1,
+         8,
+         {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32,
+          0x10},
+         {}},
+        {"2 planes, rows padded",
+         1,
+         2,
+         3,
+         {0x55, 0x55, 0x00, 0x33, 0x33, 0x00, 0xAA, 0xAA, 0x00, 0xCC, 0xCC, 0x00},
+         {}},
+        {"4 planes",
+         1,
+         4,
+         2,
+         {0x55, 0x55, 0x33, 0x33, 0x0F, 0x0F, 0x00, 0xFF, 0xAA, 0xAA, 0xCC, 0xCC, 0xF0, 0xF0, 0xFF,
+          0x00},
+         {}},
+        {"3 planes, colours in the header",
+         1,
+         3,
+         2,
+         {0x55, 0x55, 0x33, 0x33, 0x0F, 0x0F, 0xAA, 0xAA, 0xCC, 0xCC, 0xF0, 0xF0},
+         {{1, {0x12, 0x34, 0x56}}, {6, {0xC8, 0x64, 0x00}}, {7, {0xFF, 0xFF, 0xFF}}}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        QuilletTest::TPCXFixture fixture;
+        fixture.BitsPerPixel = c.BitsPerPixel;
+        fixture.Planes = c.Planes;
+        fixture.Xmax = 15;
+        fixture.Ymax = 1;
+        fixture.BytesPerLine = c.BytesPerLine;
+        fixture.PaletteBlock = false;
+        fixture.HeaderColors = c.HeaderColors;
+        fixture.Data = Literal(c.Rows);
+        const std::string pcx = FDir / ("built" + std::to_string(index++) + ".pcx");
+        QuilletTest::WriteFileBytes(pcx, fixture.Bytes());
+        TPCXImage image;
+        image.LoadFromFile(pcx);
+        EXPECT_EQ(PixelDifference(Shown(image), Rendering(pcx)), "") << c.Name;
     }
 }
