@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 
@@ -178,11 +179,14 @@ void TForm1::CreateControls() {
     PopupMenu1 = new QMenu(this);
     Lschen1 = MakeMenuItem(PopupMenu1, Texts::SLschen1);
     Umbenennen1 = MakeMenuItem(PopupMenu1, Texts::SUmbenennen1);
+    UmbenennungRueckgaengig1 = MakeMenuItem(PopupMenu1, Texts::SUmbenennungRueckgaengig1);
+    UmbenennungRueckgaengig1->setShortcut(QKeySequence::Undo);
     Aufnahmezeit1 = MakeMenuItem(PopupMenu1, Texts::SAufnahmezeit1);
     Kommentar1 = MakeMenuItem(PopupMenu1, Texts::SKommentar1);
     Kopieren1 = MakeMenuItem(PopupMenu1, Texts::SKopieren1);
     Eigenschaften1 = MakeMenuItem(PopupMenu1, Texts::SEigenschaften1);
     N90drehen1 = MakeMenuItem(PopupMenu1, Texts::SN90drehen1);
+    AufnahmezeitVerschieben1 = MakeMenuItem(PopupMenu1, Texts::SAufnahmezeitVerschieben1);
 
     Button4 = MakeButton(this, Button4Bounds, Texts::SButton4Caption, Texts::SButton4Hint);
     Button5 = MakeButton(this, Button5Bounds, Texts::SButton5Caption, Texts::SButton5Hint);
@@ -224,6 +228,14 @@ void TForm1::ConnectEvents() {
     connect(Kopieren1, &QAction::triggered, this, guarded(&TForm1::Kopieren1Click));
     connect(Eigenschaften1, &QAction::triggered, this, guarded(&TForm1::Eigenschaften1Click));
     connect(N90drehen1, &QAction::triggered, this, guarded(&TForm1::N90drehen1Click));
+    connect(UmbenennungRueckgaengig1, &QAction::triggered, this,
+            guarded(&TForm1::UmbenennungRueckgaengig1Click));
+    connect(AufnahmezeitVerschieben1, &QAction::triggered, this,
+            guarded(&TForm1::AufnahmezeitVerschieben1Click));
+    connect(PopupMenu1, &QMenu::aboutToShow, this,
+            [this] { RunGuarded([&] { UpdateUndoEntry(); }); });
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+    connect(undoKey, &QShortcut::activated, this, guarded(&TForm1::UmbenennungRueckgaengig1Click));
     ListBox1->installEventFilter(this);
     ListBox1->viewport()->installEventFilter(this);
     Image1->installEventFilter(this);

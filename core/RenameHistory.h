@@ -55,8 +55,9 @@ std::optional<TLastRenaming> FindLastRenaming(const std::string& journalFolder,
                                               const std::string& folderPath);
 
 // Gives every reversible file of last its old name back, journaled and without ever
-// replacing a file, like any renaming; then the record is forgotten. KeptNames holds the
-// files left alone: those changed since and those whose move failed.
+// replacing a file, like any renaming; then the record is forgotten. Names holds, per
+// reversible file in record order, the name it has now; KeptNames the files left alone:
+// those changed since and those whose move failed.
 TRenameResult UndoLastRenaming(const std::string& journalFolder, const TLastRenaming& last,
                                const TRenameProgress& progress = {});
 

@@ -7,7 +7,6 @@
 #include "core/Renaming.h"
 #include "platform/Exception.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -38,9 +37,10 @@ int UndoLast(const std::string& journalFolder, const std::string& folderPath,
             progress.Show(std::to_string(done) + "/" + std::to_string(total) + " moves");
         });
     progress.Finish();
-    for (const auto& file : last->Files)
-        if (std::find(result.Names.begin(), result.Names.end(), file.OldName) != result.Names.end())
-            std::printf("%s\t%s\n", file.NewName.c_str(), file.OldName.c_str());
+    size_t step = 0;
+    for (size_t i = 0; i < last->Files.size(); ++i)
+        if (last->Reversible[i] && result.Names[step++] == last->Files[i].OldName)
+            std::printf("%s\t%s\n", last->Files[i].NewName.c_str(), last->Files[i].OldName.c_str());
     if (result.KeptNames.empty()) return ecSuccess;
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", Texts::SFilesLeftAlone);
