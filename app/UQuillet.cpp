@@ -182,11 +182,11 @@ void TForm1::CreateControls() {
     UmbenennungRueckgaengig1 = MakeMenuItem(PopupMenu1, Texts::SUmbenennungRueckgaengig1);
     UmbenennungRueckgaengig1->setShortcut(QKeySequence::Undo);
     Aufnahmezeit1 = MakeMenuItem(PopupMenu1, Texts::SAufnahmezeit1);
+    AufnahmezeitVerschieben1 = MakeMenuItem(PopupMenu1, Texts::SAufnahmezeitVerschieben1);
     Kommentar1 = MakeMenuItem(PopupMenu1, Texts::SKommentar1);
     Kopieren1 = MakeMenuItem(PopupMenu1, Texts::SKopieren1);
     Eigenschaften1 = MakeMenuItem(PopupMenu1, Texts::SEigenschaften1);
     N90drehen1 = MakeMenuItem(PopupMenu1, Texts::SN90drehen1);
-    AufnahmezeitVerschieben1 = MakeMenuItem(PopupMenu1, Texts::SAufnahmezeitVerschieben1);
 
     Button4 = MakeButton(this, Button4Bounds, Texts::SButton4Caption, Texts::SButton4Hint);
     Button5 = MakeButton(this, Button5Bounds, Texts::SButton5Caption, Texts::SButton5Hint);
