@@ -32,8 +32,21 @@ inline constexpr const char* SKommentar1 = "Kommentar";
 inline constexpr const char* SKopieren1 = "Kopieren";
 inline constexpr const char* SEigenschaften1 = "Eigenschaften";
 inline constexpr const char* SN90drehen1 = "90° drehen";
+inline constexpr const char* SUmbenennungRueckgaengig1 = "Umbenennung rückgängig";
+inline constexpr const char* SAufnahmezeitVerschieben1 = "Aufnahmezeit verschieben…";
 
 inline constexpr const char* SCaptureTimePrefix = "Aufnahmezeit: ";
+
+inline constexpr const char* SShiftCaption = "Aufnahmezeit verschieben";
+inline constexpr const char* SShiftSameCamera = "alle Bilder der Kamera „%1“ (%2)";
+inline constexpr const char* SUnknownCamera = "unbekannt";
+inline constexpr const char* SShiftAllPictures = "alle Bilder der Liste (%1)";
+inline constexpr const char* SShiftByAmount = "verschieben um [+|-]HH:MM:SS:";
+inline constexpr const char* SShiftShownTakenAt = "dieses Bild wurde aufgenommen um:";
+inline constexpr const char* SShiftCount = "%1 Bilder bekommen eine neue Aufnahmezeit.";
+inline constexpr const char* SShiftNoDatedPicture =
+    "Kein Bild der Liste hat eine EXIF-Aufnahmezeit, die sich verschieben ließe.";
+inline constexpr const char* SShiftFailed = "Diese Bilder konnten nicht geändert werden:";
 
 // Line breaks inside message texts are written as a line feed followed by a carriage
 // return; the message dialog shows each as one line break.

@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -247,7 +248,10 @@ void TForm1::CreateControls() {
     PopupMenu1 = new QMenu(this);
     Lschen1 = MakeMenuItem(PopupMenu1, Texts::SLschen1);
     Umbenennen1 = MakeMenuItem(PopupMenu1, Texts::SUmbenennen1);
+    UmbenennungRueckgaengig1 = MakeMenuItem(PopupMenu1, Texts::SUmbenennungRueckgaengig1);
+    UmbenennungRueckgaengig1->setShortcut(QKeySequence::Undo);
     Aufnahmezeit1 = MakeMenuItem(PopupMenu1, Texts::SAufnahmezeit1);
+    AufnahmezeitVerschieben1 = MakeMenuItem(PopupMenu1, Texts::SAufnahmezeitVerschieben1);
     Kommentar1 = MakeMenuItem(PopupMenu1, Texts::SKommentar1);
     Kopieren1 = MakeMenuItem(PopupMenu1, Texts::SKopieren1);
     Eigenschaften1 = MakeMenuItem(PopupMenu1, Texts::SEigenschaften1);
@@ -308,6 +312,14 @@ void TForm1::ConnectEvents() {
     connect(Kopieren1, &QAction::triggered, this, guarded(&TForm1::Kopieren1Click));
     connect(Eigenschaften1, &QAction::triggered, this, guarded(&TForm1::Eigenschaften1Click));
     connect(N90drehen1, &QAction::triggered, this, guarded(&TForm1::N90drehen1Click));
+    connect(UmbenennungRueckgaengig1, &QAction::triggered, this,
+            guarded(&TForm1::UmbenennungRueckgaengig1Click));
+    connect(AufnahmezeitVerschieben1, &QAction::triggered, this,
+            guarded(&TForm1::AufnahmezeitVerschieben1Click));
+    connect(PopupMenu1, &QMenu::aboutToShow, this,
+            [this] { RunGuarded([&] { UpdateUndoEntry(); }); });
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+    connect(undoKey, &QShortcut::activated, this, guarded(&TForm1::UmbenennungRueckgaengig1Click));
     ListBox1->installEventFilter(this);
     ListBox1->viewport()->installEventFilter(this);
     Image1->installEventFilter(this);

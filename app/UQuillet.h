@@ -94,6 +94,8 @@ public:
     QAction* Kommentar1;
     QAction* Eigenschaften1;
     QAction* N90drehen1;
+    QAction* UmbenennungRueckgaengig1;
+    QAction* AufnahmezeitVerschieben1;
 
     // The edge between the list and the commands, which the user drags to widen the list.
     QWidget* ListSplitter;
@@ -152,6 +154,10 @@ public:
     void Kopieren1Click();
     void Eigenschaften1Click();
     void N90drehen1Click();
+    // Reverses the folder's last renaming; also Ctrl+Z.
+    void UmbenennungRueckgaengig1Click();
+    // Moves the capture times of a series by one amount.
+    void AufnahmezeitVerschieben1Click();
 
     // Moves a file to the trash; false when it stays where it is, with the system's error
     // number in error.
@@ -202,6 +208,8 @@ private:
     // Reorders the list by a rule over its entries; keeps the selected picture selected.
     template <class TPasses> void SortEntries(TPasses passes);
     void ShowKeptNames(const std::vector<std::string>& keptNames);
+    // Offers the undo only where the shown folder has a renaming that can go back.
+    void UpdateUndoEntry();
 
     QLabel* FStatusPanels[3];
     QPoint FPopupPoint{-1, -1};

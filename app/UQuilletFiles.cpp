@@ -5,6 +5,7 @@
 #include "UQuillet.h"
 #include "UUmbenennen.h"
 #include "core/FileCommands.h"
+#include "core/RenameHistory.h"
 #include "core/RenameJournal.h"
 #include "core/Renaming.h"
 #include "core/Sorting.h"
@@ -121,16 +122,20 @@ void TForm1::Button5Click() {
 void TForm1::Button1Click() {
     const bool upper = Button1->property("Tag").toInt() == 1;
     std::vector<std::string> kept;
+    std::vector<TRenamedFile> renamed;
     for (int i = 0; i < ListBox1->count(); ++i) {
         TPictureItem* entry = Entry(i);
         const std::string newName = ChangeExtensionCase(entry->FileName(), upper);
         if (newName == entry->FileName()) continue;
-        if (MoveFileNoReplace(FolderPath, entry->FileName(), newName))
+        if (MoveFileNoReplace(FolderPath, entry->FileName(), newName)) {
+            renamed.push_back({entry->FileName(), newName});
             entry->SetFileName(newName);
-        else
+        } else
             kept.push_back(entry->FileName());
     }
     ShowMovedNames();
+    if (!renamed.empty())
+        RecordLastRenaming(DefaultJournalFolder(UserStateFolder()), FolderPath, renamed);
     Button1->setProperty("Tag", upper ? 0 : 1);
     Button1->setToolTip(
         QString::fromUtf8(upper ? Texts::SButton1HintLower : Texts::SButton1HintUpper));
@@ -144,6 +149,8 @@ void TForm1::Umbenennen1Click() {
     std::string name = entry->FileName();
     AForm dialog(this, FPopupPoint.x(), FPopupPoint.y(), name);
     if (dialog.exec() != QDialog::Accepted) return;
+    RecordLastRenaming(DefaultJournalFolder(UserStateFolder()), FolderPath,
+                       {{entry->FileName(), name}});
     entry->SetFileName(name);
     SetStatusPanelText(0, entry->text());
 }

@@ -1,5 +1,6 @@
 #include "Renaming.h"
 
+#include "RenameHistory.h"
 #include "RenameJournal.h"
 #include "platform/Exception.h"
 #include "platform/FileOps.h"
@@ -121,6 +122,8 @@ TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRena
         if (result.Names[i] != step.FinalName) result.KeptNames.push_back(result.Names[i]);
         if (progress) progress(total + i + 1, 2 * total);
     }
+    // Kept before the journal goes, so that a kill in between loses no record.
+    RecordCompletedRenaming(journalFolder, folderPath, plan, result);
     RemoveRenameJournal(journal);
     return result;
 }

@@ -66,7 +66,8 @@ using TRenameProgress = std::function<void(int done, int total)>;
 // Moves every file of plan in folderPath (ending in "/") first to its temporary name, then
 // to its final name, in plan order. Before the first move it writes a journal of the plan
 // into journalFolder, flushed to disk, so that an interrupted renaming can be finished or
-// undone; the journal goes once the moves are done. A file whose second move fails is
+// undone; once the moves are done the journal goes and the renaming is kept as the
+// folder's last one (see RenameHistory.h). A file whose second move fails is
 // moved back to its old name when it can be. Raises when the journal cannot be written,
 // before any file is touched.
 TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRenameStep>& plan,

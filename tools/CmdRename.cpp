@@ -2,6 +2,7 @@
 
 #include "CliCommand.h"
 #include "PictureFolder.h"
+#include "core/RenameHistory.h"
 #include "core/RenameJournal.h"
 #include "core/Renaming.h"
 #include "platform/Exception.h"
@@ -17,6 +18,32 @@ int ReportKeptNames(const TRenameResult& result) {
     if (result.KeptNames.empty()) return ecSuccess;
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", Texts::SFilesKeptNames);
+    for (const auto& name : result.KeptNames)
+        std::fprintf(stderr, "%s\n", name.c_str());
+    return ecFileFailed;
+}
+
+// Gives the files of the folder's last completed renaming their names from before it.
+int UndoLast(const std::string& journalFolder, const std::string& folderPath,
+             const std::string& folder) {
+    const auto last = FindLastRenaming(journalFolder, folderPath);
+    if (!last || (last->ReversibleCount == 0 && last->Changed.empty())) {
+        std::fprintf(stderr, "quillet-cli rename: no renaming to undo in %s\n", folder.c_str());
+        return ecSuccess;
+    }
+    TProgressLine progress;
+    const TRenameResult result =
+        UndoLastRenaming(journalFolder, *last, [&progress](int done, int total) {
+            progress.Show(std::to_string(done) + "/" + std::to_string(total) + " moves");
+        });
+    progress.Finish();
+    size_t step = 0;
+    for (size_t i = 0; i < last->Files.size(); ++i)
+        if (last->Reversible[i] && result.Names[step++] == last->Files[i].OldName)
+            std::printf("%s\t%s\n", last->Files[i].NewName.c_str(), last->Files[i].OldName.c_str());
+    if (result.KeptNames.empty()) return ecSuccess;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", Texts::SFilesLeftAlone);
     for (const auto& name : result.KeptNames)
         std::fprintf(stderr, "%s\n", name.c_str());
     return ecFileFailed;
@@ -38,7 +65,11 @@ const TCliCommand Command{
     "A renaming that was interrupted (killed, power lost) leaves files with \"$%\" names and\n"
     "a journal in $XDG_STATE_HOME/quillet (default ~/.local/state/quillet). --finish gives\n"
     "them their new names, --undo their old ones; a new renaming of that folder waits\n"
-    "until one of them was run.\n",
+    "until one of them was run.\n\n"
+    "Without an interrupted renaming, --undo gives the files of the folder's last completed\n"
+    "renaming (by this command or the window: numbering, new name, extension case) their\n"
+    "names from before it, printing NEW<tab>OLD. A file replaced, moved or deleted since is\n"
+    "left alone and named on stderr (exit status 1).\n",
     Run};
 
 int Run(const std::vector<std::string>& args) {
@@ -80,6 +111,7 @@ int Run(const std::vector<std::string>& args) {
     const std::string journalFolder = DefaultJournalFolder(UserStateFolder());
     const auto pending = FindPendingRenaming(journalFolder, folderPath);
 
+    if (undo && !pending) return UndoLast(journalFolder, folderPath, folder);
     if (finish || undo) {
         if (!pending) {
             std::fprintf(stderr, "quillet-cli rename: no interrupted renaming in %s\n",

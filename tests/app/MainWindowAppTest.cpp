@@ -85,16 +85,17 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndHints) {
     EXPECT_EQ(chain, order);
 }
 
-TEST(MainWindow, PopupMenuOffersTheSevenPictureCommands) {
+TEST(MainWindow, PopupMenuOffersThePictureCommands) {
     TTempDir dir;
     TForm1 form(QString::fromStdString(SettingsFor(dir, dir.Path().string(), dir.Path().string())));
     QStringList captions;
     for (QAction* action : form.PopupMenu1->actions())
         captions << action->text();
-    EXPECT_EQ(captions, (QStringList{"Löschen", "Umbenennen", "Aufnahmezeit", "Kommentar",
+    EXPECT_EQ(captions, (QStringList{"Löschen", "Umbenennen", "Umbenennung rückgängig",
+                                     "Aufnahmezeit", "Aufnahmezeit verschieben…", "Kommentar",
                                      "Kopieren", "Eigenschaften", "90° drehen"}));
     EXPECT_EQ(form.PopupMenu1->actions().at(0), form.Lschen1);
-    EXPECT_EQ(form.PopupMenu1->actions().at(6), form.N90drehen1);
+    EXPECT_EQ(form.PopupMenu1->actions().at(8), form.N90drehen1);
     EXPECT_EQ(form.PopupPoint(), QPoint(-1, -1));
 }
 

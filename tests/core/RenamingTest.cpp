@@ -128,8 +128,9 @@ TEST_F(RenamingTest, SwapsNumberedNamesWithoutCollision) {
     EXPECT_EQ(Read("Bild 003.PNG"), "strand");
     EXPECT_EQ(FolderNames(Folder()),
               (std::vector<std::string>{"Bild 001.jpg", "Bild 002.jpg", "Bild 003.PNG"}));
-    // The journal is gone once the renaming is done.
-    EXPECT_TRUE(!fs::exists(Journals()) || fs::is_empty(Journals()));
+    // The journal is gone once the renaming is done; only the record of it stays.
+    for (const auto& entry : fs::directory_iterator(Journals()))
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
 }
 
 TEST_F(RenamingTest, NamesAlreadyInTheSeriesStay) {

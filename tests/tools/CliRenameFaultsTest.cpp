@@ -115,8 +115,8 @@ TEST(CliRenameFaults, KilledAtEveryRenameLosesNothingAndIsSettledNextTime) {
         }
         EXPECT_TRUE(completed) << syscall << ": still killed after " << MaxInjections << " calls";
     }
-    // The journal, two passes of six moves: a kill at each of them.
-    EXPECT_EQ(kills, 13);
+    // The journal, two passes of six moves, the record of the last renaming: a kill at each.
+    EXPECT_EQ(kills, 14);
     RecordProperty("InjectionPoints", kills);
 }
 

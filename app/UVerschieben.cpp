@@ -1,0 +1,126 @@
+#include "UVerschieben.h"
+
+#include "DialogSupport.h"
+#include "Texts.h"
+#include "core/CaptureTimeEdit.h"
+#include "core/CaptureTimeShift.h"
+#include "core/CaptureTimeText.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+
+namespace Quillet {
+
+namespace {
+constexpr int EditWidthChars = 22;
+} // namespace
+
+TVerschiebenForm::TVerschiebenForm(QWidget* owner, int left, int top, const QString& camera,
+                                   int cameraCount, int allCount, TDateTime shownTime)
+    : QDialog(owner), FCameraCount(cameraCount), FAllCount(allCount), FShownTime(shownTime) {
+    SetUpDialog(*this, QString::fromUtf8(Texts::SShiftCaption), left, top, 0, 0);
+    CameraButton = new QRadioButton(
+        QString::fromUtf8(Texts::SShiftSameCamera)
+            .arg(camera.isEmpty() ? QString::fromUtf8(Texts::SUnknownCamera) : camera)
+            .arg(cameraCount),
+        this);
+    AllButton = new QRadioButton(QString::fromUtf8(Texts::SShiftAllPictures).arg(allCount), this);
+    auto* which = new QButtonGroup(this);
+    which->addButton(CameraButton);
+    which->addButton(AllButton);
+    (cameraCount > 0 ? CameraButton : AllButton)->setChecked(true);
+    CameraButton->setEnabled(cameraCount > 0);
+
+    AmountButton = new QRadioButton(QString::fromUtf8(Texts::SShiftByAmount), this);
+    AmountEdit = new QLineEdit(QStringLiteral("+01:00:00"), this);
+    ShownTimeButton = new QRadioButton(QString::fromUtf8(Texts::SShiftShownTakenAt), this);
+    ShownTimeEdit = new QLineEdit(CaptureTimeText(shownTime), this);
+    auto* how = new QButtonGroup(this);
+    how->addButton(AmountButton);
+    how->addButton(ShownTimeButton);
+    AmountButton->setChecked(true);
+    const int editWidth = fontMetrics().averageCharWidth() * EditWidthChars;
+    AmountEdit->setMinimumWidth(editWidth);
+    ShownTimeEdit->setMinimumWidth(editWidth);
+    // Typing into a field chooses it.
+    connect(AmountEdit, &QLineEdit::textEdited, AmountButton,
+            [this] { AmountButton->setChecked(true); });
+    connect(ShownTimeEdit, &QLineEdit::textEdited, ShownTimeButton,
+            [this] { ShownTimeButton->setChecked(true); });
+
+    CountLabel = new QLabel(this);
+    connect(which, &QButtonGroup::buttonToggled, this, [this] { UpdateCount(); });
+    UpdateCount();
+
+    OkButton = new QPushButton(QStringLiteral("Ok"), this);
+    EscButton = new QPushButton(QStringLiteral("Esc"), this);
+    OkButton->setDefault(true);
+    connect(OkButton, &QPushButton::clicked, this, &TVerschiebenForm::OkClick);
+    connect(EscButton, &QPushButton::clicked, this, &TVerschiebenForm::EscClick);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(AmountButton, 0, 0);
+    grid->addWidget(AmountEdit, 0, 1);
+    grid->addWidget(ShownTimeButton, 1, 0);
+    grid->addWidget(ShownTimeEdit, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OkButton);
+    buttons->addWidget(EscButton);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(CameraButton);
+    layout->addWidget(AllButton);
+    layout->addSpacing(fontMetrics().height() / 2);
+    layout->addLayout(grid);
+    layout->addWidget(CountLabel);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    // The dialog takes the size its layout asks for, so no control lies outside it.
+    resize(layout->totalSizeHint());
+}
+
+void TVerschiebenForm::UpdateCount() {
+    CountLabel->setText(QString::fromUtf8(Texts::SShiftCount)
+                            .arg(CameraButton->isChecked() ? FCameraCount : FAllCount));
+}
+
+void TVerschiebenForm::OkClick() {
+    std::optional<int64_t> seconds;
+    if (AmountButton->isChecked()) {
+        seconds = ParseTimeShift(TrimCaptureTimeText(AmountEdit->text()).toStdString());
+    } else {
+        TDateTime typed;
+        if (TryParseCaptureTime(ShownTimeEdit->text(), QLocale(), typed))
+            seconds = std::llround((typed - FShownTime) * SecsPerDay);
+    }
+    if (!seconds) {
+        QMessageBox box(QMessageBox::Critical, QString::fromUtf8(Texts::SApplicationTitle),
+                        QString::fromUtf8(SNonsenseTime), QMessageBox::NoButton, this);
+        box.addButton(QString::fromUtf8(Texts::SMsgDlgOK), QMessageBox::AcceptRole);
+        box.exec();
+        return;
+    }
+    Seconds = *seconds;
+    SameCamera = CameraButton->isChecked();
+    Confirmed = true;
+    close();
+}
+
+void TVerschiebenForm::EscClick() {
+    Confirmed = false;
+    close();
+}
+
+void TVerschiebenForm::done(int) {
+    QDialog::done(Confirmed ? QDialog::Accepted : QDialog::Rejected);
+}
+
+} // namespace Quillet

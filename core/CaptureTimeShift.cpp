@@ -1,0 +1,208 @@
+#include "CaptureTimeShift.h"
+
+#include "CaptureTimeEdit.h"
+#include "PictureKind.h"
+#include "exif/Exif.h"
+#include "exif/TagIDs.h"
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace Quillet {
+
+namespace {
+
+namespace TagIDs = Vexa::Exif::TagIDs;
+using Vexa::Exif::TExifData;
+using Vexa::Exif::TExifSectionKind;
+using Vexa::Exif::TExifTag;
+using Vexa::Exif::TTiffDataType;
+
+// More days than any two dates of the calendar lie apart; keeps the arithmetic in range.
+constexpr int64_t MaxShiftDays = 4000000;
+constexpr int64_t SecondsPerDay = 86400;
+
+// Reads a run of at most maxDigits decimal digits.
+bool ReadNumber(std::string_view& text, size_t maxDigits, int64_t& value) {
+    size_t n = 0;
+    value = 0;
+    while (n < text.size() && n < maxDigits && text[n] >= '0' && text[n] <= '9')
+        value = value * 10 + (text[n++] - '0');
+    if (n == 0 || (n < text.size() && text[n] >= '0' && text[n] <= '9')) return false;
+    text.remove_prefix(n);
+    return true;
+}
+
+bool ReadColon(std::string_view& text) {
+    if (text.empty() || text.front() != ':') return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+// A sub-second tag as the file holds it, to be put back unchanged after the typed setter,
+// which writes milliseconds only.
+struct THeldTag {
+    uint16_t ID = 0;
+    bool Present = false;
+    TTiffDataType Type = TTiffDataType::tdAscii;
+    int32_t Count = 0;
+    std::vector<uint8_t> Bytes;
+};
+
+THeldTag Hold(TExifData& exif, uint16_t id) {
+    THeldTag held;
+    held.ID = id;
+    if (const TExifTag* tag = exif.Sections(TExifSectionKind::skExif).Find(id)) {
+        held.Present = true;
+        held.Type = tag->DataType();
+        held.Count = tag->ElementCount();
+        held.Bytes.assign(tag->Data(), tag->Data() + tag->DataSize());
+    }
+    return held;
+}
+
+void PutBack(TExifData& exif, const THeldTag& held) {
+    auto& section = exif.Sections(TExifSectionKind::skExif);
+    if (!held.Present) {
+        section.Remove(held.ID);
+        return;
+    }
+    section.AddOrUpdate(held.ID, held.Type, held.Count, held.Bytes.data());
+}
+
+TDateTime Shifted(TDateTime value, int64_t seconds) {
+    const auto shifted = ShiftDateTime(value, seconds);
+    if (!shifted) throw EConvertError(Texts::SShiftOutOfRange);
+    return *shifted;
+}
+
+} // namespace
+
+std::optional<int64_t> ParseTimeShift(std::string_view text) {
+    int64_t sign = 1;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        if (text.front() == '-') sign = -1;
+        text.remove_prefix(1);
+    }
+    // One to four numbers: the first two forms name days, the others hours first.
+    int64_t parts[4];
+    int count = 0;
+    while (count < 4) {
+        if (!ReadNumber(text, 7, parts[count++])) return std::nullopt;
+        if (text.empty()) break;
+        if (!ReadColon(text)) return std::nullopt;
+    }
+    if (!text.empty() || count < 3) return std::nullopt;
+    const int64_t days = count == 4 ? parts[0] : 0;
+    const int64_t hours = parts[count - 3], minutes = parts[count - 2], seconds = parts[count - 1];
+    if (minutes > 59 || seconds > 59 || (count == 4 && hours > 23)) return std::nullopt;
+    const int64_t total = ((days * 24 + hours) * 60 + minutes) * 60 + seconds;
+    if (total > MaxShiftDays * SecondsPerDay) return std::nullopt;
+    return sign * total;
+}
+
+std::string TimeShiftText(int64_t seconds) {
+    std::string text = seconds < 0 ? "-" : "+";
+    const uint64_t magnitude = seconds < 0 ? uint64_t(-seconds) : uint64_t(seconds);
+    const uint64_t days = magnitude / SecondsPerDay, rest = magnitude % SecondsPerDay;
+    char buffer[48];
+    if (days > 0)
+        std::snprintf(buffer, sizeof buffer, "%llu:%02llu:%02llu:%02llu",
+                      static_cast<unsigned long long>(days),
+                      static_cast<unsigned long long>(rest / 3600),
+                      static_cast<unsigned long long>(rest / 60 % 60),
+                      static_cast<unsigned long long>(rest % 60));
+    else
+        std::snprintf(buffer, sizeof buffer, "%llu:%02llu:%02llu",
+                      static_cast<unsigned long long>(rest / 3600),
+                      static_cast<unsigned long long>(rest / 60 % 60),
+                      static_cast<unsigned long long>(rest % 60));
+    return text + buffer;
+}
+
+std::optional<TDateTime> ShiftDateTime(TDateTime value, int64_t seconds) {
+    using namespace std::chrono;
+    TDateParts date;
+    TTimeParts time;
+    DecodeDateTime(value, date, time);
+    const sys_days day{year{date.Year} / date.Month / date.Day};
+    const int64_t at = int64_t(day.time_since_epoch().count()) * SecondsPerDay + time.Hour * 3600 +
+                       time.Minute * 60 + time.Second + seconds;
+    // Floor division, so times before 1970 fall on the right day.
+    int64_t days = at / SecondsPerDay, ofDay = at % SecondsPerDay;
+    if (ofDay < 0) {
+        --days;
+        ofDay += SecondsPerDay;
+    }
+    const year_month_day shifted{sys_days{std::chrono::days{days}}};
+    const int y = int(shifted.year());
+    if (y < 1 || y > 9999) return std::nullopt;
+    TDateTime result;
+    if (!TryEncodeDateTime(y, int(unsigned(shifted.month())), int(unsigned(shifted.day())),
+                           int(ofDay / 3600), int(ofDay / 60 % 60), int(ofDay % 60),
+                           time.MilliSecond, result))
+        return std::nullopt;
+    return result;
+}
+
+TShiftCandidate ReadShiftCandidate(const std::string& path) {
+    TShiftCandidate candidate;
+    if (!IsJPEGFileName(path)) return candidate;
+    try {
+        TExifData exif;
+        exif.LoadFromJPEG(path);
+        const std::string make = exif.CameraMake(), model = exif.CameraModel();
+        candidate.Camera = make.empty() || model.empty() ? make + model : make + " " + model;
+        candidate.Dated =
+            exif.DateTimeOriginal() != 0 || exif.DateTime() != 0 || exif.DateTimeDigitized() != 0;
+    } catch (const std::exception&) {
+        // Listed like any other picture the shift cannot move.
+    }
+    return candidate;
+}
+
+TShiftResult ShiftCaptureTime(const std::string& path, int64_t seconds) {
+    TShiftResult result;
+    if (!IsJPEGFileName(path)) return result;
+    TFileTime before;
+    if (!LastWriteTime(path, before)) throw EOSError(std::strerror(errno) + (": " + path), errno);
+    TExifData exif;
+    exif.LoadFromJPEG(path);
+    const TDateTime original = exif.DateTimeOriginal(), main = exif.DateTime(),
+                    digitized = exif.DateTimeDigitized();
+    if (original == 0 && main == 0 && digitized == 0) return result;
+
+    // Every new time is known before the first tag changes.
+    const TDateTime newOriginal = original != 0 ? Shifted(original, seconds) : 0;
+    const TDateTime newMain = main != 0 ? Shifted(main, seconds) : 0;
+    const TDateTime newDigitized = digitized != 0 ? Shifted(digitized, seconds) : 0;
+    const TDateTime newFileTime =
+        original != 0 ? newOriginal
+                      : Shifted(UnixToLocalDateTime(before.Seconds, before.Nanoseconds), seconds);
+
+    const THeldTag subSeconds[] = {Hold(exif, TagIDs::SubsecTime),
+                                   Hold(exif, TagIDs::SubsecTimeOriginal),
+                                   Hold(exif, TagIDs::SubsecTimeDigitized)};
+    if (newMain != 0) exif.SetDateTime(newMain);
+    if (newOriginal != 0) exif.SetDateTimeOriginal(newOriginal);
+    if (newDigitized != 0) exif.SetDateTimeDigitized(newDigitized);
+    for (const THeldTag& held : subSeconds)
+        PutBack(exif, held);
+    exif.SaveToJPEG(path, true);
+
+    result.CaptureTime = newOriginal;
+    result.Outcome = TShiftOutcome::soShifted;
+    if (!SetFileModificationTime(path, newFileTime)) {
+        // The save gave the file the time of now; a refused new time must not leave that.
+        SetLastWriteTime(path, before);
+        result.Outcome = TShiftOutcome::soFileTimeNotTaken;
+    }
+    return result;
+}
+
+} // namespace Quillet

@@ -1,0 +1,189 @@
+// "Umbenennung rückgängig" (and Ctrl+Z) and "Aufnahmezeit verschieben…" in the real window.
+
+#include "AppTestSupport.h"
+#include "app/UVerschieben.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cstdlib>
+
+using namespace Quillet;
+using namespace QuilletTest;
+
+namespace {
+
+class HistoryWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_STATE_HOME", (Dir / "state").c_str(), 1);
+        fs::create_directory(Folder());
+    }
+    void TearDown() override { unsetenv("XDG_STATE_HOME"); }
+    std::string Folder() const { return Dir / "Bilder/"; }
+    std::string Read(const std::string& name) const {
+        const auto bytes = ReadFileBytes(Folder() + name);
+        return {bytes.begin(), bytes.end()};
+    }
+    std::unique_ptr<TForm1> Open() {
+        auto form = OpenWindow(Dir, Folder());
+        form->Button4Click();
+        form->OrderChanged = false;
+        form->ListBox1->setCurrentRow(0);
+        form->ShowPicture(0);
+        return form;
+    }
+    // Whether the popup menu, opened over the list, offers the undo.
+    bool UndoOffered(TForm1& form) {
+        form.PopupMenu1->popup(form.mapToGlobal(QPoint(10, 10)));
+        const bool enabled = form.UmbenennungRueckgaengig1->isEnabled();
+        form.PopupMenu1->hide();
+        return enabled;
+    }
+    TTempDir Dir;
+};
+
+TEST_F(HistoryWindow, CtrlZUndoesTheNumberingAfterAsking) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.png"})
+        WriteText(Folder() + name, name);
+    auto form = Open();
+    EXPECT_FALSE(UndoOffered(*form));
+    form->LabeledEdit1->setText("Bild 001");
+    form->Button2->click();
+    ASSERT_EQ(EntryTexts(*form), (QStringList{"Bild 001.jpg", "Bild 002.jpg", "Bild 003.png"}));
+    EXPECT_TRUE(UndoOffered(*form));
+    QApplication::setActiveWindow(form.get());
+    form->ListBox1->setFocus();
+
+    // "Nein" leaves everything as it is.
+    auto declined = AnswerNextDialog("&Nein");
+    QTest::keyClick(form->ListBox1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(declined->Text.toStdString(),
+              "Sollen 3 Bilder ihren Namen von vor dem letzten Umbenennen zurückbekommen?");
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 001.jpg", "Bild 002.jpg", "Bild 003.png"}));
+
+    auto accepted = AnswerNextDialog("&Ja");
+    QApplication::setActiveWindow(form.get());
+    QTest::keyClick(form->ListBox1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(accepted->Buttons, (QStringList{"&Ja", "&Nein"}));
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"a.jpg", "b.jpg", "c.png"}));
+    EXPECT_EQ(form->StatusPanelText(0), "a.jpg");
+    EXPECT_EQ(Read("c.png"), "c.png");
+    EXPECT_FALSE(UndoOffered(*form));
+}
+
+// The extension case counts as a renaming; a file replaced since is left alone and named.
+TEST_F(HistoryWindow, UndoOfExtensionCaseNamesTheFileItLeftAlone) {
+    for (const char* name : {"a.JPG", "b.PNG"})
+        WriteText(Folder() + name, name);
+    auto form = Open();
+    form->Button1->click();
+    ASSERT_EQ(EntryTexts(*form), (QStringList{"a.jpg", "b.png"}));
+    fs::remove(Folder() + "b.png");
+    WriteText(Folder() + "b.png", "ersetzt");
+
+    auto question = AnswerNextDialog("&Ja");
+    auto report = std::make_shared<TSeenDialog>();
+    QTimer::singleShot(0, [&report] { report = AnswerNextDialog("OK"); });
+    form->UmbenennungRueckgaengig1->trigger();
+    EXPECT_EQ(question->Text.toStdString(),
+              "Sollen 1 Bilder ihren Namen von vor dem letzten Umbenennen zurückbekommen?");
+    EXPECT_EQ(report->Text.toStdString(),
+              "Diese Dateien wurden seit dem Umbenennen verändert, verschoben oder "
+              "gelöscht und behalten ihren Namen:\nb.png");
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"a.JPG", "b.png"}));
+    EXPECT_EQ(Read("b.png"), "ersetzt");
+}
+
+class ShiftWindow : public HistoryWindow {
+protected:
+    void Photo(const std::string& name, const std::string& make, const std::string& time) {
+        MakePicture("-size 16x16 xc:navy -strip", Folder() + name);
+        ASSERT_EQ(RunCommand("exiftool -q -overwrite_original -Make=" + make +
+                             " -Model=Z '-DateTimeOriginal=" + time + "' '-ModifyDate=" + time +
+                             "' " + ShellQuote(Folder() + name)),
+                  0);
+    }
+    std::string Original(const std::string& name) {
+        std::string out;
+        RunCommand("exiftool -s3 -DateTimeOriginal " + ShellQuote(Folder() + name), &out);
+        return out;
+    }
+    // Opens the dialog from the popup entry and hands it to act, which must close it.
+    void WithDialog(TForm1& form, std::function<void(TVerschiebenForm&)> act) {
+        bool seen = false;
+        auto* poll = new QTimer;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [poll, &seen, act] {
+            auto* dialog = qobject_cast<TVerschiebenForm*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            seen = true;
+            act(*dialog);
+        });
+        poll->start();
+        form.AufnahmezeitVerschieben1->trigger();
+        EXPECT_TRUE(seen);
+    }
+};
+
+TEST_F(ShiftWindow, MovesThePicturesOfTheShownCamera) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    Photo("a.jpg", "Canon", "2024:12:31 23:30:00");
+    Photo("b.jpg", "Canon", "2024:07:01 10:00:00");
+    Photo("c.jpg", "Nikon", "2024:07:01 10:00:00");
+    MakePicture("-size 8x8 xc:lime", Folder() + "d.png");
+    auto form = Open();
+    WithDialog(*form, [](TVerschiebenForm& d) {
+        EXPECT_EQ(d.CameraButton->text(), "alle Bilder der Kamera „Canon Z“ (2)");
+        EXPECT_EQ(d.AllButton->text(), "alle Bilder der Liste (3)");
+        EXPECT_TRUE(d.CameraButton->isChecked());
+        EXPECT_EQ(d.CountLabel->text().toStdString(), "2 Bilder bekommen eine neue Aufnahmezeit.");
+        EXPECT_EQ(d.ShownTimeEdit->text(), "31.12.2024 23:30:00");
+        for (QWidget* child : d.findChildren<QWidget*>())
+            EXPECT_TRUE(d.rect().contains(child->geometry()))
+                << child->metaObject()->className() << " outside the dialog";
+        d.AmountEdit->selectAll();
+        QTest::keyClicks(d.AmountEdit, "+1:00:00");
+        QTest::mouseClick(d.OkButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(Original("a.jpg"), "2025:01:01 00:30:00\n");
+    EXPECT_EQ(Original("b.jpg"), "2024:07:01 11:00:00\n");
+    EXPECT_EQ(Original("c.jpg"), "2024:07:01 10:00:00\n");
+    EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 01.01.2025 00:30:00");
+}
+
+// The amount taken from the shown picture's right time, for every picture of the list.
+TEST_F(ShiftWindow, MovesTheListByTheShownPicturesRightTime) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    Photo("a.jpg", "Canon", "2024:02:29 10:00:00");
+    Photo("b.jpg", "Nikon", "2024:03:01 00:10:00");
+    auto form = Open();
+    WithDialog(*form, [](TVerschiebenForm& d) {
+        QTest::mouseClick(d.AllButton, Qt::LeftButton, {}, QPoint(8, d.AllButton->height() / 2));
+        EXPECT_EQ(d.CountLabel->text().toStdString(), "2 Bilder bekommen eine neue Aufnahmezeit.");
+        d.ShownTimeEdit->selectAll();
+        QTest::keyClicks(d.ShownTimeEdit, "29.02.2024 09:40:00");
+        EXPECT_TRUE(d.ShownTimeButton->isChecked());
+        QTest::mouseClick(d.OkButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(Original("a.jpg"), "2024:02:29 09:40:00\n");
+    EXPECT_EQ(Original("b.jpg"), "2024:02:29 23:50:00\n");
+}
+
+TEST_F(ShiftWindow, EscChangesNothing) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    Photo("a.jpg", "Canon", "2024:07:01 10:00:00");
+    const auto before = ReadFileBytes(Folder() + "a.jpg");
+    auto form = Open();
+    WithDialog(*form, [](TVerschiebenForm& d) { QTest::mouseClick(d.EscButton, Qt::LeftButton); });
+    EXPECT_EQ(ReadFileBytes(Folder() + "a.jpg"), before);
+}
+
+} // namespace
