@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "platform/Exception.h"
 #include "platform/TextFormat.h"
+#include "platform/XdgFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,7 +70,8 @@ private:
     QString FRoot = FileSystemRoot;
 };
 
-TMyShellTree::TMyShellTree(QWidget* panel, QLineEdit* pathEdit, const QString& settingsFile)
+TMyShellTree::TMyShellTree(QWidget* panel, QLineEdit* pathEdit, const QString& settingsFile,
+                           const QString& startFolder)
     : QTreeView(panel), PathEdit(pathEdit), FModel(new QFileSystemModel(this)),
       FFilter(new TRootFilter(this)) {
     auto* fill = new QVBoxLayout(panel);
@@ -95,36 +97,41 @@ TMyShellTree::TMyShellTree(QWidget* panel, QLineEdit* pathEdit, const QString& s
         hideColumn(column);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { TreeChange(); });
 
-    SelectStartFolder(settingsFile);
+    SelectStartFolder(settingsFile, startFolder);
 
     connect(FModel, &QFileSystemModel::fileRenamed, this, [this] { TreeLabelEdited(); });
     PathEdit->installEventFilter(this);
 }
 
 QString TMyShellTree::DefaultSettingsFile() {
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    return program.path() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".ini");
+    return QFile::decodeName(
+        SettingsFileFor(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString(),
+                        XdgConfigHome())
+            .c_str());
 }
 
-void TMyShellTree::SelectStartFolder(const QString& settingsFile) {
-    const QString currentFolder = QDir::currentPath();
+void TMyShellTree::SelectStartFolder(const QString& settingsFile, const QString& startFolder) {
+    // A folder given on the command line takes the place of the settings' and of the
+    // current folder; the settings' root stays when it holds that folder.
+    const QString fallbackFolder = startFolder.isEmpty() ? QDir::currentPath() : startFolder;
     try {
         SetRoot(SettingOr(settingsFile, SettingsRootKey, QString::fromLatin1(DefaultRoot)));
-        SetPath(SettingOr(settingsFile, SettingsPathKey, currentFolder));
+        SetPath(startFolder.isEmpty() ? SettingOr(settingsFile, SettingsPathKey, fallbackFolder)
+                                      : startFolder);
     } catch (const std::exception&) {
         // The desktop holds every folder on the systems this tool came from; here a
-        // desktop folder that does not hold the current folder gives way to the whole
+        // desktop folder that does not hold the start folder gives way to the whole
         // file system, so that the start never fails.
         try {
             SetRoot(QString::fromLatin1(DefaultRoot));
-            SetPath(currentFolder);
+            SetPath(fallbackFolder);
         } catch (const std::exception&) {
             SetRoot(QString::fromLatin1(FileSystemRoot));
         }
     }
     if (Path().isEmpty()) {
         try {
-            SetPath(currentFolder);
+            SetPath(fallbackFolder);
         } catch (const std::exception&) {
             // A current folder that vanished leaves the tree without a selection.
         }

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QDrag>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -127,10 +128,14 @@ void TImageView::paintEvent(QPaintEvent*) {
     painter.drawImage(QRect(QPoint(0, 0), FittedSize(FPicture.size(), size())), FPicture);
 }
 
-TForm1::TForm1(const QString& settingsFile) {
+TForm1::TForm1(const QString& settingsFile, const QString& startPath) {
     CreateControls();
     ConnectEvents();
-    RunGuarded([&] { FormCreate(settingsFile); });
+    const QFileInfo start(startPath);
+    const bool startsAtPicture = !startPath.isEmpty() && !start.isDir();
+    RunGuarded(
+        [&] { FormCreate(settingsFile, startsAtPicture ? start.absolutePath() : startPath); });
+    if (startsAtPicture) RunGuarded([&] { SelectPicture(start.fileName()); });
 }
 
 TForm1::~TForm1() {
@@ -229,14 +234,14 @@ void TForm1::ConnectEvents() {
     Image1->installEventFilter(this);
 }
 
-void TForm1::FormCreate(const QString& settingsFile) {
+void TForm1::FormCreate(const QString& settingsFile, const QString& startFolder) {
     QFont formFont = QApplication::font();
     formFont.setPointSize(FormFontPoints);
     setFont(formFont);
     OrderChanged = false;
     ShownIndex = -1;
     // The tree selects its start folder while it is built, which fills the list.
-    FolderTree = new TMyShellTree(Panel1, Edit1, settingsFile);
+    FolderTree = new TMyShellTree(Panel1, Edit1, settingsFile, startFolder);
     setTabOrder(Button5, FolderTree);
     FolderTree->setFont(QFont(formFont.family(), FolderTreeFontPoints));
     Edit1->setFont(QFont(formFont.family(), Edit1FontPoints));
@@ -420,6 +425,18 @@ int TForm1::ItemAtPos(QPoint point) const {
 void TForm1::OpenPopupMenu(QPoint screenPoint) {
     FPopupPoint = screenPoint;
     PopupMenu1->popup(screenPoint);
+}
+
+bool TForm1::SelectPicture(const QString& fileName) {
+    const std::string name = QFile::encodeName(fileName).toStdString();
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        if (Entry(i)->FileName() != name) continue;
+        ListBox1->setCurrentRow(i);
+        ListBox1->scrollToItem(ListBox1->item(i));
+        ListBox1Click();
+        return true;
+    }
+    return false;
 }
 
 void TForm1::ListBox1Click() {
