@@ -138,7 +138,9 @@ TEST(StagedInstall, TheDesktopsValidatorsAcceptIt) {
                                                       QRegularExpression::MultilineOption)))
             << check.Command << "\n"
             << output;
-        if (std::string(check.Tool) == "desktop-file-validate") EXPECT_EQ(output, "");
+        if (std::string(check.Tool) == "desktop-file-validate") {
+            EXPECT_EQ(output, "");
+        }
     }
     if (!missing.empty()) GTEST_SKIP() << "validators missing:" << missing;
 }

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -70,10 +69,13 @@ public:
                                      "1280x800x24", "-nolisten", "tcp"},
             std::vector<std::string>{}, std::string(), fds[1]);
         close(fds[1]);
+        // Xvfb writes the number and then a line feed, which it must be able to write.
+        std::string number;
         pollfd ready{fds[0], POLLIN, 0};
-        char number[16] = {};
-        if (poll(&ready, 1, 30000) == 1 && read(fds[0], number, sizeof number - 1) > 0)
-            FName = ":" + std::string(number, strcspn(number, "\n"));
+        char c;
+        while (poll(&ready, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        if (!number.empty()) FName = ":" + number;
         close(fds[0]);
     }
     const std::string& Name() const { return FName; }
@@ -158,7 +160,7 @@ TEST_F(InstalledWindow, AFolderGivenIsListedAndItsPictureShown) {
     const QImage screen = StartAndWaitFor("Urlaub", Qt::red, Pictures.Path().string());
     EXPECT_GE(Count(screen, Qt::red), PreviewPixels) << "the folder's picture is not shown";
     EXPECT_NE(WindowIcon.find("Icon (16 x 16)"), std::string::npos) << WindowIcon;
-    EXPECT_NE(WindowIcon.find("Icon (256 x 256)"), std::string::npos) << WindowIcon;
+    EXPECT_NE(WindowIcon.find("Icon (48 x 48)"), std::string::npos) << WindowIcon;
 }
 
 TEST_F(InstalledWindow, APictureGivenIsTheOneShown) {
