@@ -5,10 +5,10 @@ set(CPACK_PACKAGE_VENDOR "The Quillet developers")
 set(CPACK_PACKAGE_CONTACT "${QUILLET_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${QUILLET_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "put a folder of photos in order and give them numbered names")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Quillet lists the pictures of one folder, previews them upright by their EXIF
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quillet lists the pictures of one folder, previews them upright by their EXIF
 orientation, orders them by hand, by name or by capture time, and gives every
-file a numbered name after a pattern such as \"Bild 001\". For JPEG files it sets
+file a numbered name after a pattern such as 'Bild 001'. For JPEG files it sets
 the capture time and the comment, turns pictures by quarter turns through the
 EXIF orientation and shows a report of the EXIF properties. quillet-cli offers
 the same commands in the shell. The user interface is German.")
