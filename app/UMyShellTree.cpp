@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "platform/Exception.h"
 #include "platform/TextFormat.h"
+#include "platform/UserFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,7 +70,8 @@ private:
     QString FRoot = FileSystemRoot;
 };
 
-TMyShellTree::TMyShellTree(QWidget* panel, QLineEdit* pathEdit, const QString& settingsFile)
+TMyShellTree::TMyShellTree(QWidget* panel, QLineEdit* pathEdit, const QString& settingsFile,
+                           const QString& startFolder)
     : QTreeView(panel), PathEdit(pathEdit), FModel(new QFileSystemModel(this)),
       FFilter(new TRootFilter(this)) {
     auto* fill = new QVBoxLayout(panel);
@@ -95,34 +97,39 @@ TMyShellTree::TMyShellTree(QWidget* panel, QLineEdit* pathEdit, const QString& s
         hideColumn(column);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { TreeChange(); });
 
-    SelectStartFolder(settingsFile);
+    SelectStartFolder(settingsFile, startFolder);
 
     connect(FModel, &QFileSystemModel::fileRenamed, this, [this] { TreeLabelEdited(); });
     PathEdit->installEventFilter(this);
 }
 
 QString TMyShellTree::DefaultSettingsFile() {
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    return program.path() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".ini");
+    return QFile::decodeName(
+        SettingsFileFor(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString(),
+                        UserConfigFolder())
+            .c_str());
 }
 
-void TMyShellTree::SelectStartFolder(const QString& settingsFile) {
-    const QString currentFolder = QDir::currentPath();
+void TMyShellTree::SelectStartFolder(const QString& settingsFile, const QString& startFolder) {
+    // A folder given on the command line takes the place of the settings' and of the
+    // current folder; the settings' root stays when it holds that folder.
+    const QString fallbackFolder = startFolder.isEmpty() ? QDir::currentPath() : startFolder;
     try {
         SetRoot(SettingOr(settingsFile, SettingsRootKey, QString::fromLatin1(DefaultRoot)));
-        SetPath(SettingOr(settingsFile, SettingsPathKey, currentFolder));
+        SetPath(startFolder.isEmpty() ? SettingOr(settingsFile, SettingsPathKey, fallbackFolder)
+                                      : startFolder);
     } catch (const std::exception&) {
         // The desktop holds every folder on the systems this tool came from; here the tree
         // starts at the nearest of desktop, home and the whole file system that holds the
         // current folder, so that the start never fails and shows where the photos are.
-        const QString current = CleanAbsolute(currentFolder);
+        const QString current = CleanAbsolute(fallbackFolder);
         for (const QString& root : {QString::fromLatin1(DefaultRoot), QDir::homePath(),
                                     QString::fromLatin1(FileSystemRoot)}) {
             const QString folder = CleanAbsolute(RootFolderFor(root));
             if (!QFileInfo(folder).isDir() || !IsInside(current, folder)) continue;
             try {
                 SetRoot(root);
-                SetPath(currentFolder);
+                SetPath(fallbackFolder);
             } catch (const std::exception&) {
             }
             break;
@@ -130,7 +137,7 @@ void TMyShellTree::SelectStartFolder(const QString& settingsFile) {
     }
     if (Path().isEmpty()) {
         try {
-            SetPath(currentFolder);
+            SetPath(fallbackFolder);
         } catch (const std::exception&) {
             // A current folder that vanished leaves the tree without a selection.
         }

@@ -15,11 +15,14 @@ class TMyShellTree : public QTreeView {
     Q_OBJECT
 public:
     // Builds the tree inside panel, reads the start root and folder from settingsFile
-    // and selects that folder, which writes its path into pathEdit.
+    // and selects that folder (or startFolder when one is given), which writes its path
+    // into pathEdit.
     TMyShellTree(QWidget* panel, QLineEdit* pathEdit,
-                 const QString& settingsFile = DefaultSettingsFile());
+                 const QString& settingsFile = DefaultSettingsFile(),
+                 const QString& startFolder = QString());
 
-    // The program's settings file: its executable's path with ".ini" for the extension.
+    // The program's settings file: the user's quillet/quillet.ini in the XDG config folder,
+    // else its executable's path with ".ini" for the extension.
     static QString DefaultSettingsFile();
 
     // The folder at the top of the tree. SetRoot takes a special folder name such as
@@ -50,7 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SelectStartFolder(const QString& settingsFile);
+    void SelectStartFolder(const QString& settingsFile, const QString& startFolder);
     QFileSystemModel* FModel;
     TRootFilter* FFilter;
     QString FRootFolder;

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -197,10 +198,14 @@ void TImageView::paintEvent(QPaintEvent*) {
     painter.drawImage(QRect(QPoint(0, 0), FittedSize(FPicture.size(), size())), FPicture);
 }
 
-TForm1::TForm1(const QString& settingsFile) {
+TForm1::TForm1(const QString& settingsFile, const QString& startPath) {
     CreateControls();
     ConnectEvents();
-    RunGuarded([&] { FormCreate(settingsFile); });
+    const QFileInfo start(startPath);
+    const bool startsAtPicture = !startPath.isEmpty() && !start.isDir();
+    RunGuarded(
+        [&] { FormCreate(settingsFile, startsAtPicture ? start.absolutePath() : startPath); });
+    if (startsAtPicture) RunGuarded([&] { SelectPicture(start.fileName()); });
 }
 
 TForm1::~TForm1() {
@@ -325,14 +330,14 @@ void TForm1::ConnectEvents() {
     Image1->installEventFilter(this);
 }
 
-void TForm1::FormCreate(const QString& settingsFile) {
+void TForm1::FormCreate(const QString& settingsFile, const QString& startFolder) {
     QFont formFont = QApplication::font();
     formFont.setPointSize(FormFontPoints);
     setFont(formFont);
     OrderChanged = false;
     ShownIndex = -1;
     // The tree selects its start folder while it is built, which fills the list.
-    FolderTree = new TMyShellTree(Panel1, Edit1, settingsFile);
+    FolderTree = new TMyShellTree(Panel1, Edit1, settingsFile, startFolder);
     connect(FolderTree, &TMyShellTree::PathApplied, this, [this] {
         RunGuarded([this] {
             const std::string folder = QFile::encodeName(FolderTree->Path()).toStdString();
@@ -698,6 +703,18 @@ void TForm1::OpenPopupMenuAtCurrentEntry() {
     ListBox1->scrollToItem(current);
     const QRect entry = ListBox1->visualItemRect(current);
     OpenPopupMenu(ListBox1->viewport()->mapToGlobal(entry.center() + QPoint(PopupOffsetX, 0)));
+}
+
+bool TForm1::SelectPicture(const QString& fileName) {
+    const std::string name = QFile::encodeName(fileName).toStdString();
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        if (Entry(i)->FileName() != name) continue;
+        ListBox1->setCurrentRow(i);
+        ListBox1->scrollToItem(ListBox1->item(i));
+        ListBox1Click();
+        return true;
+    }
+    return false;
 }
 
 void TForm1::ListBox1Click() {

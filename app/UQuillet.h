@@ -69,7 +69,10 @@ private:
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(const QString& settingsFile = DefaultSettingsFile());
+    // startPath, when given, is the folder to list instead of the settings' one, or a
+    // picture to show in its folder.
+    explicit TForm1(const QString& settingsFile = DefaultSettingsFile(),
+                    const QString& startPath = QString());
     ~TForm1() override;
     static QString DefaultSettingsFile();
 
@@ -119,7 +122,7 @@ public:
     // Where the picture popup menu was last opened, (-1, -1) before the first time.
     QPoint PopupPoint() const { return FPopupPoint; }
 
-    void FormCreate(const QString& settingsFile);
+    void FormCreate(const QString& settingsFile, const QString& startFolder = QString());
     void Edit1Change();
     // A folder the user chose (the tree, an applied path, F5): what interrupted saves left
     // there is removed, an interrupted renaming is offered to be finished, and the folder
@@ -164,6 +167,9 @@ public:
     bool DeleteToRecycleBin(const std::string& fileName, int* error = nullptr);
     // Puts one file on the clipboard, to be pasted as a copy in a file manager.
     void CopyFileToClipboard(const std::string& fileName);
+    // Selects the list entry of that file name and shows its picture; false when the list
+    // holds no such entry.
+    bool SelectPicture(const QString& fileName);
     // Offers to finish or undo a renaming of FolderPath that was interrupted.
     void OfferRenameRecovery();
 

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -41,6 +42,15 @@ QString HomeSub(const char* sub) {
 }
 
 } // namespace
+
+std::string SettingsFileFor(const std::string& programFile, const std::string& configHome) {
+    const std::filesystem::path userFile =
+        std::filesystem::path(configHome) / "quillet" / "quillet.ini";
+    std::error_code ignored;
+    if (!configHome.empty() && std::filesystem::is_regular_file(userFile, ignored))
+        return userFile.string();
+    return std::filesystem::path(programFile).replace_extension(".ini").string();
+}
 
 std::optional<std::string> ReadIniValue(const std::string& fileName, std::string_view section,
                                         std::string_view key) {

@@ -1,5 +1,5 @@
 #pragma once
-// The settings file beside the program, and the folder names its "Root" key may hold.
+// The settings file, and the folder names its "Root" key may hold.
 
 #include <QString>
 
@@ -8,6 +8,11 @@
 #include <string_view>
 
 namespace Quillet {
+
+// The settings file to read: the user's configHome/quillet/quillet.ini when it exists, else
+// the one beside the program, named like programFile with ".ini" for its extension (which
+// need not exist). An installed program's own folder is not the user's to write.
+std::string SettingsFileFor(const std::string& programFile, const std::string& configHome);
 
 // The value of key in [section] of an INI file; section and key names match in any case,
 // quotes around a value are removed. Nothing when the file, section or key is missing.

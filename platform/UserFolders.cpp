@@ -21,6 +21,10 @@ std::string UserDataFolder() {
     return XDGFolder("XDG_DATA_HOME", "/.local/share", "");
 }
 
+std::string UserConfigFolder() {
+    return XDGFolder("XDG_CONFIG_HOME", "/.config", "");
+}
+
 std::string UserStateFolder() {
     return XDGFolder("XDG_STATE_HOME", "/.local/state", "/tmp");
 }

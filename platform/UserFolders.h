@@ -9,5 +9,7 @@ namespace Quillet {
 std::string UserDataFolder();
 // $XDG_STATE_HOME, or ~/.local/state when it is unset, empty or not absolute.
 std::string UserStateFolder();
+// $XDG_CONFIG_HOME, or ~/.config when it is unset, empty or not absolute.
+std::string UserConfigFolder();
 
 } // namespace Quillet

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth libimage-exiftool-perl exiv2 imagemagick netpbm jhead hyperfine
   strace attr xclip bc time
   fusefat dosfstools
+  librsvg2-bin file dpkg-dev desktop-file-utils appstream lintian man-db bash-completion x11-utils
 )
 
 missing=()

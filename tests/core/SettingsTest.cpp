@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 #include "TestSupport.h"
+#include "platform/UserFolders.h"
 
 #include <cstdlib>
 
@@ -43,4 +44,40 @@ TEST(Settings, RootNamesStandForFoldersOfThisDesktop) {
     EXPECT_EQ(RootFolderFor("rsCookies"), h);
     EXPECT_EQ(RootFolderFor("/srv/fotos"), "/srv/fotos");
     EXPECT_EQ(RootFolderFor("rsNoSuchName"), "rsNoSuchName");
+}
+
+TEST(Settings, TheUsersFileComesBeforeTheOneBesideTheProgram) {
+    TTempDir config;
+    const std::string program = "/usr/bin/quillet";
+    EXPECT_EQ(SettingsFileFor(program, config.Path().string()), "/usr/bin/quillet.ini");
+    EXPECT_EQ(SettingsFileFor(program, ""), "/usr/bin/quillet.ini");
+    EXPECT_EQ(SettingsFileFor("/opt/quillet/quillet.bin", config.Path().string()),
+              "/opt/quillet/quillet.ini");
+    // A folder of that name is no settings file.
+    std::filesystem::create_directories(config.Path() / "quillet" / "quillet.ini");
+    EXPECT_EQ(SettingsFileFor(program, config.Path().string()), "/usr/bin/quillet.ini");
+    std::filesystem::remove(config.Path() / "quillet" / "quillet.ini");
+    QuilletTest::WriteFileBytes(config.Path() / "quillet" / "quillet.ini", {});
+    EXPECT_EQ(SettingsFileFor(program, config.Path().string()), config / "quillet/quillet.ini");
+}
+
+TEST(Settings, TheUsersConfigFolderFollowsTheXdgConvention) {
+    setenv("HOME", "/home/anna", 1);
+    const struct {
+        const char* ConfigHome; // nullptr: unset
+        const char* Expected;
+    } cases[] = {
+        {"/srv/anna/config", "/srv/anna/config"},
+        {nullptr, "/home/anna/.config"},
+        {"", "/home/anna/.config"},
+        // The convention ignores a relative path.
+        {"config", "/home/anna/.config"},
+    };
+    for (const auto& c : cases) {
+        if (c.ConfigHome)
+            setenv("XDG_CONFIG_HOME", c.ConfigHome, 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(UserConfigFolder(), c.Expected) << (c.ConfigHome ? c.ConfigHome : "(unset)");
+    }
 }
