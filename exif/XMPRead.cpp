@@ -58,7 +58,8 @@ std::string NamespaceURI(const xmlNode* node) {
     std::string_view href = node->ns ? Chars(node->ns->href) : std::string_view();
     constexpr std::string_view ampersand = "&#38;";
     std::string uri;
-    for (size_t at; (at = href.find(ampersand)) != std::string_view::npos; href.remove_prefix(at + ampersand.size()))
+    for (size_t at; (at = href.find(ampersand)) != std::string_view::npos;
+         href.remove_prefix(at + ampersand.size()))
         uri.append(href.substr(0, at)).push_back('&');
     return uri.append(href);
 }
@@ -86,8 +87,7 @@ bool IsNamespaceDeclaration(const xmlAttr* attribute) {
 // language item would turn into a structure, and rdf: elements would break the packet.
 bool IsFieldAttribute(const xmlAttr* attribute) {
     const std::string uri = NamespaceURI(reinterpret_cast<const xmlNode*>(attribute));
-    return !IsNamespaceDeclaration(attribute) && !IsRDFNamespace(uri) &&
-           uri != reinterpret_cast<const char*>(XML_XML_NAMESPACE);
+    return !IsNamespaceDeclaration(attribute) && !IsRDFNamespace(uri) && uri != XMLNamespace;
 }
 
 bool HasFieldAttributes(const xmlNode* node) {
@@ -247,7 +247,7 @@ void TXMPProperty::LoadFrom(xmlNode* node) {
     const TXMPPropertyKind parentKind =
         FParentProperty ? FParentProperty->FKind : TXMPPropertyKind::xpSimple;
     if (parentKind == TXMPPropertyKind::xpAltArray) {
-        FName = Wide(Attribute(node, "lang", reinterpret_cast<const char*>(XML_XML_NAMESPACE)));
+        FName = Wide(Attribute(node, "lang", XMLNamespace));
     } else if (IsArray(parentKind)) {
         FName.clear();
     } else {
