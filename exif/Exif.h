@@ -765,6 +765,9 @@ private:
 };
 
 class TCustomExifData : public IExifSectionOwner {
+    friend class TExifLoadBatch;
+    friend class TExifBlockWriter;
+
 public:
     using TNotifyEvent = std::function<void(TCustomExifData& sender)>;
 
@@ -978,6 +981,22 @@ protected:
         return *FSections[static_cast<size_t>(kind) - 1];
     }
     int64_t TiffStart() const { return FTiffStart; }
+
+    // What a save keeps of the block as it was loaded.
+    struct TLoadedBlock {
+        // The TIFF bytes, from the byte-order mark to the end of the block.
+        std::vector<uint8_t> Tiff;
+        // Ranges [first, second) of Tiff that no directory or tag data of the five
+        // sections covers: data that something else, such as a maker note, may point to.
+        std::vector<std::pair<int64_t, int64_t>> Foreign;
+        // The picture data of IFD1 in its tag's order: the JPEG stream of
+        // JPEGInterchangeFormat, or the strips of StripOffsets; OffsetTag 0 when none.
+        uint16_t ImageOffsetTag = 0;
+        std::vector<std::vector<uint8_t>> ImageData;
+        // Whether the block had an Exif directory with tags.
+        bool HadExifDirectory = false;
+    };
+    const TLoadedBlock& LoadedBlock() const { return FLoadedBlock; }
     // Overwrites a tag's data in place without reporting a change.
     void UpdateQuietly(TExifTag& tag, const void* data);
     void SetModifiedFlag(bool value) { FModified = value; }
@@ -1008,6 +1027,7 @@ private:
     TExifMakerNoteClass FMakerNoteType;
     std::unique_ptr<TExifMakerNote> FMakerNote;
     int64_t FTiffStart = 0;
+    TLoadedBlock FLoadedBlock;
     bool FModified = false;
     std::array<std::unique_ptr<TExifSection>, 6> FSections;
     int FUpdateCount = 0;
@@ -1068,6 +1088,7 @@ protected:
     bool GetEmpty() const override;
 
 private:
+    friend class TExifBlockWriter;
     void ThumbnailChanged(TJPEGImage& sender);
     std::unique_ptr<TJPEGImage> FThumbnail;
 };

@@ -2,6 +2,8 @@
 // ever raising and written back through the section operations.
 
 #include "Exif.h"
+
+#include "ExifInternal.h"
 #include "ExifUpdateBatch.h"
 
 #include "platform/FormatSettings.h"
@@ -20,12 +22,7 @@ namespace {
 using K = TExifSectionKind;
 using NS = TXMPKnownNamespace;
 using PK = TXMPPropertyKind;
-
-bool HasNonASCII(std::u16string_view text) {
-    for (char16_t c : text)
-        if (c > 127) return true;
-    return false;
-}
+using ExifInternal::HasNonASCII;
 
 // The UserComment character codes.
 constexpr size_t CommentCodeSize = 8;

@@ -16,6 +16,8 @@ inline constexpr uint16_t ImageLength = 0x0101;
 inline constexpr uint16_t Compression = 0x0103;
 inline constexpr uint16_t JPEGInterchangeFormat = 0x0201;
 inline constexpr uint16_t JPEGInterchangeFormatLength = 0x0202;
+inline constexpr uint16_t StripOffsets = 0x0111;
+inline constexpr uint16_t StripByteCounts = 0x0117;
 
 // Main directory.
 inline constexpr uint16_t Orientation = 0x0112;
@@ -60,6 +62,7 @@ inline constexpr uint16_t FNumber = 0x829D;
 inline constexpr uint16_t SpectralSensitivity = 0x8824;
 inline constexpr uint16_t ISOSpeedRatings = 0x8827;
 inline constexpr uint16_t ExifVersion = 0x9000;
+inline constexpr uint16_t ComponentsConfiguration = 0x9101;
 inline constexpr uint16_t SubjectDistance = 0x9206;
 inline constexpr uint16_t Flash = 0x9209;
 inline constexpr uint16_t FocalLength = 0x920A;

@@ -243,7 +243,7 @@ TEST(ExifDataSave, BlockLayoutWithThumbnailAndWordAlignedData) {
     EXPECT_TRUE(TBytes(block.begin() + 6 + offset, block.end()) == data.Thumbnail().Data());
 }
 
-TEST(ExifDataSave, DirectoryOneWithoutThumbnailIsDropped) {
+TEST(ExifDataSave, DirectoryOneWithoutThumbnailIsKept) {
     TTiffBuilder b;
     b.AddDirectory({b.Short(0x0112, {1})});
     b.AddDirectory({b.Short(0x0103, {6}), b.Rational(0x011A, {{72, 1}})});
@@ -251,8 +251,16 @@ TEST(ExifDataSave, DirectoryOneWithoutThumbnailIsDropped) {
     Load(data, MakeJPEG({ExifSegment(b.Build({0, 1}))}));
     EXPECT_EQ(data.Sections(SK::skThumbnail).Count(), 2);
     const TBytes block = SavedBlock(data);
-    // IFD0 at 8: one entry, then the next-directory offset 0.
-    EXPECT_EQ(TBytes(block.begin() + 6 + 8 + 14, block.begin() + 6 + 8 + 18), (TBytes{0, 0, 0, 0}));
+    // IFD0 at 8: one entry (18 bytes), then IFD1 at 26 with its two entries and the
+    // resolution behind them.
+    EXPECT_EQ(TBytes(block.begin() + 6 + 8 + 14, block.begin() + 6 + 8 + 18),
+              (TBytes{26, 0, 0, 0}));
+    TExifData reread;
+    TUserMemoryStream in(block.data(), int64_t(block.size()));
+    reread.LoadFromStream(in);
+    EXPECT_EQ(reread.Sections(SK::skThumbnail).GetLongWordValue(0x0103, 0).Value, 6u);
+    EXPECT_EQ(reread.Sections(SK::skThumbnail).GetFractionValue(0x011A, 0),
+              (TFractionValue{72, 1}));
 }
 
 TEST(ExifDataThumbnail, ScaledToFitAndQualityCapped) {
@@ -378,10 +386,12 @@ TEST(ExifDataSave, HeldXMPSegmentIsWrittenBackUnchanged) {
     Load(data, original);
     data.Sections(SK::skMain).SetWordValue(0x0112, 0, 3);
     const auto segments = Segments(Save(data, original));
+    // Both APP1 segments keep their places.
     ASSERT_GE(segments.size(), 4u);
-    EXPECT_EQ(segments[1].first, 0xE1); // EXIF
+    EXPECT_EQ(segments[1].first, 0xE2);
     EXPECT_TRUE(segments[2].second == xmpPayload);
-    EXPECT_EQ(segments[3].first, 0xE2);
+    EXPECT_EQ(segments[3].first, 0xE1); // EXIF
+    EXPECT_EQ(segments[3].second[6], 'I');
 }
 
 TEST(ExifDataSave, PixelDimensionsComeFromTheFrame) {
