@@ -19,10 +19,21 @@ namespace {
 constexpr int StandardThumbnailQuality = 90;
 // The largest TIFF block that one segment carries behind "Exif" 00 00.
 constexpr int64_t MaxTiffBlockSize = MaxJPEGSegmentPayload - int64_t(ExifHeaderSignature.size());
-// Version 2.32 and the Y, Cb, Cr order of a YCbCr JPEG: what the Exif standard asks of
-// every Exif directory a writer creates.
+// What the Exif standard asks of every IFD0 and Exif directory that a writer creates for
+// a JPEG picture, with the standard's defaults: 72 dots per inch, chroma samples centred,
+// Exif 2.32, Flashpix 1.0, the Y, Cb, Cr order, and no colour space claimed.
+constexpr uint32_t DefaultResolution[2] = {72, 1};
+constexpr uint16_t ResolutionInInches = 2;
+constexpr uint16_t CentredChroma = 1;
 constexpr uint8_t NewExifVersion[4] = {'0', '2', '3', '2'};
+constexpr uint8_t NewFlashPixVersion[4] = {'0', '1', '0', '0'};
 constexpr uint8_t YCbCrComponents[4] = {1, 2, 3, 0};
+constexpr uint16_t UncalibratedColorSpace = 0xFFFF;
+
+void AddIfMissing(TExifSection& section, uint16_t id, TTiffDataType type, int32_t count,
+                  const void* value) {
+    if (!section.Find(id)) section.AddOrUpdate(id, type, count, value);
+}
 
 using SK = TExifSectionKind;
 using TRange = std::pair<int64_t, int64_t>;
@@ -81,15 +92,26 @@ class TExifBlockWriter {
 public:
     explicit TExifBlockWriter(TExifData& data) : FData(data) {}
 
-    void CompleteNewExifDirectory() {
+    // Directories that the file did not have get the tags a reader requires of them; the
+    // picture size comes from the frame (SaveToJPEG).
+    void CompleteNewDirectories() {
+        using TD = TTiffDataType;
+        TExifSection& main = FData.Sections(SK::skMain);
+        if (main.Count() > 0 && FData.LoadedBlock().Tiff.empty()) {
+            AddIfMissing(main, TagIDs::Main::XResolution, TD::tdRational, 1, DefaultResolution);
+            AddIfMissing(main, TagIDs::Main::YResolution, TD::tdRational, 1, DefaultResolution);
+            AddIfMissing(main, TagIDs::Main::ResolutionUnit, TD::tdShort, 1, &ResolutionInInches);
+            AddIfMissing(main, TagIDs::Main::YCbCrPositioning, TD::tdShort, 1, &CentredChroma);
+        }
         TExifSection& exif = FData.Sections(SK::skExif);
-        if (exif.Count() == 0 || FData.LoadedBlock().HadExifDirectory) return;
-        if (!exif.Find(TagIDs::Exif::ExifVersion))
-            exif.AddOrUpdate(TagIDs::Exif::ExifVersion, TTiffDataType::tdUndefined, 4,
-                             NewExifVersion);
-        if (!exif.Find(TagIDs::Exif::ComponentsConfiguration))
-            exif.AddOrUpdate(TagIDs::Exif::ComponentsConfiguration, TTiffDataType::tdUndefined, 4,
-                             YCbCrComponents);
+        if (exif.Count() > 0 && !FData.LoadedBlock().HadExifDirectory) {
+            AddIfMissing(exif, TagIDs::Exif::ExifVersion, TD::tdUndefined, 4, NewExifVersion);
+            AddIfMissing(exif, TagIDs::Exif::ComponentsConfiguration, TD::tdUndefined, 4,
+                         YCbCrComponents);
+            AddIfMissing(exif, TagIDs::Exif::FlashPixVersion, TD::tdUndefined, 4,
+                         NewFlashPixVersion);
+            AddIfMissing(exif, TagIDs::Exif::ColorSpace, TD::tdShort, 1, &UncalibratedColorSpace);
+        }
     }
 
     // A maker note keeps its place: its inner offsets may count from the TIFF header.
@@ -347,7 +369,7 @@ private:
 void TExifData::SaveToStream(TStream& stream) {
     if (RemovePaddingTagsOnSave) RemovePaddingTags();
     TExifBlockWriter writer(*this);
-    writer.CompleteNewExifDirectory();
+    writer.CompleteNewDirectories();
     writer.PlaceMakerNote();
     writer.PrepareThumbnail();
     writer.Layout();
@@ -358,8 +380,10 @@ void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
     if (!HasJPEGHeader(source)) throw EInvalidJPEGHeader();
     const int64_t sourceStart = source.Position();
 
+    // A new Exif directory is given the size too, as readers require it.
     TExifSection& exif = Sections(SK::skExif);
-    if (exif.Find(TagIDs::PixelXDimension) || exif.Find(TagIDs::PixelYDimension)) {
+    const bool newExif = exif.Count() > 0 && !LoadedBlock().HadExifDirectory;
+    if (newExif || exif.Find(TagIDs::PixelXDimension) || exif.Find(TagIDs::PixelYDimension)) {
         const TJPEGMarkers frames = MakeJPEGMarkers({0xC0, 0xC1, 0xC2, 0xC3, 0xC5, 0xC6, 0xC7});
         for (const auto& segment : JPEGHeader(source, frames)) {
             TMemoryStream& payload = segment->Data();
