@@ -6,6 +6,7 @@
 #include "ExifInternal.h"
 #include "ExifUpdateBatch.h"
 #include "platform/Checked.h"
+#include "platform/TextConv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -408,8 +409,9 @@ void TCustomExifData::SetPixelDimension(uint16_t id, TOptionalLongWord value) {
     } else {
         exif.AddOrUpdate(id, TTiffDataType::tdLong, 1, &value.Value);
     }
-    XMPPacket().UpdateIntProperty(TXMPKnownNamespace::xsExif, xmpName,
-                                  static_cast<int>(value.Value));
+    // Unsigned as the tag: a size of 2^31 or more must not turn negative.
+    XMPPacket().UpdateProperty(TXMPKnownNamespace::xsExif, xmpName,
+                               Quillet::Utf8ToUtf16(std::to_string(value.Value)));
 }
 
 // -------------------------------------------------------------------------------------

@@ -660,7 +660,7 @@ void TCustomExifData::SetGPSDateTimeUTC(TDateTime value) {
     const TFractionValue parts[3] = {
         {uint32_t(time.Hour), 1}, {uint32_t(time.Minute), 1}, {uint32_t(time.Second), 1}};
     gps.AddOrUpdate(TagIDs::GPS::TimeStamp, TTiffDataType::tdRational, 3, parts);
-    XMPPacket().UpdateDateTimeProperty(NS::xsExif, u"GPSTimeStamp", value);
+    XMPPacket().UpdateDateTimeProperty(NS::xsExif, u"GPSTimeStamp", value, true);
 }
 
 // -------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "JPEGImage.h"
 
 #include "Consts.h"
+#include "ExifErrors.h"
 #include "JPEGErrorManager.h"
 #include "JPEGUtils.h"
 
@@ -168,7 +169,7 @@ void TJPEGImage::Assign(const TJPEGImage& source) {
 TBitmap TJPEGImage::Decode() const {
     TBitmap bitmap;
     if (FData.empty() || !DecodeInto(FData, bitmap))
-        throw Quillet::EInvalidGraphic(Consts::SThumbnailNotDecodable);
+        throw EInvalidThumbnail(Consts::SThumbnailNotDecodable);
     return bitmap;
 }
 
@@ -179,7 +180,7 @@ void TJPEGImage::Assign(const TBitmap& bitmap) {
     std::vector<uint8_t> data;
     if (encoded) data.assign(buffer, buffer + size);
     std::free(buffer);
-    if (!encoded) throw Quillet::EInvalidGraphic(Consts::SThumbnailNotEncodable);
+    if (!encoded) throw EInvalidThumbnail(Consts::SThumbnailNotEncodable);
     SetData(std::move(data));
 }
 

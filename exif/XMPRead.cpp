@@ -174,6 +174,16 @@ bool IsUtf16Text(const std::vector<char>& buffer) {
            start == std::string_view("\0<\0?", 4) || start == std::string_view("<\0?\0", 4);
 }
 
+constexpr const char* XMPMetaNamespace = "adobe:ns:meta/";
+
+// The x:xmptk attribute of the packet's x:xmpmeta element, empty without one.
+std::string ToolkitOf(xmlDoc* doc) {
+    for (xmlNode* node = doc->children; node; node = node->next)
+        if (IsElement(node) && (LocalName(node) == "xmpmeta" || LocalName(node) == "xapmeta"))
+            return Attribute(node, "xmptk", XMPMetaNamespace);
+    return {};
+}
+
 xmlNode* FindRDFRoot(xmlDoc* doc) {
     for (xmlNode* node = doc->children; node; node = node->next) {
         if (!IsElement(node)) continue;
@@ -301,6 +311,7 @@ bool TXMPPacket::TryLoadFromStream(TStream& stream) {
     if (!root) return false;
 
     ClearSilently();
+    FToolkit = ToolkitOf(doc.get());
     constexpr std::string_view wrapperStart = "<?xpacket ";
     if (std::string_view(buffer.data(), buffer.size()).starts_with(wrapperStart))
         FRawXML.assign(buffer.begin(), buffer.end());

@@ -16,8 +16,8 @@ namespace {
 
 // The packet id that the XMP standard fixes for every packet wrapper.
 constexpr const char* XPacketHeader = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n";
-constexpr const char* XMPMetaStart =
-    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" VexaExifVersion=\"1.1.2\">\n";
+constexpr const char* XMPMetaStart = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"";
+constexpr const char* EngineVersion = " VexaExifVersion=\"1.1.2\">\n";
 constexpr const char* XPacketTrailer = "\t</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?> ";
 
 // Characters that XML 1.0 cannot carry at all are left out; a carriage return is kept
@@ -144,6 +144,11 @@ void WriteProperty(std::string& out, const TXMPProperty& property, int depth) {
 std::string TXMPPacket::Serialise() const {
     std::string out = XPacketHeader;
     out += XMPMetaStart;
+    // The toolkit that wrote the packet stays named; our own packets carry our version.
+    if (FToolkit.empty())
+        out += EngineVersion;
+    else
+        out += " x:xmptk=\"" + EscapedAttribute(Wide(FToolkit)) + "\">\n";
     out += std::string("\t<rdf:RDF xmlns:rdf=\"") + RDFNamespace + "\">\n";
     for (const auto& schema : FSchemas) {
         out += "\t\t<rdf:Description rdf:about=\"" + EscapedAttribute(FAbout) + '"' +

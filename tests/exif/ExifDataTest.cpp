@@ -154,14 +154,14 @@ TEST(ExifDataSave, NewBlockGoesBehindSOIAndAPP0) {
     // The block: "Exif", "II", 42, IFD0 at 8 with the orientation and the four tags that
     // a new IFD0 of a JPEG needs (72/1 dpi in inches, centred chroma), next 0, then the
     // two resolutions at 74 and 82.
-    const TBytes expected = {
-        'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 5, 0,         //
-        0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0,                            //
-        0x1A, 0x01, 5, 0, 1, 0, 0, 0, 74, 0, 0, 0,                           //
-        0x1B, 0x01, 5, 0, 1, 0, 0, 0, 82, 0, 0, 0,                           //
-        0x28, 0x01, 3, 0, 1, 0, 0, 0, 2, 0, 0, 0,                            //
-        0x13, 0x02, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,                            //
-        0, 0, 0, 0, 72, 0, 0, 0, 1, 0, 0, 0, 72, 0, 0, 0, 1, 0, 0, 0};
+    const TBytes expected = {'E',  'x',  'i', 'f', 0,  0, 'I', 'I', 42, 0, 8, 0, 0,  0, 5, 0, //
+                             0x12, 0x01, 3,   0,   1,  0, 0,   0,   6,  0, 0, 0,              //
+                             0x1A, 0x01, 5,   0,   1,  0, 0,   0,   74, 0, 0, 0,              //
+                             0x1B, 0x01, 5,   0,   1,  0, 0,   0,   82, 0, 0, 0,              //
+                             0x28, 0x01, 3,   0,   1,  0, 0,   0,   2,  0, 0, 0,              //
+                             0x13, 0x02, 3,   0,   1,  0, 0,   0,   1,  0, 0, 0,              //
+                             0,    0,    0,   0,   72, 0, 0,   0,   1,  0, 0, 0, 72, 0, 0, 0,
+                             1,    0,    0,   0};
     EXPECT_EQ(segments[1].second, expected);
     // Everything from APP2 on is the old file.
     const size_t oldTail = 2 + App0.size();
@@ -292,6 +292,17 @@ TEST(ExifDataThumbnail, ScaledToFitAndQualityCapped) {
     EXPECT_EQ(data.Thumbnail().CompressionQuality, 90);
     EXPECT_LE(data.Thumbnail().Data().size(), 61440u);
     EXPECT_LE(block.size(), 65533u);
+}
+
+TEST(ExifDataThumbnail, BrokenPictureRaisesAnEngineError) {
+    TJPEGImage picture;
+    picture.SetData({0xFF, 0xD8, 0xFF, 0xD9});
+    try {
+        picture.Decode();
+        FAIL() << "no error";
+    } catch (const EVexaExifException& e) {
+        EXPECT_STREQ(e.what(), "The thumbnail picture cannot be decoded");
+    }
 }
 
 TEST(ExifDataThumbnail, ChangesUpdateTheSizeTags) {

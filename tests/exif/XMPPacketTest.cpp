@@ -475,6 +475,12 @@ TEST(XMPPacket, LoadErrorsRaiseOrGoToTheHandler) {
     TUserMemoryStream stream("<x/>", 4);
     ExpectError<EInvalidXMPPacket>([&] { packet.LoadFromStream(stream); },
                                    "XMP packet is not valid");
+    // A caller that catches the engine's errors catches those of the packet too.
+    ExpectError<EVexaExifException>([&] { packet.SetRawXML("<broken"); },
+                                    "XMP packet is not valid");
+    ExpectError<EVexaExifException>([&] { packet.GetSchema(u"urn:a").AddProperty(u"p"); },
+                                    "The schema's PreferredPrefix property must be set before a "
+                                    "new item can be added");
 
     TStream* handed = nullptr;
     packet.OnLoadError = [&](TXMPPacket&, TStream& s) { handed = &s; };
