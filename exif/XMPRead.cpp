@@ -216,6 +216,13 @@ void TXMPProperty::LoadFrom(xmlNode* node) {
     if (parseTypeResource) {
         FKind = TXMPPropertyKind::xpStructure;
         content = node;
+        // A structure without fields keeps the text it holds, so that it is written back
+        // as it was read.
+        bool hasFields = false;
+        for (xmlNode* child = node->children; child; child = child->next)
+            hasFields = hasFields || IsElement(child);
+        for (xmlNode* child = node->children; child && !hasFields; child = child->next)
+            if (IsText(child)) FValue += Wide(NodeValue(child));
     } else {
         // Blank text between tags is layout, not a value: it decides nothing here.
         xmlNode* blank = nullptr;

@@ -131,6 +131,12 @@ void WriteProperty(std::string& out, const TXMPProperty& property, int depth) {
         out += endTag + '\n';
         return;
     }
+    if (property.Kind() == TXMPPropertyKind::xpStructure && property.SubPropertyCount() == 0) {
+        out += " rdf:parseType=\"Resource\">";
+        AppendEscaped(out, property.Value());
+        out += endTag + '\n';
+        return;
+    }
     const std::string container = ContainerName(property.Kind());
     out += ">\n" + indent + "\t<" + container + ">\n";
     for (int i = 0; i < property.SubPropertyCount(); ++i)

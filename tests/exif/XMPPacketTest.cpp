@@ -441,6 +441,27 @@ TEST(XMPWrite, ReservedPrefixOfAnotherNamespaceIsWrittenUnderItsOwnPrefix) {
     EXPECT_EQ(Saved(again), saved);
 }
 
+// Editors write empty structures with a line break inside, which readers show as the value.
+TEST(XMPWrite, StructureWithoutFieldsKeepsItsText) {
+    const std::string text = Wrapped(R"(<rdf:Description rdf:about="" )" + std::string(ExifNS) +
+                                     R"(>
+  <exif:Flash rdf:parseType='Resource'>
+  </exif:Flash>
+ </rdf:Description>)");
+    TXMPPacket packet;
+    ASSERT_TRUE(Load(packet, text));
+    TouchModel(packet);
+    const std::string saved = Saved(packet);
+    EXPECT_NE(saved.find("\t\t\t<exif:Flash rdf:parseType=\"Resource\">\n  </exif:Flash>\n"),
+              std::string::npos)
+        << saved;
+    TXMPPacket again;
+    ASSERT_TRUE(Load(again, saved));
+    EXPECT_EQ(Prop(again, NS::xsExif, u"Flash").Kind(), K::xpStructure);
+    TouchModel(again);
+    EXPECT_EQ(Saved(again), saved);
+}
+
 TEST(XMPPacket, RawXMLIsDroppedByChangesAndKeptByLoads) {
     TXMPPacket packet;
     std::vector<std::string> seen;
