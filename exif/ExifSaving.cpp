@@ -414,67 +414,67 @@ void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
     }
     if (xmpPayload.Size() > MaxJPEGSegmentPayload) throw EJPEGSegmentTooLarge(xmpPayload.Size());
 
-    // The walk reports every header segment, so that the fill bytes before a segment that
-    // is taken out go with it: left behind, they would run into whatever follows. The new
-    // EXIF and XMP segments take the place of the old ones, so that offsets that count
-    // across them (the pictures of a multi-picture file) still hold; without an old one
-    // they go behind SOI and the APP0 segments.
-    struct TSkipped {
+    // Every segment keeps its place: the new EXIF and XMP segments take the places of the
+    // old ones, so that offsets that count across segments (the pictures of a
+    // multi-picture file) still hold and readers meet the segments in the order they
+    // expect. Without an old one, a new segment goes behind SOI and the APP0 segments (or
+    // a SPIFF header) that open the file. The walk reports every header segment, so that
+    // the fill bytes before a segment that is taken out go with it: left behind, they
+    // would run into whatever follows.
+    struct TReplaced {
         int64_t Start;
         int64_t End;
-        TMemoryStream* Replacement = nullptr;
+        std::vector<TMemoryStream*> Payloads;
     };
-    std::vector<TSkipped> skipped;
-    std::vector<std::shared_ptr<IFoundJPEGSegment>> front;
-    bool exifFound = false, xmpFound = false;
+    TReplaced opening{sourceStart + 2, sourceStart + 2, {}};
+    std::vector<TReplaced> replaced;
+    bool exifFound = false, xmpFound = false, opensFile = true;
     int64_t previousEnd = sourceStart + 2;
     TJPEGMarkers header;
     header.set();
     header.reset(JPEGMarker::EOI);
     for (const auto& segment : JPEGHeader(source, header)) {
         const uint8_t marker = segment->MarkerNum();
-        TMemoryStream* replacement = nullptr;
-        // A SPIFF header must stay the first segment of its file.
-        bool skip = marker == JPEGMarker::APP0 ||
-                    (previousEnd == sourceStart + 2 && IsSPIFFHeader(*segment));
-        if (skip) {
-            front.push_back(segment);
-        } else if (marker == JPEGMarker::APP1) {
-            TMemoryStream& payload = segment->Data();
-            payload.SetPosition(0);
-            if (!exifFound && HasExifHeader(payload, false)) {
-                exifFound = skip = true;
-                replacement = &exifBlock;
-            } else if (!xmpFound && payload.Size() >= int64_t(XMPSignature.size()) &&
-                       std::memcmp(payload.Memory(), XMPSignature.data(), XMPSignature.size()) ==
-                           0) {
-                xmpFound = skip = true;
-                replacement = &xmpPayload;
+        const int64_t end = segment->Offset() + segment->TotalSize();
+        opensFile = opensFile && (marker == JPEGMarker::APP0 || IsSPIFFHeader(*segment));
+        if (opensFile) opening.Start = opening.End = end;
+        TMemoryStream* payload = nullptr;
+        if (marker == JPEGMarker::APP1) {
+            TMemoryStream& data = segment->Data();
+            data.SetPosition(0);
+            if (!exifFound && HasExifHeader(data, false)) {
+                exifFound = true;
+                payload = &exifBlock;
+            } else if (!xmpFound && data.Size() >= int64_t(XMPSignature.size()) &&
+                       std::memcmp(data.Memory(), XMPSignature.data(), XMPSignature.size()) == 0) {
+                xmpFound = true;
+                payload = &xmpPayload;
             }
         }
-        const int64_t end = segment->Offset() + segment->TotalSize();
-        if (skip) skipped.push_back({previousEnd, end, replacement});
+        if (payload) replaced.push_back({previousEnd, end, {payload}});
         previousEnd = end;
         if (marker == JPEGMarker::SOS) break;
     }
+    // The XMP segment follows the EXIF segment when it is new.
+    if (!xmpFound) {
+        if (exifFound)
+            std::find_if(replaced.begin(), replaced.end(), [&](const TReplaced& r) {
+                return r.Payloads[0] == &exifBlock;
+            })->Payloads.push_back(&xmpPayload);
+        else
+            opening.Payloads.push_back(&xmpPayload);
+    }
+    if (!exifFound) opening.Payloads.insert(opening.Payloads.begin(), &exifBlock);
+    replaced.insert(replaced.begin(), opening);
 
-    auto writeAPP1 = [&](TMemoryStream& payload) {
-        if (payload.Size() > 0) WriteJPEGSegment(destination, JPEGMarker::APP1, payload);
-    };
     const uint8_t soi[] = {0xFF, JPEGMarker::SOI};
     destination.WriteBuffer(soi, 2);
-    for (const auto& segment : front)
-        WriteJPEGSegment(destination, *segment);
-    if (!exifFound) writeAPP1(exifBlock);
-    if (!exifFound && !xmpFound) writeAPP1(xmpPayload);
-
     source.SetPosition(sourceStart + 2);
-    for (const TSkipped& segment : skipped) {
+    for (const TReplaced& segment : replaced) {
         CopyRange(source, destination, segment.Start - source.Position());
         source.SetPosition(segment.End);
-        if (!segment.Replacement) continue;
-        writeAPP1(*segment.Replacement);
-        if (segment.Replacement == &exifBlock && !xmpFound) writeAPP1(xmpPayload);
+        for (TMemoryStream* payload : segment.Payloads)
+            if (payload->Size() > 0) WriteJPEGSegment(destination, JPEGMarker::APP1, *payload);
     }
     CopyRange(source, destination, source.Size() - source.Position());
     destination.SetSize(destination.Position());
