@@ -138,6 +138,11 @@ void WriteProperty(std::string& out, const TXMPProperty& property, int depth) {
         return;
     }
     const std::string container = ContainerName(property.Kind());
+    // An empty array closes at once: blanks inside it would read as an item's text.
+    if (property.SubPropertyCount() == 0) {
+        out += ">\n" + indent + "\t<" + container + "/>\n" + indent + endTag + '\n';
+        return;
+    }
     out += ">\n" + indent + "\t<" + container + ">\n";
     for (int i = 0; i < property.SubPropertyCount(); ++i)
         WriteProperty(out, property.SubProperties(i), depth + 2);

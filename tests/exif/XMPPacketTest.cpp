@@ -441,12 +441,14 @@ TEST(XMPWrite, ReservedPrefixOfAnotherNamespaceIsWrittenUnderItsOwnPrefix) {
     EXPECT_EQ(Saved(again), saved);
 }
 
-// Editors write empty structures with a line break inside, which readers show as the value.
-TEST(XMPWrite, StructureWithoutFieldsKeepsItsText) {
+// Editors write empty structures with a line break inside, which readers show as the value,
+// and empty arrays as one empty element, in which blanks would read as an item.
+TEST(XMPWrite, EmptyStructuresAndArraysAreWrittenAsTheyWereRead) {
     const std::string text = Wrapped(R"(<rdf:Description rdf:about="" )" + std::string(ExifNS) +
                                      R"(>
   <exif:Flash rdf:parseType='Resource'>
   </exif:Flash>
+  <exif:ISOSpeedRatings> <rdf:Seq/> </exif:ISOSpeedRatings>
  </rdf:Description>)");
     TXMPPacket packet;
     ASSERT_TRUE(Load(packet, text));
@@ -455,6 +457,9 @@ TEST(XMPWrite, StructureWithoutFieldsKeepsItsText) {
     EXPECT_NE(saved.find("\t\t\t<exif:Flash rdf:parseType=\"Resource\">\n  </exif:Flash>\n"),
               std::string::npos)
         << saved;
+    EXPECT_NE(saved.find("\t\t\t<exif:ISOSpeedRatings>\n\t\t\t\t<rdf:Seq/>\n"
+                         "\t\t\t</exif:ISOSpeedRatings>\n"),
+              std::string::npos);
     TXMPPacket again;
     ASSERT_TRUE(Load(again, saved));
     EXPECT_EQ(Prop(again, NS::xsExif, u"Flash").Kind(), K::xpStructure);
