@@ -1,6 +1,32 @@
 #pragma once
-// The EXIF engine: the TIFF structure of EXIF data read into plain records, and the tags
-// and sections built from them and edited in memory.
+// The EXIF engine: the EXIF data of one JPEG picture, read into six sections of tags
+// (IFD0, Exif, interoperability, GPS, IFD1 with the thumbnail, and the maker note), edited
+// in memory, and written back into the file.
+//
+// Reads: the first APP1 segment with an EXIF header ("Exif" 00 00, a TIFF header in either
+// byte order) and the first APP1 segment with an XMP packet; the walk stops at SOS and
+// never touches the picture data. Of the TIFF chain only IFD0 and IFD1 count, with the
+// Exif, GPS and interoperability directories they point to. Maker notes of Canon, Nikon
+// (three kinds), Panasonic and Sony, and headerless ones, are parsed on first use, for
+// reading only. The thumbnail's bytes are held, decoded only to scale it.
+//
+// Writes: a new EXIF block in place of the old segment (the XMP segment in place of its
+// own), every other segment and the picture data unchanged and where they were. Kept as
+// they were: the maker note's offset, data in the block that no directory covers (what a
+// maker note may point to), IFD1 with its picture data, a never-touched XMP segment byte
+// for byte. A directory the file did not have gets the tags readers require.
+//
+// Limits: an EXIF block and an XMP packet each fit one segment (65533 bytes with their
+// signatures; EJPEGSegmentTooLarge otherwise, before anything is written); a thumbnail
+// above 61440 bytes is scaled to fit 160 x 120; a decoded thumbnail is at most 8192
+// pixels a side; at most 16 directories of the chain are read.
+//
+// Refuses: a stream that is not a JPEG (EInvalidJPEGHeader), an EXIF block without its
+// header (EInvalidExifData); XML with a document type (the XMP packet counts as
+// unparsable, and its segment is written back unchanged). Offsets, counts and sizes from
+// a file are never trusted: a damaged directory gives fewer tags and LoadErrors, never a
+// read outside the data. Every error but EInvalidJPEGHeader derives from
+// EVexaExifException.
 
 #include "ExifErrors.h"
 #include "JPEGImage.h"
