@@ -1,6 +1,7 @@
 #include "Preview.h"
 
 #include "FolderScan.h"
+#include "exif/JPEGErrorManager.h"
 #include "platform/Exception.h"
 #include "platform/Messages.h"
 #include "platform/TextFormat.h"
@@ -13,13 +14,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace Quillet {
 
@@ -32,24 +30,9 @@ constexpr qint64 MaxDecodedBytes = 256LL * 1024 * 1024;
 constexpr int BrokenPictureFontPoints = 60;
 constexpr QPoint BrokenPictureTextOrigin{70, 230};
 
-// libjpeg reports fatal errors through error_exit, which must not return: it jumps
-// back to the decode step that was running. The steps keep no C++ objects on the stack
-// between setjmp and the library calls, so the jump skips no destructor.
-struct TJPEGErrorManager {
-    jpeg_error_mgr Pub;
-    jmp_buf Jump;
-    char Message[JMSG_LENGTH_MAX];
-};
+using Vexa::Exif::TJPEGErrorManager;
 
-void JPEGErrorExit(j_common_ptr cinfo) {
-    auto* errors = reinterpret_cast<TJPEGErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, errors->Message);
-    longjmp(errors->Jump, 1);
-}
-
-// Warnings about damaged data are not shown; the decoder fills what is missing.
-void JPEGSilentMessage(j_common_ptr) {}
-
+// The decode steps below each set their own jump target (see JPEGErrorManager.h).
 struct TJPEGDecompressor {
     jpeg_decompress_struct Info{};
     TJPEGErrorManager Errors{};
@@ -116,9 +99,7 @@ TPreviewPicture DecodeJPEG(const std::string& fileName, int turnCode, QSize area
     if (turnCode % 2 != 0) area.transpose();
 
     TJPEGDecompressor d;
-    d.Info.err = jpeg_std_error(&d.Errors.Pub);
-    d.Errors.Pub.error_exit = JPEGErrorExit;
-    d.Errors.Pub.output_message = JPEGSilentMessage;
+    d.Info.err = Vexa::Exif::InitJPEGErrors(d.Errors);
     if (!StartDecompress(&d, file.get(), area.width(), area.height()))
         throw EInvalidGraphic(d.Errors.Message);
 

@@ -1,6 +1,32 @@
 #pragma once
-// The EXIF engine: the TIFF structure of EXIF data read into plain records, and the tags
-// and sections built from them and edited in memory.
+// The EXIF engine: the EXIF data of one JPEG picture, read into six sections of tags
+// (IFD0, Exif, interoperability, GPS, IFD1 with the thumbnail, and the maker note), edited
+// in memory, and written back into the file.
+//
+// Reads: the first APP1 segment with an EXIF header ("Exif" 00 00, a TIFF header in either
+// byte order) and the first APP1 segment with an XMP packet; the walk stops at SOS and
+// never touches the picture data. Of the TIFF chain only IFD0 and IFD1 count, with the
+// Exif, GPS and interoperability directories they point to. Maker notes of Canon, Nikon
+// (three kinds), Panasonic and Sony, and headerless ones, are parsed on first use, for
+// reading only. The thumbnail's bytes are held, decoded only to scale it.
+//
+// Writes: a new EXIF block in place of the old segment (the XMP segment in place of its
+// own), every other segment and the picture data unchanged and where they were. Kept as
+// they were: the maker note's offset, data in the block that no directory covers (what a
+// maker note may point to), IFD1 with its picture data, a never-touched XMP segment byte
+// for byte. A directory the file did not have gets the tags readers require.
+//
+// Limits: an EXIF block and an XMP packet each fit one segment (65533 bytes with their
+// signatures; EJPEGSegmentTooLarge otherwise, before anything is written); a thumbnail
+// above 61440 bytes is scaled to fit 160 x 120; a decoded thumbnail is at most 8192
+// pixels a side; at most 16 directories of the chain are read.
+//
+// Refuses: a stream that is not a JPEG (EInvalidJPEGHeader), an EXIF block without its
+// header (EInvalidExifData); XML with a document type (the XMP packet counts as
+// unparsable, and its segment is written back unchanged). Offsets, counts and sizes from
+// a file are never trusted: a damaged directory gives fewer tags and LoadErrors, never a
+// read outside the data. Every error but EInvalidJPEGHeader derives from
+// EVexaExifException.
 
 #include "ExifErrors.h"
 #include "JPEGImage.h"
@@ -765,6 +791,9 @@ private:
 };
 
 class TCustomExifData : public IExifSectionOwner {
+    friend class TExifLoadBatch;
+    friend class TExifBlockWriter;
+
 public:
     using TNotifyEvent = std::function<void(TCustomExifData& sender)>;
 
@@ -978,6 +1007,22 @@ protected:
         return *FSections[static_cast<size_t>(kind) - 1];
     }
     int64_t TiffStart() const { return FTiffStart; }
+
+    // What a save keeps of the block as it was loaded.
+    struct TLoadedBlock {
+        // The TIFF bytes, from the byte-order mark to the end of the block.
+        std::vector<uint8_t> Tiff;
+        // Ranges [first, second) of Tiff that no directory or tag data of the five
+        // sections covers: data that something else, such as a maker note, may point to.
+        std::vector<std::pair<int64_t, int64_t>> Foreign;
+        // The picture data of IFD1 in its tag's order: the JPEG stream of
+        // JPEGInterchangeFormat, or the strips of StripOffsets; OffsetTag 0 when none.
+        uint16_t ImageOffsetTag = 0;
+        std::vector<std::vector<uint8_t>> ImageData;
+        // Whether the block had an Exif directory with tags.
+        bool HadExifDirectory = false;
+    };
+    const TLoadedBlock& LoadedBlock() const { return FLoadedBlock; }
     // Overwrites a tag's data in place without reporting a change.
     void UpdateQuietly(TExifTag& tag, const void* data);
     void SetModifiedFlag(bool value) { FModified = value; }
@@ -1008,6 +1053,7 @@ private:
     TExifMakerNoteClass FMakerNoteType;
     std::unique_ptr<TExifMakerNote> FMakerNote;
     int64_t FTiffStart = 0;
+    TLoadedBlock FLoadedBlock;
     bool FModified = false;
     std::array<std::unique_ptr<TExifSection>, 6> FSections;
     int FUpdateCount = 0;
@@ -1068,6 +1114,7 @@ protected:
     bool GetEmpty() const override;
 
 private:
+    friend class TExifBlockWriter;
     void ThumbnailChanged(TJPEGImage& sender);
     std::unique_ptr<TJPEGImage> FThumbnail;
 };

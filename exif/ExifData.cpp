@@ -3,7 +3,10 @@
 
 #include "Exif.h"
 
+#include "ExifInternal.h"
+#include "ExifUpdateBatch.h"
 #include "platform/Checked.h"
+#include "platform/TextConv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,24 +16,10 @@ namespace Vexa::Exif {
 
 namespace {
 
-constexpr TExifSectionKind AllKinds[] = {
-    TExifSectionKind::skMain, TExifSectionKind::skExif,      TExifSectionKind::skInterop,
-    TExifSectionKind::skGPS,  TExifSectionKind::skThumbnail, TExifSectionKind::skMakerNote};
-
-size_t Index(TExifSectionKind kind) {
-    return static_cast<size_t>(kind) - 1;
-}
-
-class TUpdateBatch {
-public:
-    explicit TUpdateBatch(IExifSectionOwner& owner) : FOwner(owner) { FOwner.BeginUpdate(); }
-    ~TUpdateBatch() { FOwner.EndUpdate(); }
-    TUpdateBatch(const TUpdateBatch&) = delete;
-    TUpdateBatch& operator=(const TUpdateBatch&) = delete;
-
-private:
-    IExifSectionOwner& FOwner;
-};
+using ExifInternal::AllSectionKinds;
+using ExifInternal::Index;
+using ExifInternal::TiffEntrySize;
+using ExifInternal::TiffHeaderSize;
 
 bool StartsWith(TMemoryStream& stream, std::string_view prefix) {
     return stream.Size() >= static_cast<int64_t>(prefix.size()) &&
@@ -55,6 +44,74 @@ bool PointerValue(const TExifSection& section, uint16_t id, int64_t& offset) {
     }
 }
 
+using TRange = std::pair<int64_t, int64_t>;
+
+// The bytes of a directory (count, entries, next offset) and of its out-of-line data.
+void ClaimDirectory(const TTiffDirectory& directory, std::vector<TRange>& claimed) {
+    if (directory.Entries.empty()) return;
+    claimed.push_back({directory.Entries.front().EntryOffset - 2,
+                       directory.Entries.back().EntryOffset + TiffEntrySize + 4});
+    for (const TTiffDirectoryEntry& entry : directory.Entries) {
+        const int32_t size = EntryDataSize(entry);
+        if (size > 4 && entry.ElementCount >= 0)
+            claimed.push_back({entry.DataOffset, entry.DataOffset + size});
+    }
+}
+
+// The element of a SHORT or LONG tag as an offset or size, when it lies inside the block.
+bool BlockValue(const TExifSection& section, uint16_t id, int index, int64_t blockSize,
+                int64_t& value) {
+    uint32_t element;
+    if (!section.TryGetLongWordValue(id, index, element) || element > blockSize) return false;
+    value = element;
+    return true;
+}
+
+// The picture data of IFD1 as ranges of the block: one JPEG stream, or the strips of an
+// uncompressed picture. Empty when the tags are missing or point outside the block.
+std::vector<TRange> ThumbnailImageRanges(const TExifSection& thumbnail, int64_t blockSize,
+                                         uint16_t& offsetTag) {
+    std::vector<TRange> ranges;
+    int64_t start, length;
+    if (BlockValue(thumbnail, TagIDs::JPEGInterchangeFormat, 0, blockSize, start) &&
+        BlockValue(thumbnail, TagIDs::JPEGInterchangeFormatLength, 0, blockSize, length)) {
+        if (start + length > blockSize) return {};
+        offsetTag = TagIDs::JPEGInterchangeFormat;
+        return {{start, start + length}};
+    }
+    const TExifTag* offsets = thumbnail.Find(TagIDs::StripOffsets);
+    const TExifTag* counts = thumbnail.Find(TagIDs::StripByteCounts);
+    if (!offsets || !counts || offsets->ElementCount() != counts->ElementCount()) return {};
+    for (int i = 0; i < offsets->ElementCount(); ++i) {
+        if (!BlockValue(thumbnail, TagIDs::StripOffsets, i, blockSize, start) ||
+            !BlockValue(thumbnail, TagIDs::StripByteCounts, i, blockSize, length) ||
+            start + length > blockSize)
+            return {};
+        ranges.push_back({start, start + length});
+    }
+    if (!ranges.empty()) offsetTag = TagIDs::StripOffsets;
+    return ranges;
+}
+
+// The parts of [0, size) that no claimed range covers and that hold anything but zeros.
+std::vector<TRange> Unclaimed(std::vector<TRange> claimed, const std::vector<uint8_t>& bytes) {
+    const auto size = static_cast<int64_t>(bytes.size());
+    std::sort(claimed.begin(), claimed.end());
+    std::vector<TRange> result;
+    auto keep = [&](int64_t from, int64_t to) {
+        if (from < to &&
+            std::any_of(bytes.begin() + from, bytes.begin() + to, [](uint8_t b) { return b != 0; }))
+            result.push_back({from, to});
+    };
+    int64_t position = 0;
+    for (const auto& [first, second] : claimed) {
+        keep(position, std::clamp<int64_t>(first, position, size));
+        position = std::clamp<int64_t>(second, position, size);
+    }
+    keep(position, size);
+    return result;
+}
+
 } // namespace
 
 bool HasExifHeader(TStream& stream, bool leaveAtTiffHeader) {
@@ -75,7 +132,7 @@ TCustomExifData::TCustomExifData(bool extendableSections)
       FXMPPacket(std::make_unique<TContainedXMPPacket>()) {
     // Setters rewrite only the XMP properties a file already has.
     FXMPPacket->SetXMPWritePolicy(TXMPWritePolicy::wpExistingOnly);
-    for (TExifSectionKind kind : AllKinds) {
+    for (TExifSectionKind kind : AllSectionKinds) {
         if (extendableSections)
             FSections[Index(kind)] = std::make_unique<TExtendableExifSection>(this, kind);
         else
@@ -102,7 +159,7 @@ TExifMakerNote& TCustomExifData::MakerNote() {
     // Parsing the maker note reads what was loaded; it is no change of the data.
     const bool wasPending = FChangePending;
     {
-        TUpdateBatch batch(*this);
+        TExifUpdateBatch batch(*this);
         FMakerNote = FMakerNoteType->Create(*this);
         if (FMakerNoteType == &THeaderlessMakerNote::Class &&
             Section(TExifSectionKind::skMakerNote).Count() == 0) {
@@ -156,7 +213,7 @@ bool TCustomExifData::GetEmpty() const {
 }
 
 void TCustomExifData::Clear(bool alsoXMP) {
-    TUpdateBatch batch(*this);
+    TExifUpdateBatch batch(*this);
     ResetMakerNote();
     for (auto& section : FSections)
         section->Clear();
@@ -193,33 +250,54 @@ bool TCustomExifData::HasXMP() const {
 
 void TCustomExifData::LoadExifBlock(TStream& stream) {
     if (!HasExifHeader(stream, true)) throw EInvalidExifData();
-    struct TLoadBatch {
-        TCustomExifData& Data;
-        explicit TLoadBatch(TCustomExifData& data) : Data(data) { Data.BeginUpdate(); }
-        // Loading is never a change, also when it stopped halfway.
-        ~TLoadBatch() {
-            Data.FChangePending = false;
-            Data.EndUpdate();
-            Data.FModified = false;
-        }
-    } batch(*this);
+    TExifLoadBatch batch(*this);
 
     const TTiffInfo info = LoadTiffInfo(stream);
     FTiffStart = info.Start;
     FByteOrder = info.ByteOrder;
+    FLoadedBlock = {};
     if (info.Directories.empty()) return;
 
+    std::vector<TRange> claimed{{0, TiffHeaderSize}};
+    auto load = [&](TExifSectionKind kind, const TTiffDirectory& directory) {
+        Section(kind).LoadFromDirectory(info, directory);
+        ClaimDirectory(directory, claimed);
+    };
     TExifSection& main = Section(TExifSectionKind::skMain);
     TExifSection& exif = Section(TExifSectionKind::skExif);
-    main.LoadFromDirectory(info, info.Directories[0]);
+    TExifSection& thumbnail = Section(TExifSectionKind::skThumbnail);
+    load(TExifSectionKind::skMain, info.Directories[0]);
     int64_t offset;
-    if (PointerValue(main, TagIDs::ExifIFDPointer, offset)) exif.LoadFromDirectory(info, offset, 0);
+    if (PointerValue(main, TagIDs::ExifIFDPointer, offset))
+        load(TExifSectionKind::skExif, LoadTiffDirectory(info, offset, 0));
     if (PointerValue(main, TagIDs::GPSIFDPointer, offset))
-        Section(TExifSectionKind::skGPS).LoadFromDirectory(info, offset, 0);
+        load(TExifSectionKind::skGPS, LoadTiffDirectory(info, offset, 0));
     if (PointerValue(exif, TagIDs::InteropIFDPointer, offset))
-        Section(TExifSectionKind::skInterop).LoadFromDirectory(info, offset, 0);
-    if (info.Directories.size() > 1)
-        Section(TExifSectionKind::skThumbnail).LoadFromDirectory(info, info.Directories[1]);
+        load(TExifSectionKind::skInterop, LoadTiffDirectory(info, offset, 0));
+    if (info.Directories.size() > 1) load(TExifSectionKind::skThumbnail, info.Directories[1]);
+
+    // The block as it was, for what a save must keep in place or carry along.
+    stream.SetPosition(info.Start);
+    FLoadedBlock.Tiff.resize(size_t(std::max<int64_t>(stream.Size() - info.Start, 0)));
+    stream.ReadBuffer(FLoadedBlock.Tiff.data(), int64_t(FLoadedBlock.Tiff.size()));
+    FLoadedBlock.HadExifDirectory = exif.Count() > 0;
+    const auto blockSize = static_cast<int64_t>(FLoadedBlock.Tiff.size());
+    for (const auto& [first, second] :
+         ThumbnailImageRanges(thumbnail, blockSize, FLoadedBlock.ImageOffsetTag)) {
+        FLoadedBlock.ImageData.emplace_back(FLoadedBlock.Tiff.begin() + first,
+                                            FLoadedBlock.Tiff.begin() + second);
+        claimed.push_back({first, second});
+    }
+    // A JPEG thumbnail without a usable length reaches as far as its own data.
+    if (FLoadedBlock.ImageOffsetTag == 0 && HasThumbnail(&stream, &offset)) {
+        stream.SetPosition(info.Start + offset);
+        try {
+            claimed.push_back({offset, offset + GetJPEGDataSize(stream)});
+        } catch (const Quillet::Exception&) {
+            // Cut short: the thumbnail reader reports it.
+        }
+    }
+    FLoadedBlock.Foreign = Unclaimed(std::move(claimed), FLoadedBlock.Tiff);
 
     if (const TExifTag* makerNote = exif.Find(TagIDs::MakerNote)) {
         FMakerNoteType = &THeaderlessMakerNote::Class;
@@ -242,15 +320,7 @@ void TCustomExifData::LoadFromJPEG(const std::string& fileName) {
 }
 
 void TCustomExifData::LoadFromJPEG(TStream& stream) {
-    struct TLoadBatch {
-        TCustomExifData& Data;
-        explicit TLoadBatch(TCustomExifData& data) : Data(data) { Data.BeginUpdate(); }
-        ~TLoadBatch() {
-            Data.FChangePending = false;
-            Data.EndUpdate();
-            Data.FModified = false;
-        }
-    } batch(*this);
+    TExifLoadBatch batch(*this);
     Clear(true);
     bool exifTaken = false;
     bool xmpKept = false;
@@ -299,8 +369,8 @@ void TCustomExifData::Assign(TCustomExifData* source) {
         Clear(true);
         return;
     }
-    TUpdateBatch batch(*this);
-    for (TExifSectionKind kind : AllKinds)
+    TExifUpdateBatch batch(*this);
+    for (TExifSectionKind kind : AllSectionKinds)
         Section(kind).Assign(source->Sections(kind));
 }
 
@@ -339,8 +409,9 @@ void TCustomExifData::SetPixelDimension(uint16_t id, TOptionalLongWord value) {
     } else {
         exif.AddOrUpdate(id, TTiffDataType::tdLong, 1, &value.Value);
     }
-    XMPPacket().UpdateIntProperty(TXMPKnownNamespace::xsExif, xmpName,
-                                  static_cast<int>(value.Value));
+    // Unsigned as the tag: a size of 2^31 or more must not turn negative.
+    XMPPacket().UpdateProperty(TXMPKnownNamespace::xsExif, xmpName,
+                               Quillet::Utf8ToUtf16(std::to_string(value.Value)));
 }
 
 // -------------------------------------------------------------------------------------
@@ -411,7 +482,7 @@ bool TExifData::GetEmpty() const {
 }
 
 void TExifData::Clear(bool alsoXMP) {
-    TUpdateBatch batch(*this);
+    TExifUpdateBatch batch(*this);
     FThumbnail.reset();
     TCustomExifData::Clear(alsoXMP);
 }
@@ -441,7 +512,7 @@ void TExifData::Assign(TCustomExifData* source) {
         Clear(true);
         return;
     }
-    TUpdateBatch batch(*this);
+    TExifUpdateBatch batch(*this);
     TCustomExifData::Assign(source);
     if (auto* data = dynamic_cast<TExifData*>(source))
         SetThumbnail(data->HasThumbnailPicture() || data->FThumbnail ? data->FThumbnail.get()

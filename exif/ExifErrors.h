@@ -1,6 +1,6 @@
 #pragma once
-// The engine's error classes. All derive from EVexaExifException except
-// EInvalidJPEGHeader, which is an invalid-picture error.
+// The engine's error classes, the XMP packet's and the thumbnail's included. All derive
+// from EVexaExifException except EInvalidJPEGHeader, which is an invalid-picture error.
 
 #include "Consts.h"
 #include "platform/Exception.h"
@@ -54,6 +54,11 @@ private:
 class EInvalidMakerNoteFormat : public EInvalidTiffData {
 public:
     EInvalidMakerNoteFormat() : EInvalidTiffData(Consts::SInvalidMakerNoteFormat) {}
+};
+
+// A thumbnail picture that libjpeg cannot decode or encode.
+class EInvalidThumbnail : public EVexaExifException {
+    using EVexaExifException::EVexaExifException;
 };
 
 class EInvalidExifData : public EVexaExifException {

@@ -2,6 +2,8 @@
 // ever raising and written back through the section operations.
 
 #include "Exif.h"
+
+#include "ExifInternal.h"
 #include "ExifUpdateBatch.h"
 
 #include "platform/FormatSettings.h"
@@ -20,12 +22,7 @@ namespace {
 using K = TExifSectionKind;
 using NS = TXMPKnownNamespace;
 using PK = TXMPPropertyKind;
-
-bool HasNonASCII(std::u16string_view text) {
-    for (char16_t c : text)
-        if (c > 127) return true;
-    return false;
-}
+using ExifInternal::HasNonASCII;
 
 // The UserComment character codes.
 constexpr size_t CommentCodeSize = 8;
@@ -663,7 +660,7 @@ void TCustomExifData::SetGPSDateTimeUTC(TDateTime value) {
     const TFractionValue parts[3] = {
         {uint32_t(time.Hour), 1}, {uint32_t(time.Minute), 1}, {uint32_t(time.Second), 1}};
     gps.AddOrUpdate(TagIDs::GPS::TimeStamp, TTiffDataType::tdRational, 3, parts);
-    XMPPacket().UpdateDateTimeProperty(NS::xsExif, u"GPSTimeStamp", value);
+    XMPPacket().UpdateDateTimeProperty(NS::xsExif, u"GPSTimeStamp", value, true);
 }
 
 // -------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "Exif.h"
 
+#include "ExifInternal.h"
+#include "ExifUpdateBatch.h"
 #include "platform/Checked.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
@@ -13,27 +15,7 @@ namespace Vexa::Exif {
 
 namespace {
 
-// Runs the owner's update batch around a bulk operation, also when it raises.
-class TUpdateBatch {
-public:
-    explicit TUpdateBatch(IExifSectionOwner* owner) : FOwner(owner) {
-        if (FOwner) FOwner->BeginUpdate();
-    }
-    ~TUpdateBatch() {
-        if (FOwner) FOwner->EndUpdate();
-    }
-    TUpdateBatch(const TUpdateBatch&) = delete;
-    TUpdateBatch& operator=(const TUpdateBatch&) = delete;
-
-private:
-    IExifSectionOwner* FOwner;
-};
-
-template <typename T> T LoadAt(const uint8_t* data, int index) {
-    T value;
-    std::memcpy(&value, data + static_cast<size_t>(index) * sizeof(T), sizeof(T));
-    return value;
-}
+using ExifInternal::LoadAt;
 
 constexpr int SubSecondDigits = 3;
 
@@ -151,7 +133,7 @@ void TExifSection::Remove(std::initializer_list<uint16_t> ids) {
 }
 
 void TExifSection::Remove(const std::vector<uint16_t>& ids) {
-    TUpdateBatch batch(FOwner);
+    TExifUpdateBatch batch(FOwner);
     for (size_t i = FTags.size(); i-- > 0;) {
         if (std::find(ids.begin(), ids.end(), FTags[i]->ID()) == ids.end()) continue;
         Detach(i).reset();
@@ -160,7 +142,7 @@ void TExifSection::Remove(const std::vector<uint16_t>& ids) {
 }
 
 void TExifSection::Clear() {
-    TUpdateBatch batch(FOwner);
+    TExifUpdateBatch batch(FOwner);
     FLoadErrors = {};
     while (!FTags.empty()) {
         Detach(FTags.size() - 1).reset();
@@ -170,7 +152,7 @@ void TExifSection::Clear() {
 
 void TExifSection::Assign(const TExifSection& source) {
     if (&source == this) return;
-    TUpdateBatch batch(FOwner);
+    TExifUpdateBatch batch(FOwner);
     Clear();
     for (const auto& tag : source.FTags)
         AddOrUpdate(tag->ID(), tag->DataType(), tag->ElementCount(), tag->Data());

@@ -3,6 +3,8 @@
 
 #include "Exif.h"
 
+#include "ExifInternal.h"
+
 #include "platform/Checked.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
@@ -17,6 +19,10 @@
 namespace Vexa::Exif {
 
 namespace {
+
+using ExifInternal::HasNonASCII;
+using ExifInternal::LoadAt;
+using ExifInternal::StoreAt;
 
 bool IsKeptIntegerType(TTiffDataType type) {
     switch (type) {
@@ -36,16 +42,6 @@ int32_t CheckedDataSize(TTiffDataType type, int32_t count) {
     const auto size = Quillet::CheckedMul<int32_t>(count, TiffElementSize(type));
     if (!size) throw Quillet::ERangeError();
     return *size;
-}
-
-template <typename T> T LoadAt(const uint8_t* data, int index) {
-    T value;
-    std::memcpy(&value, data + static_cast<size_t>(index) * sizeof(T), sizeof(T));
-    return value;
-}
-
-template <typename T> void StoreAt(uint8_t* data, int index, T value) {
-    std::memcpy(data + static_cast<size_t>(index) * sizeof(T), &value, sizeof(T));
 }
 
 uint32_t ElementAsUnsigned(const uint8_t* data, int width, int index) {
@@ -187,11 +183,6 @@ TFractionValue ParseFraction(std::string_view item, bool isSigned) {
                         : part(item.substr(0, slash), fraction.Numerator) &&
                               part(item.substr(slash + 1), fraction.Denominator);
     return ok ? fraction : TFractionValue{};
-}
-
-bool HasNonASCII(const std::string& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<uint8_t>(c) > 127; });
 }
 
 std::vector<uint8_t> ASCIIData(const std::string& text) {

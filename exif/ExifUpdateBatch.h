@@ -8,13 +8,36 @@ namespace Vexa::Exif {
 
 class TExifUpdateBatch {
 public:
-    explicit TExifUpdateBatch(IExifSectionOwner& owner) : FOwner(owner) { FOwner.BeginUpdate(); }
-    ~TExifUpdateBatch() { FOwner.EndUpdate(); }
+    explicit TExifUpdateBatch(IExifSectionOwner& owner) : FOwner(&owner) { FOwner->BeginUpdate(); }
+    // A section without owner runs no batch.
+    explicit TExifUpdateBatch(IExifSectionOwner* owner) : FOwner(owner) {
+        if (FOwner) FOwner->BeginUpdate();
+    }
+    ~TExifUpdateBatch() {
+        if (FOwner) FOwner->EndUpdate();
+    }
     TExifUpdateBatch(const TExifUpdateBatch&) = delete;
     TExifUpdateBatch& operator=(const TExifUpdateBatch&) = delete;
 
 private:
-    IExifSectionOwner& FOwner;
+    IExifSectionOwner* FOwner;
+};
+
+// The batch of a load: reading what a file holds is never a change, also when the load
+// stops halfway, so it ends with nothing pending and the data unmodified.
+class TExifLoadBatch {
+public:
+    explicit TExifLoadBatch(TCustomExifData& data) : FData(data) { FData.BeginUpdate(); }
+    ~TExifLoadBatch() {
+        FData.FChangePending = false;
+        FData.EndUpdate();
+        FData.FModified = false;
+    }
+    TExifLoadBatch(const TExifLoadBatch&) = delete;
+    TExifLoadBatch& operator=(const TExifLoadBatch&) = delete;
+
+private:
+    TCustomExifData& FData;
 };
 
 } // namespace Vexa::Exif

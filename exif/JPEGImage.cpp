@@ -1,21 +1,17 @@
-// The thumbnail picture over libjpeg. libjpeg reports fatal errors through error_exit,
-// which must not return: it jumps back to the setjmp of the call, and no object with a
-// destructor lives between the two.
+// The thumbnail picture over libjpeg.
 
 #include "JPEGImage.h"
 
 #include "Consts.h"
+#include "ExifErrors.h"
+#include "JPEGErrorManager.h"
 #include "JPEGUtils.h"
 
 #include "platform/Exception.h"
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
-
-#include <jpeglib.h>
 
 namespace Vexa::Exif {
 
@@ -24,28 +20,11 @@ namespace {
 // A thumbnail is at most one segment of data; a larger picture than this is a forged header.
 constexpr JDIMENSION MaxDecodedSide = 8192;
 
-struct TErrorManager {
-    jpeg_error_mgr Public;
-    std::jmp_buf Jump;
-};
-
-void ErrorExit(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<TErrorManager*>(info->err)->Jump, 1);
-}
-void OutputNothing(j_common_ptr) {}
-
-TErrorManager* InitErrors(TErrorManager& errors) {
-    jpeg_std_error(&errors.Public);
-    errors.Public.error_exit = ErrorExit;
-    errors.Public.output_message = OutputNothing;
-    return &errors;
-}
-
 // Decodes into pixels that the caller allocated once the size is known.
 bool DecodeInto(const std::vector<uint8_t>& data, TBitmap& bitmap) {
     jpeg_decompress_struct info;
-    TErrorManager errors;
-    info.err = &InitErrors(errors)->Public;
+    TJPEGErrorManager errors;
+    info.err = InitJPEGErrors(errors);
     if (setjmp(errors.Jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -75,8 +54,8 @@ bool DecodeInto(const std::vector<uint8_t>& data, TBitmap& bitmap) {
 
 bool EncodeInto(const TBitmap& bitmap, int quality, unsigned char*& buffer, unsigned long& size) {
     jpeg_compress_struct info;
-    TErrorManager errors;
-    info.err = &InitErrors(errors)->Public;
+    TJPEGErrorManager errors;
+    info.err = InitJPEGErrors(errors);
     if (setjmp(errors.Jump)) {
         jpeg_destroy_compress(&info);
         return false;
@@ -190,7 +169,7 @@ void TJPEGImage::Assign(const TJPEGImage& source) {
 TBitmap TJPEGImage::Decode() const {
     TBitmap bitmap;
     if (FData.empty() || !DecodeInto(FData, bitmap))
-        throw Quillet::EInvalidGraphic(Consts::SThumbnailNotDecodable);
+        throw EInvalidThumbnail(Consts::SThumbnailNotDecodable);
     return bitmap;
 }
 
@@ -201,7 +180,7 @@ void TJPEGImage::Assign(const TBitmap& bitmap) {
     std::vector<uint8_t> data;
     if (encoded) data.assign(buffer, buffer + size);
     std::free(buffer);
-    if (!encoded) throw Quillet::EInvalidGraphic(Consts::SThumbnailNotEncodable);
+    if (!encoded) throw EInvalidThumbnail(Consts::SThumbnailNotEncodable);
     SetData(std::move(data));
 }
 

@@ -41,7 +41,7 @@ public:
     void Assign(const TJPEGImage& source);
     void Clear() { SetData({}); }
 
-    // Raises EInvalidGraphic when the bytes do not decode.
+    // Raises EInvalidThumbnail when the bytes do not decode.
     TBitmap Decode() const;
     // Encodes the bitmap at CompressionQuality.
     void Assign(const TBitmap& bitmap);

@@ -16,37 +16,51 @@ using Quillet::TSeekOrigin;
 EInvalidJPEGHeader::EInvalidJPEGHeader() : Quillet::EInvalidGraphic(Consts::SInvalidJPEGHeader) {}
 
 EJPEGSegmentTooLarge::EJPEGSegmentTooLarge(int64_t payloadSize)
-    : EVexaExifException(Quillet::Format(Consts::SJPEGSegmentTooLarge, {std::to_string(payloadSize)})) {}
+    : EVexaExifException(
+          Quillet::Format(Consts::SJPEGSegmentTooLarge, {std::to_string(payloadSize)})) {}
 
 TJPEGMarkers MakeJPEGMarkers(std::initializer_list<uint8_t> markers) {
     TJPEGMarkers set;
-    for (const uint8_t m : markers) set.set(m);
+    for (const uint8_t m : markers)
+        set.set(m);
     return set;
 }
 
 bool MarkerHasLength(uint8_t marker) {
     return !(marker == 0x00 || marker == JPEGMarker::TEM ||
-             (marker >= JPEGMarker::RST0 && marker <= JPEGMarker::RST7) || marker == JPEGMarker::SOI ||
-             marker == JPEGMarker::EOI);
+             (marker >= JPEGMarker::RST0 && marker <= JPEGMarker::RST7) ||
+             marker == JPEGMarker::SOI || marker == JPEGMarker::EOI);
 }
 
 std::string JPEGMarkerName(uint8_t marker) {
-    static const char* const fixed[] = {"SOF0", "SOF1", "SOF2", "SOF3", "DHT",   "SOF5",  "SOF6",  "SOF7",
-                                        "JPG",  "SOF9", "SOF10", "SOF11", "DAC", "SOF13", "SOF14", "SOF15"};
+    static const char* const fixed[] = {"SOF0", "SOF1",  "SOF2",  "SOF3", "DHT",   "SOF5",
+                                        "SOF6", "SOF7",  "JPG",   "SOF9", "SOF10", "SOF11",
+                                        "DAC",  "SOF13", "SOF14", "SOF15"};
     if (marker >= 0xC0 && marker <= 0xCF) return fixed[marker - 0xC0];
-    if (marker >= JPEGMarker::RST0 && marker <= JPEGMarker::RST7) return "RST" + std::to_string(marker - 0xD0);
+    if (marker >= JPEGMarker::RST0 && marker <= JPEGMarker::RST7)
+        return "RST" + std::to_string(marker - 0xD0);
     if (marker >= JPEGMarker::APP0 && marker <= 0xEF) return "APP" + std::to_string(marker - 0xE0);
     switch (marker) {
-    case 0x01: return "TEM";
-    case 0xD8: return "SOI";
-    case 0xD9: return "EOI";
-    case 0xDA: return "SOS";
-    case 0xDB: return "DQT";
-    case 0xDC: return "DNL";
-    case 0xDD: return "DRI";
-    case 0xDE: return "DHP";
-    case 0xDF: return "EXP";
-    case 0xFE: return "COM";
+    case 0x01:
+        return "TEM";
+    case 0xD8:
+        return "SOI";
+    case 0xD9:
+        return "EOI";
+    case 0xDA:
+        return "SOS";
+    case 0xDB:
+        return "DQT";
+    case 0xDC:
+        return "DNL";
+    case 0xDD:
+        return "DRI";
+    case 0xDE:
+        return "DHP";
+    case 0xDF:
+        return "EXP";
+    case 0xFE:
+        return "COM";
     }
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "0x%02X", marker);
@@ -58,7 +72,8 @@ namespace {
 class TAdobeBlock : public IAdobeBlock {
 public:
     TAdobeBlock(std::string signature, uint16_t typeID, std::string name, std::vector<uint8_t> data)
-        : FSignature(std::move(signature)), FTypeID(typeID), FName(std::move(name)), FData(std::move(data)) {}
+        : FSignature(std::move(signature)), FTypeID(typeID), FName(std::move(name)),
+          FData(std::move(data)) {}
     std::string Signature() const override { return FSignature; }
     uint16_t TypeID() const override { return FTypeID; }
     std::string Name() const override { return FName; }
@@ -95,13 +110,15 @@ bool TAdobeApp13Enumerator::MoveNext() {
     if (total - pos < nameField + 4) return false;
     std::string name(reinterpret_cast<const char*>(p + pos + 1), static_cast<size_t>(nameLength));
     pos += nameField;
-    const int64_t dataSize = int64_t(p[pos]) << 24 | int64_t(p[pos + 1]) << 16 | int64_t(p[pos + 2]) << 8 | p[pos + 3];
+    const int64_t dataSize =
+        int64_t(p[pos]) << 24 | int64_t(p[pos + 1]) << 16 | int64_t(p[pos + 2]) << 8 | p[pos + 3];
     pos += 4;
     if (total - pos < dataSize) return false;
     std::vector<uint8_t> data(p + pos, p + pos + dataSize);
     pos += dataSize + (dataSize & 1);
     FNextOffset = pos;
-    FCurrent = std::make_shared<TAdobeBlock>(std::move(signature), typeID, std::move(name), std::move(data));
+    FCurrent = std::make_shared<TAdobeBlock>(std::move(signature), typeID, std::move(name),
+                                             std::move(data));
     return true;
 }
 
@@ -116,8 +133,10 @@ bool TUserJPEGSegment::IsAdobeApp13() {
     FAdobeHeaderSize = 0;
     if (FMarker != JPEGMarker::APP13 || FData.Size() < 20) return false;
     const char* payload = reinterpret_cast<const char*>(FData.Memory());
-    if (std::memcmp(payload, "Photoshop 3.0\0", 14) == 0) FAdobeHeaderSize = 14;
-    else if (std::memcmp(payload, "Adobe_Photoshop2.5:", 19) == 0) FAdobeHeaderSize = 19;
+    if (std::memcmp(payload, "Photoshop 3.0\0", 14) == 0)
+        FAdobeHeaderSize = 14;
+    else if (std::memcmp(payload, "Adobe_Photoshop2.5:", 19) == 0)
+        FAdobeHeaderSize = 19;
     return FAdobeHeaderSize != 0;
 }
 
@@ -200,7 +219,8 @@ bool TJPEGHeaderParser::MoveNext() {
         if (marker == JPEGMarker::EOI) break;
         FStream->Seek(payloadLength, TSeekOrigin::soCurrent);
     }
-    if (FLastMarker == JPEGMarker::SOS && FMarkers.test(JPEGMarker::EOI) && SearchEOI()) return true;
+    if (FLastMarker == JPEGMarker::SOS && FMarkers.test(JPEGMarker::EOI) && SearchEOI())
+        return true;
     ReleaseStream();
     return false;
 }
@@ -225,7 +245,8 @@ bool TJPEGHeaderParser::SearchEOI() {
         }
     } else {
         // Other streams are scanned chunk by chunk; a 0xFF at a chunk's end is carried over.
-        std::vector<uint8_t> chunk(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(remaining, 0), 1 << 16)));
+        std::vector<uint8_t> chunk(
+            static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(remaining, 0), 1 << 16)));
         int64_t base = FNextPos;
         int64_t skip = 1;
         bool pendingFF = false;
@@ -255,7 +276,8 @@ std::shared_ptr<IJPEGHeaderParser> JPEGHeader(TStream& stream, const TJPEGMarker
     return std::make_shared<TJPEGHeaderParser>(stream, markers);
 }
 
-std::shared_ptr<IJPEGHeaderParser> JPEGHeader(std::unique_ptr<TStream> stream, const TJPEGMarkers& markers) {
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(std::unique_ptr<TStream> stream,
+                                              const TJPEGMarkers& markers) {
     TStream& ref = *stream;
     return std::make_shared<TJPEGHeaderParser>(ref, markers, std::move(stream));
 }
@@ -282,7 +304,8 @@ int64_t GetJPEGDataSize(TStream& stream) {
 void WriteJPEGSegment(TStream& stream, uint8_t marker, const void* data, int64_t size) {
     if (size < 0 || size > MaxJPEGSegmentPayload) throw EJPEGSegmentTooLarge(size);
     const uint16_t length = static_cast<uint16_t>(size + 2);
-    const uint8_t head[4] = {0xFF, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+    const uint8_t head[4] = {0xFF, marker, static_cast<uint8_t>(length >> 8),
+                             static_cast<uint8_t>(length)};
     stream.WriteBuffer(head, 4);
     if (size > 0) stream.WriteBuffer(data, size);
 }

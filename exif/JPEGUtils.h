@@ -117,14 +117,14 @@ public:
     virtual ~IJPEGHeaderParser() = default;
     virtual std::shared_ptr<IFoundJPEGSegment> GetCurrent() const = 0;
     virtual bool MoveNext() = 0;
-
 };
 
 // Lets a walk be written as: for (const auto& segment : JPEGHeader(stream, markers)).
 // The iterator keeps the parser alive for the whole loop.
 class TJPEGSegmentIterator {
 public:
-    explicit TJPEGSegmentIterator(std::shared_ptr<IJPEGHeaderParser> parser) : FParser(std::move(parser)) {
+    explicit TJPEGSegmentIterator(std::shared_ptr<IJPEGHeaderParser> parser)
+        : FParser(std::move(parser)) {
         Advance();
     }
     const std::shared_ptr<IFoundJPEGSegment>& operator*() const { return FCurrent; }
@@ -142,7 +142,9 @@ private:
 inline TJPEGSegmentIterator begin(const std::shared_ptr<IJPEGHeaderParser>& parser) {
     return TJPEGSegmentIterator(parser);
 }
-inline std::nullptr_t end(const std::shared_ptr<IJPEGHeaderParser>&) { return nullptr; }
+inline std::nullptr_t end(const std::shared_ptr<IJPEGHeaderParser>&) {
+    return nullptr;
+}
 
 class TJPEGHeaderParser : public IJPEGHeaderParser {
 public:
@@ -168,7 +170,8 @@ private:
 // A walk from the stream's position; raises EInvalidJPEGHeader unless FF D8 stands there.
 std::shared_ptr<IJPEGHeaderParser> JPEGHeader(TStream& stream, const TJPEGMarkers& markers);
 // The same over a stream that the walk owns and frees when it ends.
-std::shared_ptr<IJPEGHeaderParser> JPEGHeader(std::unique_ptr<TStream> stream, const TJPEGMarkers& markers);
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(std::unique_ptr<TStream> stream,
+                                              const TJPEGMarkers& markers);
 
 bool HasJPEGHeader(TStream& stream);
 // Length of the JPEG picture at the position, up to and including its EOI (or the rest

@@ -9,10 +9,12 @@
 
 namespace Vexa::Exif {
 
-static_assert(std::endian::native == std::endian::little, "the engine assumes a little-endian machine");
+static_assert(std::endian::native == std::endian::little,
+              "the engine assumes a little-endian machine");
 
 uint16_t SwapWord(uint16_t value, TByteOrder order) {
-    return order == TByteOrder::boBigEndian ? static_cast<uint16_t>((value >> 8) | (value << 8)) : value;
+    return order == TByteOrder::boBigEndian ? static_cast<uint16_t>((value >> 8) | (value << 8))
+                                            : value;
 }
 
 uint32_t SwapLongWord(uint32_t value, TByteOrder order) {
@@ -75,12 +77,15 @@ bool ReadAndCompare(TStream& stream, std::string_view expected) {
     const size_t length = std::min<size_t>(expected.size(), 255);
     char buffer[255];
     const int64_t read = stream.Read(buffer, static_cast<int64_t>(length));
-    if (read == static_cast<int64_t>(length) && std::memcmp(buffer, expected.data(), length) == 0) return true;
+    if (read == static_cast<int64_t>(length) && std::memcmp(buffer, expected.data(), length) == 0)
+        return true;
     stream.Seek(-read, Quillet::TSeekOrigin::soCurrent);
     return false;
 }
 
-void WriteByte(TStream& stream, uint8_t value) { stream.WriteBuffer(&value, 1); }
+void WriteByte(TStream& stream, uint8_t value) {
+    stream.WriteBuffer(&value, 1);
+}
 
 void WriteWord(TStream& stream, uint16_t value, TByteOrder order) {
     value = SwapWord(value, order);
@@ -104,7 +109,8 @@ void WriteDouble(TStream& stream, double value, TByteOrder order) {
 }
 
 void WriteWideChars(TStream& stream, std::u16string_view text, TByteOrder order) {
-    for (const char16_t unit : text) WriteWord(stream, unit, order);
+    for (const char16_t unit : text)
+        WriteWord(stream, unit, order);
 }
 
 void WriteRaw(TStream& stream, std::string_view text) {

@@ -4,6 +4,7 @@
 
 #include "Exif.h"
 
+#include "ExifInternal.h"
 #include "platform/Checked.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ static_assert(std::endian::native == std::endian::little,
               "tag data is kept in little-endian order in memory");
 
 namespace {
-constexpr int64_t TiffEntrySize = 12;
+using ExifInternal::TiffEntrySize;
 constexpr uint16_t TiffMagic = 42;
 constexpr uint16_t LittleEndianMark = 0x4949; // "II"
 constexpr uint16_t BigEndianMark = 0x4D4D;    // "MM"

@@ -11,6 +11,7 @@
 namespace Vexa::Exif::XMPInternal {
 
 inline constexpr const char* RDFNamespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+inline constexpr const char* XMLNamespace = "http://www.w3.org/XML/1998/namespace";
 
 inline char16_t AsciiLower(char16_t c) {
     return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;

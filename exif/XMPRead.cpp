@@ -58,7 +58,8 @@ std::string NamespaceURI(const xmlNode* node) {
     std::string_view href = node->ns ? Chars(node->ns->href) : std::string_view();
     constexpr std::string_view ampersand = "&#38;";
     std::string uri;
-    for (size_t at; (at = href.find(ampersand)) != std::string_view::npos; href.remove_prefix(at + ampersand.size()))
+    for (size_t at; (at = href.find(ampersand)) != std::string_view::npos;
+         href.remove_prefix(at + ampersand.size()))
         uri.append(href.substr(0, at)).push_back('&');
     return uri.append(href);
 }
@@ -86,8 +87,7 @@ bool IsNamespaceDeclaration(const xmlAttr* attribute) {
 // language item would turn into a structure, and rdf: elements would break the packet.
 bool IsFieldAttribute(const xmlAttr* attribute) {
     const std::string uri = NamespaceURI(reinterpret_cast<const xmlNode*>(attribute));
-    return !IsNamespaceDeclaration(attribute) && !IsRDFNamespace(uri) &&
-           uri != reinterpret_cast<const char*>(XML_XML_NAMESPACE);
+    return !IsNamespaceDeclaration(attribute) && !IsRDFNamespace(uri) && uri != XMLNamespace;
 }
 
 bool HasFieldAttributes(const xmlNode* node) {
@@ -174,6 +174,16 @@ bool IsUtf16Text(const std::vector<char>& buffer) {
            start == std::string_view("\0<\0?", 4) || start == std::string_view("<\0?\0", 4);
 }
 
+constexpr const char* XMPMetaNamespace = "adobe:ns:meta/";
+
+// The x:xmptk attribute of the packet's x:xmpmeta element, empty without one.
+std::string ToolkitOf(xmlDoc* doc) {
+    for (xmlNode* node = doc->children; node; node = node->next)
+        if (IsElement(node) && (LocalName(node) == "xmpmeta" || LocalName(node) == "xapmeta"))
+            return Attribute(node, "xmptk", XMPMetaNamespace);
+    return {};
+}
+
 xmlNode* FindRDFRoot(xmlDoc* doc) {
     for (xmlNode* node = doc->children; node; node = node->next) {
         if (!IsElement(node)) continue;
@@ -206,6 +216,13 @@ void TXMPProperty::LoadFrom(xmlNode* node) {
     if (parseTypeResource) {
         FKind = TXMPPropertyKind::xpStructure;
         content = node;
+        // A structure without fields keeps the text it holds, so that it is written back
+        // as it was read.
+        bool hasFields = false;
+        for (xmlNode* child = node->children; child; child = child->next)
+            hasFields = hasFields || IsElement(child);
+        for (xmlNode* child = node->children; child && !hasFields; child = child->next)
+            if (IsText(child)) FValue += Wide(NodeValue(child));
     } else {
         // Blank text between tags is layout, not a value: it decides nothing here.
         xmlNode* blank = nullptr;
@@ -247,7 +264,7 @@ void TXMPProperty::LoadFrom(xmlNode* node) {
     const TXMPPropertyKind parentKind =
         FParentProperty ? FParentProperty->FKind : TXMPPropertyKind::xpSimple;
     if (parentKind == TXMPPropertyKind::xpAltArray) {
-        FName = Wide(Attribute(node, "lang", reinterpret_cast<const char*>(XML_XML_NAMESPACE)));
+        FName = Wide(Attribute(node, "lang", XMLNamespace));
     } else if (IsArray(parentKind)) {
         FName.clear();
     } else {
@@ -301,6 +318,7 @@ bool TXMPPacket::TryLoadFromStream(TStream& stream) {
     if (!root) return false;
 
     ClearSilently();
+    FToolkit = ToolkitOf(doc.get());
     constexpr std::string_view wrapperStart = "<?xpacket ";
     if (std::string_view(buffer.data(), buffer.size()).starts_with(wrapperStart))
         FRawXML.assign(buffer.begin(), buffer.end());

@@ -117,7 +117,7 @@ TXMPKnownNamespace FindKnownXMPNamespace(std::u16string_view uri) {
                : TXMPKnownNamespace::xsUnknown;
 }
 
-EInvalidXMPPacket::EInvalidXMPPacket() : Exception(Consts::SInvalidXMPPacket) {}
+EInvalidXMPPacket::EInvalidXMPPacket() : EVexaExifException(Consts::SInvalidXMPPacket) {}
 
 // ---- TXMPNamespaceInfo ----
 
@@ -442,6 +442,7 @@ void TXMPPacket::SetRawXML(std::string_view text) {
 }
 
 bool TXMPPacket::ClearSilently() {
+    FToolkit.clear();
     if (FSchemas.empty() && FAbout.empty()) return false;
     FSchemas.clear();
     FAbout.clear();
@@ -518,8 +519,24 @@ void TXMPPacket::UpdateIntProperty(TXMPKnownNamespace schemaKind, std::u16string
     UpdateProperty(schemaKind, name, Wide(std::to_string(value)));
 }
 
+namespace {
+
+// The zone designator at the end of an XMP date-time text: "Z", "+hh:mm" or "-hh:mm".
+std::u16string_view ZoneOf(std::u16string_view text) {
+    if (text.ends_with(u'Z')) return text.substr(text.size() - 1);
+    if (text.size() < 6) return {};
+    const std::u16string_view zone = text.substr(text.size() - 6);
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    if ((zone[0] == u'+' || zone[0] == u'-') && digit(zone[1]) && digit(zone[2]) &&
+        zone[3] == u':' && digit(zone[4]) && digit(zone[5]))
+        return zone;
+    return {};
+}
+
+} // namespace
+
 void TXMPPacket::UpdateDateTimeProperty(TXMPKnownNamespace schemaKind, std::u16string_view name,
-                                        Quillet::TDateTime value) {
+                                        Quillet::TDateTime value, bool utc) {
     if (value == 0) {
         RemoveProperty(schemaKind, name);
         return;
@@ -527,12 +544,18 @@ void TXMPPacket::UpdateDateTimeProperty(TXMPKnownNamespace schemaKind, std::u16s
     Quillet::TDateParts date;
     Quillet::TTimeParts time;
     Quillet::DecodeDateTime(value, date, time);
-    // Date-times are local times of an unknown zone, so the text carries no zone: a "Z"
-    // would claim UTC, and readers would move the capture time by the zone's offset.
+    // A local time carries the zone that the packet already gave it; without one it
+    // carries none, as a "Z" would claim UTC and readers would move the time by the
+    // zone's offset. A UTC value says so.
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.Year, date.Month,
                   date.Day, time.Hour, time.Minute, time.Second, time.MilliSecond);
-    UpdateProperty(schemaKind, name, Wide(text));
+    std::u16string zone = utc ? u"Z" : u"";
+    const TXMPSchema* schema = FindSchema(schemaKind);
+    const TXMPProperty* property = schema ? schema->FindProperty(name) : nullptr;
+    if (!utc && property && property->Kind() == TXMPPropertyKind::xpSimple)
+        zone = ZoneOf(property->Value());
+    UpdateProperty(schemaKind, name, Wide(text) + zone);
 }
 
 void TXMPPacket::RemoveProperty(TXMPKnownNamespace schemaKind, std::u16string_view name) {

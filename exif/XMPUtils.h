@@ -3,8 +3,8 @@
 // properties, read from RDF/XML through libxml2, written back as text, and updated under
 // a write policy.
 
+#include "ExifErrors.h"
 #include "platform/DateTime.h"
-#include "platform/Exception.h"
 #include "platform/Streams.h"
 
 #include <cstdint>
@@ -25,13 +25,13 @@ using Quillet::TStream;
 // URI and one zero byte.
 inline constexpr std::string_view XMPSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
 
-class EInvalidXMPPacket : public Quillet::Exception {
+class EInvalidXMPPacket : public EVexaExifException {
 public:
     EInvalidXMPPacket();
 };
 
-class EInvalidXMPOperation : public Quillet::Exception {
-    using Quillet::Exception::Exception;
+class EInvalidXMPOperation : public EVexaExifException {
+    using EVexaExifException::EVexaExifException;
 };
 
 enum class TXMPWritePolicy : uint8_t { wpAlways, wpExistingOnly, wpRemove };
@@ -261,9 +261,10 @@ public:
                         std::u16string_view text,
                         TXMPPropertyKind kind = TXMPPropertyKind::xpSimple);
     void UpdateIntProperty(TXMPKnownNamespace schemaKind, std::u16string_view name, int value);
-    // Written as yyyy-mm-ddThh:nn:ss.zzz; the value 0 (no date) deletes.
+    // Written as yyyy-mm-ddThh:nn:ss.zzz, followed by "Z" for a UTC value, else by the
+    // zone offset the property had; the value 0 (no date) deletes.
     void UpdateDateTimeProperty(TXMPKnownNamespace schemaKind, std::u16string_view name,
-                                Quillet::TDateTime value);
+                                Quillet::TDateTime value, bool utc = false);
     void RemoveProperty(TXMPKnownNamespace schemaKind, std::u16string_view name);
     void RemoveProperties(TXMPKnownNamespace schemaKind,
                           std::initializer_list<std::u16string_view> names);
@@ -291,6 +292,8 @@ private:
     std::string Serialise() const;
 
     std::u16string FAbout;
+    // The x:xmptk of the loaded packet: the toolkit that wrote it, kept on a rewrite.
+    std::string FToolkit;
     std::vector<std::unique_ptr<TXMPSchema>> FSchemas;
     TXMPWritePolicy FWritePolicy = TXMPWritePolicy::wpAlways;
     bool FHasSignature = false;

@@ -16,8 +16,8 @@ namespace {
 
 // The packet id that the XMP standard fixes for every packet wrapper.
 constexpr const char* XPacketHeader = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n";
-constexpr const char* XMPMetaStart =
-    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" VexaExifVersion=\"1.1.2\">\n";
+constexpr const char* XMPMetaStart = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"";
+constexpr const char* EngineVersion = " VexaExifVersion=\"1.1.2\">\n";
 constexpr const char* XPacketTrailer = "\t</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?> ";
 
 // Characters that XML 1.0 cannot carry at all are left out; a carriage return is kept
@@ -62,14 +62,28 @@ std::string EscapedAttribute(std::u16string_view text) {
     return out;
 }
 
-// An empty prefix stands for the default namespace: declared as xmlns="...", and the
-// names in it go without prefix.
-std::string NamespaceDeclaration(std::u16string_view prefix, std::u16string_view uri) {
-    const std::string name = prefix.empty() ? "xmlns" : "xmlns:" + Utf16ToUtf8(prefix);
-    return ' ' + name + "=\"" + EscapedAttribute(uri) + '"';
+// The prefixes that the packet's own elements and attributes use. Bound to another URI,
+// such a prefix would move rdf:Description, rdf:li and the rest out of their namespace
+// (or be refused by the parser), so that namespace is written under a prefix of its own.
+std::u16string WrittenPrefix(const TXMPNamespaceInfo& info) {
+    std::u16string prefix = info.Prefix();
+    const std::u16string uri = info.URI();
+    const bool clashes = (prefix == u"rdf" && uri != Wide(RDFNamespace)) ||
+                         (prefix == u"xml" && uri != Wide(XMLNamespace)) || prefix == u"xmlns";
+    if (clashes) prefix += u'_';
+    return prefix;
 }
 
-std::string QualifiedName(std::u16string_view prefix, std::u16string_view name) {
+// An empty prefix stands for the default namespace: declared as xmlns="...", and the
+// names in it go without prefix.
+std::string NamespaceDeclaration(const TXMPNamespaceInfo& info) {
+    const std::u16string prefix = WrittenPrefix(info);
+    const std::string name = prefix.empty() ? "xmlns" : "xmlns:" + Utf16ToUtf8(prefix);
+    return ' ' + name + "=\"" + EscapedAttribute(info.URI()) + '"';
+}
+
+std::string QualifiedName(const TXMPNamespaceInfo& info, std::u16string_view name) {
+    const std::u16string prefix = WrittenPrefix(info);
     return prefix.empty() ? Utf16ToUtf8(name) : Utf16ToUtf8(prefix) + ':' + Utf16ToUtf8(name);
 }
 
@@ -93,8 +107,7 @@ void WriteProperty(std::string& out, const TXMPProperty& property, int depth) {
     const std::string indent(size_t(depth), '\t');
     const TXMPProperty* parent = property.ParentProperty();
     const bool isItem = parent && IsArray(parent->Kind());
-    const std::string qualifiedName =
-        QualifiedName(property.NamespaceInfo().Prefix(), property.Name());
+    const std::string qualifiedName = QualifiedName(property.NamespaceInfo(), property.Name());
     // The start tag without its closing '>'.
     std::string startTag;
     if (isItem && parent->Kind() == TXMPPropertyKind::xpAltArray)
@@ -104,8 +117,7 @@ void WriteProperty(std::string& out, const TXMPProperty& property, int depth) {
     else {
         startTag = '<' + qualifiedName;
         if (!property.InheritsNamespace())
-            startTag += NamespaceDeclaration(property.NamespaceInfo().Prefix(),
-                                             property.NamespaceInfo().URI());
+            startTag += NamespaceDeclaration(property.NamespaceInfo());
     }
     const std::string endTag = isItem ? "</rdf:li>" : "</" + qualifiedName + '>';
     out += indent + startTag;
@@ -119,7 +131,18 @@ void WriteProperty(std::string& out, const TXMPProperty& property, int depth) {
         out += endTag + '\n';
         return;
     }
+    if (property.Kind() == TXMPPropertyKind::xpStructure && property.SubPropertyCount() == 0) {
+        out += " rdf:parseType=\"Resource\">";
+        AppendEscaped(out, property.Value());
+        out += endTag + '\n';
+        return;
+    }
     const std::string container = ContainerName(property.Kind());
+    // An empty array closes at once: blanks inside it would read as an item's text.
+    if (property.SubPropertyCount() == 0) {
+        out += ">\n" + indent + "\t<" + container + "/>\n" + indent + endTag + '\n';
+        return;
+    }
     out += ">\n" + indent + "\t<" + container + ">\n";
     for (int i = 0; i < property.SubPropertyCount(); ++i)
         WriteProperty(out, property.SubProperties(i), depth + 2);
@@ -132,10 +155,15 @@ void WriteProperty(std::string& out, const TXMPProperty& property, int depth) {
 std::string TXMPPacket::Serialise() const {
     std::string out = XPacketHeader;
     out += XMPMetaStart;
+    // The toolkit that wrote the packet stays named; our own packets carry our version.
+    if (FToolkit.empty())
+        out += EngineVersion;
+    else
+        out += " x:xmptk=\"" + EscapedAttribute(Wide(FToolkit)) + "\">\n";
     out += std::string("\t<rdf:RDF xmlns:rdf=\"") + RDFNamespace + "\">\n";
     for (const auto& schema : FSchemas) {
         out += "\t\t<rdf:Description rdf:about=\"" + EscapedAttribute(FAbout) + '"' +
-               NamespaceDeclaration(schema->PreferredPrefix(), schema->URI()) + ">\n";
+               NamespaceDeclaration(schema->NamespaceInfo()) + ">\n";
         for (int i = 0; i < schema->PropertyCount(); ++i)
             WriteProperty(out, schema->Properties(i), 3);
         out += "\t\t</rdf:Description>\n";

@@ -151,9 +151,17 @@ TEST(ExifDataSave, NewBlockGoesBehindSOIAndAPP0) {
     EXPECT_EQ(segments[0].first, 0xE0);
     EXPECT_EQ(segments[1].first, 0xE1);
     EXPECT_EQ(segments[2].first, 0xE2);
-    // The block: "Exif", "II", 42, IFD0 at 8 with the one entry, next 0.
-    const TBytes expected = {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
-                             0x12, 0x01, 3,   0,   1, 0, 0,   0,   6,  0, 0, 0, 0, 0, 0, 0};
+    // The block: "Exif", "II", 42, IFD0 at 8 with the orientation and the four tags that
+    // a new IFD0 of a JPEG needs (72/1 dpi in inches, centred chroma), next 0, then the
+    // two resolutions at 74 and 82.
+    const TBytes expected = {'E',  'x',  'i', 'f', 0,  0, 'I', 'I', 42, 0, 8, 0, 0,  0, 5, 0, //
+                             0x12, 0x01, 3,   0,   1,  0, 0,   0,   6,  0, 0, 0,              //
+                             0x1A, 0x01, 5,   0,   1,  0, 0,   0,   74, 0, 0, 0,              //
+                             0x1B, 0x01, 5,   0,   1,  0, 0,   0,   82, 0, 0, 0,              //
+                             0x28, 0x01, 3,   0,   1,  0, 0,   0,   2,  0, 0, 0,              //
+                             0x13, 0x02, 3,   0,   1,  0, 0,   0,   1,  0, 0, 0,              //
+                             0,    0,    0,   0,   72, 0, 0,   0,   1,  0, 0, 0, 72, 0, 0, 0,
+                             1,    0,    0,   0};
     EXPECT_EQ(segments[1].second, expected);
     // Everything from APP2 on is the old file.
     const size_t oldTail = 2 + App0.size();
@@ -243,7 +251,7 @@ TEST(ExifDataSave, BlockLayoutWithThumbnailAndWordAlignedData) {
     EXPECT_TRUE(TBytes(block.begin() + 6 + offset, block.end()) == data.Thumbnail().Data());
 }
 
-TEST(ExifDataSave, DirectoryOneWithoutThumbnailIsDropped) {
+TEST(ExifDataSave, DirectoryOneWithoutThumbnailIsKept) {
     TTiffBuilder b;
     b.AddDirectory({b.Short(0x0112, {1})});
     b.AddDirectory({b.Short(0x0103, {6}), b.Rational(0x011A, {{72, 1}})});
@@ -251,8 +259,16 @@ TEST(ExifDataSave, DirectoryOneWithoutThumbnailIsDropped) {
     Load(data, MakeJPEG({ExifSegment(b.Build({0, 1}))}));
     EXPECT_EQ(data.Sections(SK::skThumbnail).Count(), 2);
     const TBytes block = SavedBlock(data);
-    // IFD0 at 8: one entry, then the next-directory offset 0.
-    EXPECT_EQ(TBytes(block.begin() + 6 + 8 + 14, block.begin() + 6 + 8 + 18), (TBytes{0, 0, 0, 0}));
+    // IFD0 at 8: one entry (18 bytes), then IFD1 at 26 with its two entries and the
+    // resolution behind them.
+    EXPECT_EQ(TBytes(block.begin() + 6 + 8 + 14, block.begin() + 6 + 8 + 18),
+              (TBytes{26, 0, 0, 0}));
+    TExifData reread;
+    TUserMemoryStream in(block.data(), int64_t(block.size()));
+    reread.LoadFromStream(in);
+    EXPECT_EQ(reread.Sections(SK::skThumbnail).GetLongWordValue(0x0103, 0).Value, 6u);
+    EXPECT_EQ(reread.Sections(SK::skThumbnail).GetFractionValue(0x011A, 0),
+              (TFractionValue{72, 1}));
 }
 
 TEST(ExifDataThumbnail, ScaledToFitAndQualityCapped) {
@@ -276,6 +292,17 @@ TEST(ExifDataThumbnail, ScaledToFitAndQualityCapped) {
     EXPECT_EQ(data.Thumbnail().CompressionQuality, 90);
     EXPECT_LE(data.Thumbnail().Data().size(), 61440u);
     EXPECT_LE(block.size(), 65533u);
+}
+
+TEST(ExifDataThumbnail, BrokenPictureRaisesAnEngineError) {
+    TJPEGImage picture;
+    picture.SetData({0xFF, 0xD8, 0xFF, 0xD9});
+    try {
+        picture.Decode();
+        FAIL() << "no error";
+    } catch (const EVexaExifException& e) {
+        EXPECT_STREQ(e.what(), "The thumbnail picture cannot be decoded");
+    }
 }
 
 TEST(ExifDataThumbnail, ChangesUpdateTheSizeTags) {
@@ -378,10 +405,12 @@ TEST(ExifDataSave, HeldXMPSegmentIsWrittenBackUnchanged) {
     Load(data, original);
     data.Sections(SK::skMain).SetWordValue(0x0112, 0, 3);
     const auto segments = Segments(Save(data, original));
+    // Both APP1 segments keep their places.
     ASSERT_GE(segments.size(), 4u);
-    EXPECT_EQ(segments[1].first, 0xE1); // EXIF
+    EXPECT_EQ(segments[1].first, 0xE2);
     EXPECT_TRUE(segments[2].second == xmpPayload);
-    EXPECT_EQ(segments[3].first, 0xE2);
+    EXPECT_EQ(segments[3].first, 0xE1); // EXIF
+    EXPECT_EQ(segments[3].second[6], 'I');
 }
 
 TEST(ExifDataSave, PixelDimensionsComeFromTheFrame) {

@@ -65,12 +65,17 @@ void ExerciseExifBlock(const TBytes& tiff) {
     }
 }
 
-TBytes JPEGWithExif(const TBytes& tiff) { return MakeJPEG({Segment(0xE1, ExifPayload(tiff))}); }
+TBytes JPEGWithExif(const TBytes& tiff) {
+    return MakeJPEG({Segment(0xE1, ExifPayload(tiff))});
+}
 
-TBytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+TBytes Le32(uint32_t v) {
+    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+}
 
 TBytes Entry(uint16_t id, uint16_t type, uint32_t count, uint32_t value) {
-    return TBytes{uint8_t(id), uint8_t(id >> 8), uint8_t(type), uint8_t(type >> 8)} + Le32(count) + Le32(value);
+    return TBytes{uint8_t(id), uint8_t(id >> 8), uint8_t(type), uint8_t(type >> 8)} + Le32(count) +
+           Le32(value);
 }
 
 // One directory written by hand: its entry count, the entries and the next offset.
@@ -97,7 +102,8 @@ TEST(HostileFiles, SegmentStructure) {
         TBytes(1 << 20, 0xFF),                                          // no SOI at all
         SOI + TBytes{0xFF, 0xDA, 0x00, 0x02} + TBytes(100000, 0xFF),    // fill bytes behind SOS
     };
-    for (const auto& file : cases) ExerciseJPEG(file);
+    for (const auto& file : cases)
+        ExerciseJPEG(file);
 }
 
 TEST(HostileFiles, DirectoriesAndEntries) {
@@ -117,10 +123,12 @@ TEST(HostileFiles, DirectoriesAndEntries) {
         TiffHeader + Directory(2, Entry(0x0112, 0, 1, 6) + Entry(0x0110, 0xFFFF, 4, 8)),
         // A chain that comes back to itself, and one that loops through a second directory.
         TiffHeader + Directory(1, Entry(0x0112, 3, 1, 6), 8),
-        TiffHeader + Directory(1, Entry(0x0112, 3, 1, 6), second) + Directory(1, Entry(0x0112, 3, 1, 3), 8),
+        TiffHeader + Directory(1, Entry(0x0112, 3, 1, 6), second) +
+            Directory(1, Entry(0x0112, 3, 1, 3), 8),
         // Sub-directory pointers back to IFD0 and at themselves.
         TiffHeader + Directory(2, Entry(0x8769, 4, 1, 8) + Entry(0x8825, 4, 1, 8)),
-        TiffHeader + Directory(1, Entry(0x8769, 4, 1, second), 0) + Directory(1, Entry(0xA005, 4, 1, second)),
+        TiffHeader + Directory(1, Entry(0x8769, 4, 1, second), 0) +
+            Directory(1, Entry(0xA005, 4, 1, second)),
         // A thumbnail far outside the block, and one with a huge length.
         TiffHeader + Directory(1, Entry(0x0112, 3, 1, 1), second) +
             Directory(2, Entry(0x0201, 4, 1, 0xFFFFFFF0) + Entry(0x0202, 4, 1, 0xFFFFFFFF)),
@@ -151,7 +159,8 @@ TEST(HostileFiles, VeryLongDirectoryChain) {
     constexpr uint32_t count = 20000, size = 2 + 12 + 4;
     TBytes tiff = TiffHeader;
     for (uint32_t i = 0; i < count; ++i) {
-        const TBytes directory = Directory(1, Entry(0x0112, 3, 1, 6), i + 1 < count ? 8 + (i + 1) * size : 0);
+        const TBytes directory =
+            Directory(1, Entry(0x0112, 3, 1, 6), i + 1 < count ? 8 + (i + 1) * size : 0);
         tiff.insert(tiff.end(), directory.begin(), directory.end());
     }
     ExerciseExifBlock(tiff);
@@ -161,7 +170,8 @@ TEST(HostileFiles, VeryLongDirectoryChain) {
 TEST(HostileFiles, MakerNotesPointingOutside) {
     for (const uint32_t target : {0xFFFFFF00u, 0u, 8u}) {
         TTiffBuilder b;
-        const TBytes note = Directory(2, Entry(0x0001, 3, 100, target) + Entry(0x0002, 4, 0x20000000, target));
+        const TBytes note =
+            Directory(2, Entry(0x0001, 3, 100, target) + Entry(0x0002, 4, 0x20000000, target));
         b.AddDirectory({b.Ascii(0x010F, "Canon"), b.Pointer(0x8769, 1)});
         b.AddDirectory({b.Undefined(0x927C, note)});
         const TBytes tiff = b.Build();
@@ -170,7 +180,8 @@ TEST(HostileFiles, MakerNotesPointingOutside) {
     }
     // A Nikon note whose inner TIFF header points at its own header.
     TTiffBuilder b;
-    const TBytes nikon = TBytes{'N', 'i', 'k', 'o', 'n', 0, 2, 0x10, 0, 0} + TBytes(TiffHeader.begin(), TiffHeader.begin() + 4) + Le32(0) +
+    const TBytes nikon = TBytes{'N', 'i', 'k', 'o', 'n', 0, 2, 0x10, 0, 0} +
+                         TBytes(TiffHeader.begin(), TiffHeader.begin() + 4) + Le32(0) +
                          Directory(1, Entry(0x0001, 7, 4, 0));
     b.AddDirectory({b.Ascii(0x010F, "NIKON CORPORATION"), b.Pointer(0x8769, 1)});
     b.AddDirectory({b.Undefined(0x927C, nikon)});

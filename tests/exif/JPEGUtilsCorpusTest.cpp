@@ -23,8 +23,8 @@ std::string WalkSummary(const std::string& fileName) {
     std::string summary;
     for (const auto& segment : JPEGHeader(file, everything)) {
         char item[32];
-        std::snprintf(item, sizeof item, "%sFF%02X:%d", summary.empty() ? "" : " ", segment->MarkerNum(),
-                      segment->TotalSize() - 2);
+        std::snprintf(item, sizeof item, "%sFF%02X:%d", summary.empty() ? "" : " ",
+                      segment->MarkerNum(), segment->TotalSize() - 2);
         summary += item;
         if (segment->MarkerNum() == JPEGMarker::SOS) break;
     }
@@ -36,7 +36,8 @@ std::string WalkSummary(const std::string& fileName) {
 std::string ExpectedSummary(const std::string& truthSegments) {
     static const std::regex item("FF[0-9A-F]{2}:[0-9]+");
     std::string summary;
-    for (auto it = std::sregex_iterator(truthSegments.begin(), truthSegments.end(), item); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(truthSegments.begin(), truthSegments.end(), item);
+         it != std::sregex_iterator(); ++it)
         summary += (summary.empty() ? "" : " ") + it->str();
     return summary;
 }
@@ -50,7 +51,8 @@ TEST(JPEGUtilsCorpus, WalkMatchesExiftoolOnEveryFile) {
     // Kinds may hold line breaks, which become blanks.
     ASSERT_EQ(QuilletTest::RunCommand("python3 -c 'import json,sys\n"
                                       "for k,v in json.load(open(sys.argv[1])).items():\n"
-                                      "  print(k, (v.get(\"segments\") or \"\").replace(chr(10), chr(32)), v.get(\"segment_error\") or \"\", sep=chr(9))' " +
+                                      "  print(k, (v.get(\"segments\") or \"\").replace(chr(10), "
+                                      "chr(32)), v.get(\"segment_error\") or \"\", sep=chr(9))' " +
                                           QuilletTest::ShellQuote((corpus / "truth.json").string()),
                                       &table),
               0);

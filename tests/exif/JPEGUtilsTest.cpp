@@ -27,11 +27,13 @@ const Bytes SOI = {0xFF, 0xD8};
 const Bytes EOI = {0xFF, 0xD9};
 // The bytes behind SOS: stuffed FF 00, restart markers, and a fake APP1 that a walk must
 // never report because it lies inside the picture data.
-const Bytes EntropyData = {0x12, 0x34, 0xFF, 0x00, 0x56, 0xFF, 0xD0, 0x78, 0xFF, 0xE1, 0x00, 0x04, 0xFF, 0xD7, 0x9A};
+const Bytes EntropyData = {0x12, 0x34, 0xFF, 0x00, 0x56, 0xFF, 0xD0, 0x78,
+                           0xFF, 0xE1, 0x00, 0x04, 0xFF, 0xD7, 0x9A};
 
 Bytes SmallJPEG() {
-    return SOI + Segment(0xE0, {'J', 'F', 'I', 'F', 0}) + Segment(0xDB, Bytes(5, 1)) + Segment(0xC0, Bytes(6, 2)) +
-           Segment(0xE1, {'E', 'x', 'i', 'f', 0, 0, 'M', 'M'}) + Segment(0xDA, {1, 2, 3}) + EntropyData + EOI;
+    return SOI + Segment(0xE0, {'J', 'F', 'I', 'F', 0}) + Segment(0xDB, Bytes(5, 1)) +
+           Segment(0xC0, Bytes(6, 2)) + Segment(0xE1, {'E', 'x', 'i', 'f', 0, 0, 'M', 'M'}) +
+           Segment(0xDA, {1, 2, 3}) + EntropyData + EOI;
 }
 
 struct TSeen {
@@ -44,7 +46,8 @@ struct TSeen {
 std::vector<TSeen> Walk(Quillet::TStream& stream, const TJPEGMarkers& markers) {
     std::vector<TSeen> seen;
     for (const auto& s : JPEGHeader(stream, markers))
-        seen.push_back({s->MarkerNum(), s->Offset(), s->TotalSize(), static_cast<size_t>(s->Data().Size())});
+        seen.push_back(
+            {s->MarkerNum(), s->Offset(), s->TotalSize(), static_cast<size_t>(s->Data().Size())});
     return seen;
 }
 
@@ -63,7 +66,8 @@ TEST(JPEGHeader, ReportsWantedSegmentsInFileOrderAndStopsAtSOS) {
 }
 
 TEST(JPEGHeader, FillBytesBeforeAMarker) {
-    const Bytes file = SOI + Bytes{0xFF, 0xFF} + Segment(0xE1, {'a'}) + Segment(0xDA, {}) + EntropyData;
+    const Bytes file =
+        SOI + Bytes{0xFF, 0xFF} + Segment(0xE1, {'a'}) + Segment(0xDA, {}) + EntropyData;
     const auto seen = Walk(file, MakeJPEGMarkers({JPEGMarker::APP1}));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].Offset, 4); // the last of the three FF bytes
@@ -71,13 +75,15 @@ TEST(JPEGHeader, FillBytesBeforeAMarker) {
 }
 
 TEST(JPEGHeader, LengthFieldsTwoAndZero) {
-    auto seen = Walk(SOI + Bytes{0xFF, 0xE1, 0x00, 0x02} + Segment(0xDA, {}) + EntropyData, MakeJPEGMarkers({JPEGMarker::APP1}));
+    auto seen = Walk(SOI + Bytes{0xFF, 0xE1, 0x00, 0x02} + Segment(0xDA, {}) + EntropyData,
+                     MakeJPEGMarkers({JPEGMarker::APP1}));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].PayloadSize, 0u);
     EXPECT_EQ(seen[0].TotalSize, 4);
 
     // A length field of 0 stands for 65534 payload bytes.
-    seen = Walk(SOI + Bytes{0xFF, 0xE1, 0x00, 0x00} + Bytes(65534, 7) + Segment(0xDA, {}) + EntropyData,
+    seen = Walk(SOI + Bytes{0xFF, 0xE1, 0x00, 0x00} + Bytes(65534, 7) + Segment(0xDA, {}) +
+                    EntropyData,
                 MakeJPEGMarkers({JPEGMarker::APP1}));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].PayloadSize, 65534u);
@@ -94,8 +100,8 @@ TEST(JPEGHeader, DamagedHeaders) {
         EXPECT_STREQ(e.what(), "JPEG header is not valid");
     }
     // A payload running past the end, a cut length, a file of fill bytes: the read error.
-    for (const Bytes& file : {SOI + Bytes{0xFF, 0xE1, 0x00, 0x10, 1, 2}, SOI + Bytes{0xFF, 0xE1, 0x00},
-                              SOI + Bytes(1 << 20, 0xFF), SOI}) {
+    for (const Bytes& file : {SOI + Bytes{0xFF, 0xE1, 0x00, 0x10, 1, 2},
+                              SOI + Bytes{0xFF, 0xE1, 0x00}, SOI + Bytes(1 << 20, 0xFF), SOI}) {
         TMemoryStream stream(file);
         EXPECT_THROW(Walk(stream, app1), EReadError);
     }
@@ -177,7 +183,8 @@ TEST(WriteJPEGSegment, WritesLengthAndPayloadAndRefusesOversizedPayloads) {
 
     const Bytes tooLarge(65534, 0x42);
     TMemoryStream out4;
-    EXPECT_THROW(WriteJPEGSegment(out4, 0xE1, tooLarge.data(), int64_t(tooLarge.size())), EJPEGSegmentTooLarge);
+    EXPECT_THROW(WriteJPEGSegment(out4, 0xE1, tooLarge.data(), int64_t(tooLarge.size())),
+                 EJPEGSegmentTooLarge);
     TMemoryStream tooLargeStream(tooLarge);
     EXPECT_THROW(WriteJPEGSegment(out4, 0xE1, tooLargeStream), EJPEGSegmentTooLarge);
     EXPECT_EQ(out4.Size(), 0);
@@ -230,8 +237,9 @@ TEST(StreamHelper, ByteOrderReadsAndWrites) {
     WriteLongWord(stream, 0x89ABCDEF, TByteOrder::boLittleEndian);
     WriteDouble(stream, 1.0, TByteOrder::boBigEndian);
     WriteWideChars(stream, u"Ä", TByteOrder::boBigEndian);
-    EXPECT_EQ(stream.Bytes(), (Bytes{0x12, 0x34, 0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFE, 0xEF, 0xCD, 0xAB, 0x89,
-                                     0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0x00, 0xC4}));
+    EXPECT_EQ(stream.Bytes(),
+              (Bytes{0x12, 0x34, 0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFE, 0xEF, 0xCD, 0xAB,
+                     0x89, 0x3F, 0xF0, 0,    0,    0,    0,    0,    0,    0x00, 0xC4}));
     stream.SetPosition(0);
     EXPECT_EQ(ReadWord(stream, TByteOrder::boBigEndian), 0x1234);
     EXPECT_EQ(ReadWord(stream, TByteOrder::boLittleEndian), 0x1234);

@@ -233,7 +233,8 @@ TEST(MakerNote, HostileOffsetSchemaDoesNotMoveTheNoteOutOfTheBlock) {
     TNoteFixture f{"Canon", "", false};
     TTiffBuilder b;
     f.ExtraExifEntries = {b.Long(0xEA1D, {0xAA000000u}, 9)}; // SLONG -1442840576
-    auto data = LoadWithMakerNote(f, [](uint32_t at) { return TwoEntryDirectory(false, at + TextAfterDirectory); });
+    auto data = LoadWithMakerNote(
+        f, [](uint32_t at) { return TwoEntryDirectory(false, at + TextAfterDirectory); });
     const TExifTag* schema = data->Sections(SK::skExif).Find(0xEA1D);
     ASSERT_NE(schema, nullptr);
 

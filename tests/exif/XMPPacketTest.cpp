@@ -413,6 +413,60 @@ TEST(XMPWrite, DefaultNamespacesAndAttributeWhitespaceSurviveARewrite) {
     EXPECT_EQ(Prop(again, NS::xsDublinCore, u"title").SubProperties(0).Name(), u"x\ny");
 }
 
+// A document may bind the prefix rdf to another namespace for a schema or a field of its
+// own; written under that prefix, it would take rdf:Description and rdf:li out of the
+// RDF namespace, and the packet would lose them when read again.
+TEST(XMPWrite, ReservedPrefixOfAnotherNamespaceIsWrittenUnderItsOwnPrefix) {
+    const std::string text = Wrapped(R"(<rdf:Description rdf:about="">
+  <rdf:Title xmlns:rdf="http://example.com/not-rdf#"><rdf:Seq><rdf:li>a</rdf:li></rdf:Seq></rdf:Title>
+  <dc:subject xmlns:dc="http://purl.org/dc/elements/1.1/"><rdf:Bag><rdf:li>b</rdf:li></rdf:Bag></dc:subject>
+ </rdf:Description>)");
+    TXMPPacket packet;
+    ASSERT_TRUE(Load(packet, text));
+    TouchModel(packet);
+    const std::string saved = Saved(packet);
+    EXPECT_NE(
+        saved.find("<rdf:Description rdf:about=\"\" xmlns:rdf_=\"http://example.com/not-rdf#\">\n"
+                   "\t\t\t<rdf_:Title>\n\t\t\t\t<rdf:Seq>\n"),
+        std::string::npos)
+        << saved;
+
+    TXMPPacket again;
+    ASSERT_TRUE(Load(again, saved));
+    TXMPSchema* other = again.FindSchema(u"http://example.com/not-rdf#");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->FindProperty(u"Title")->ReadValue(), u"a");
+    EXPECT_EQ(Prop(again, NS::xsDublinCore, u"subject").ReadValue(), u"b");
+    TouchModel(again);
+    EXPECT_EQ(Saved(again), saved);
+}
+
+// Editors write empty structures with a line break inside, which readers show as the value,
+// and empty arrays as one empty element, in which blanks would read as an item.
+TEST(XMPWrite, EmptyStructuresAndArraysAreWrittenAsTheyWereRead) {
+    const std::string text = Wrapped(R"(<rdf:Description rdf:about="" )" + std::string(ExifNS) +
+                                     R"(>
+  <exif:Flash rdf:parseType='Resource'>
+  </exif:Flash>
+  <exif:ISOSpeedRatings> <rdf:Seq/> </exif:ISOSpeedRatings>
+ </rdf:Description>)");
+    TXMPPacket packet;
+    ASSERT_TRUE(Load(packet, text));
+    TouchModel(packet);
+    const std::string saved = Saved(packet);
+    EXPECT_NE(saved.find("\t\t\t<exif:Flash rdf:parseType=\"Resource\">\n  </exif:Flash>\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("\t\t\t<exif:ISOSpeedRatings>\n\t\t\t\t<rdf:Seq/>\n"
+                         "\t\t\t</exif:ISOSpeedRatings>\n"),
+              std::string::npos);
+    TXMPPacket again;
+    ASSERT_TRUE(Load(again, saved));
+    EXPECT_EQ(Prop(again, NS::xsExif, u"Flash").Kind(), K::xpStructure);
+    TouchModel(again);
+    EXPECT_EQ(Saved(again), saved);
+}
+
 TEST(XMPPacket, RawXMLIsDroppedByChangesAndKeptByLoads) {
     TXMPPacket packet;
     std::vector<std::string> seen;
@@ -447,6 +501,12 @@ TEST(XMPPacket, LoadErrorsRaiseOrGoToTheHandler) {
     TUserMemoryStream stream("<x/>", 4);
     ExpectError<EInvalidXMPPacket>([&] { packet.LoadFromStream(stream); },
                                    "XMP packet is not valid");
+    // A caller that catches the engine's errors catches those of the packet too.
+    ExpectError<EVexaExifException>([&] { packet.SetRawXML("<broken"); },
+                                    "XMP packet is not valid");
+    ExpectError<EVexaExifException>([&] { packet.GetSchema(u"urn:a").AddProperty(u"p"); },
+                                    "The schema's PreferredPrefix property must be set before a "
+                                    "new item can be added");
 
     TStream* handed = nullptr;
     packet.OnLoadError = [&](TXMPPacket&, TStream& s) { handed = &s; };
