@@ -317,8 +317,11 @@ void TForm1::SetStatusPanelText(int panel, const QString& text) {
 void TForm1::Bildereinlesen() {
     TWaitCursor waiting;
     ListBox1->clear();
-    // What an interrupted save left behind goes when its folder is read.
-    RemoveStaleTemporaryFiles(FolderPath);
+    // What an interrupted save left behind is settled when its folder is read.
+    const auto rescued = FinishInterruptedSaves(FolderPath);
+    if (!rescued.empty())
+        CenteredMessageDlg(QString::fromStdString(RescuedSavesMessage(rescued)),
+                           TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
     OfferRenameRecovery();
     for (auto& picture : ScanPictureFolder(FolderPath)) {
         CurrentZusatz = picture.Zusatz.get();

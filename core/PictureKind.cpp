@@ -12,9 +12,9 @@ bool IsJPEGFileName(const std::string& fileName) {
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
 }
 
-void RemoveStaleSavesBeside(const std::string& path) {
+std::vector<std::string> RemoveStaleSavesBeside(const std::string& path) {
     const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
-    RemoveStaleTemporaryFiles(folder.toStdString());
+    return FinishInterruptedSaves(folder.toStdString());
 }
 
 } // namespace Quillet

@@ -126,7 +126,7 @@ void WriteRenameJournal(const std::string& journalFile, const std::string& folde
     const std::filesystem::path journalFolder = std::filesystem::path(journalFile).parent_path();
     std::filesystem::create_directories(journalFolder);
     // What a journal write that was cut short left behind.
-    RemoveStaleTemporaryFiles(journalFolder.string());
+    FinishInterruptedSaves(journalFolder.string());
     const std::string folder = CanonicalFolder(folderPath);
     std::string text = std::string(JournalHeader) + "\n" + Encode(folder) + "\n";
     for (const auto& step : plan) {

@@ -115,7 +115,8 @@ void TExifData::SaveToStream(TStream& stream) {
         // one segment carries (a hostile OffsetSchema) the block could never be written:
         // such a maker note is written like the data of any other tag.
         if (makerNoteOffset < TiffHeaderSize ||
-            makerNoteOffset + makerNote->DataSize() > MaxJPEGSegmentPayload - int64_t(ExifHeaderSignature.size())) {
+            makerNoteOffset + makerNote->DataSize() >
+                MaxJPEGSegmentPayload - int64_t(ExifHeaderSignature.size())) {
             makerNoteOffset = 0;
         } else if (schemaUsed) {
             const int32_t zero = 0;
@@ -219,7 +220,7 @@ void TExifData::SaveToStream(TStream& stream) {
     stream.SetPosition(blockEnd);
 }
 
-void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
+int64_t TExifData::SaveJPEGHead(TStream& source, TStream& destination) {
     if (!HasJPEGHeader(source)) throw EInvalidJPEGHeader();
     const int64_t sourceStart = source.Position();
 
@@ -302,19 +303,22 @@ void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
         CopyRange(source, destination, segment.Start - source.Position());
         source.SetPosition(segment.End);
     }
-    CopyRange(source, destination, source.Size() - source.Position());
+    return source.Position();
+}
+
+void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
+    const int64_t keepFrom = SaveJPEGHead(source, destination);
+    CopyRange(source, destination, source.Size() - keepFrom);
     destination.SetSize(destination.Position());
 }
 
 void TExifData::SaveToJPEG(const std::string& fileName, bool) {
-    // The new content is always built in memory: the file is replaced only when it is
-    // complete, and is untouched by any failure before.
-    TMemoryStream source;
-    source.LoadFromFile(fileName);
-    TMemoryStream destination;
-    SaveToJPEG(source, destination);
-    Quillet::SafeReplaceFile(fileName, destination.Memory(),
-                             static_cast<size_t>(destination.Size()));
+    // Only the head is read and built anew; the picture data goes from the old file to the
+    // new one inside the kernel. The file is replaced only when the new one is complete.
+    Quillet::TFileToReplace original(fileName);
+    TMemoryStream head;
+    const int64_t keepFrom = SaveJPEGHead(original.Content(), head);
+    Quillet::SafeReplaceFile(original, head.Memory(), static_cast<size_t>(head.Size()), keepFrom);
 }
 
 } // namespace Vexa::Exif

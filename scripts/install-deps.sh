@@ -9,7 +9,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs libxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libimage-exiftool-perl exiv2 imagemagick jhead hyperfine
-  strace attr xclip bc time
+  strace attr acl xclip bc time
   fusefat dosfstools
 )
 
