@@ -2,6 +2,7 @@
 // The main window: folder tree, picture list, commands and preview.
 
 #include "core/Preview.h"
+#include "core/Renaming.h"
 #include "core/Zusatz.h"
 
 #include <QFlags>
@@ -143,7 +144,8 @@ public:
     // Puts one file on the clipboard, to be pasted as a copy in a file manager.
     void CopyFileToClipboard(const std::string& fileName);
     // Offers to finish or undo a renaming of FolderPath that was interrupted.
-    void OfferRenameRecovery();
+    // Offers to finish or undo an interrupted renaming; true when it was settled.
+    bool OfferRenameRecovery();
 
     // Runs one handler; an error ends it and is shown in the program's error box.
     template <class THandler> void RunGuarded(THandler&& handler) noexcept {
@@ -174,7 +176,7 @@ private:
     void ClearPreview();
     // Reorders the list by a rule over its entries; keeps the selected picture selected.
     template <class TPasses> void SortEntries(TPasses passes);
-    void ShowKeptNames(const std::vector<std::string>& keptNames);
+    void ShowKeptNames(const TRenameResult& result);
 
     QLabel* FStatusPanels[3];
     QPoint FPopupPoint{-1, -1};

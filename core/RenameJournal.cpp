@@ -81,22 +81,29 @@ TRenameResult Settle(const TPendingRenaming& pending, TPlace goal) {
     };
     const auto& steps = pending.Steps;
     std::vector<TPlace> places(steps.size());
+    std::vector<int> errors(steps.size(), 0);
     for (size_t i = 0; i < steps.size(); ++i) {
         places[i] = Locate(pending, i, goal);
-        if (places[i] == start &&
-            MoveFileNoReplace(pending.FolderPath, nameAt(steps[i], start), steps[i].TemporaryName))
+        if (places[i] == start && MoveFileNoReplace(pending.FolderPath, nameAt(steps[i], start),
+                                                    steps[i].TemporaryName, &errors[i]))
             places[i] = TPlace::plTemporary;
     }
     TRenameResult result;
+    bool stranded = false;
     for (size_t i = 0; i < steps.size(); ++i) {
         if (places[i] == TPlace::plTemporary &&
-            MoveFileNoReplace(pending.FolderPath, steps[i].TemporaryName, nameAt(steps[i], goal)))
+            MoveFileNoReplace(pending.FolderPath, steps[i].TemporaryName, nameAt(steps[i], goal),
+                              &errors[i]))
             places[i] = goal;
+        stranded = stranded || places[i] == TPlace::plTemporary;
         result.Names.push_back(nameAt(steps[i], places[i]));
-        if (places[i] != goal && places[i] != TPlace::plMissing)
+        if (places[i] != goal && places[i] != TPlace::plMissing) {
             result.KeptNames.push_back(result.Names.back());
+            result.KeptErrors.push_back(errors[i]);
+        }
     }
-    RemoveRenameJournal(pending.JournalFile);
+    // A file still under its temporary name keeps the journal that can reach it.
+    if (!stranded) RemoveRenameJournal(pending.JournalFile);
     return result;
 }
 

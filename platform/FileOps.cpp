@@ -450,6 +450,11 @@ std::string RescuedSavesMessage(const std::vector<std::string>& names) {
     return text;
 }
 
+void RequireWritableFolder(const std::string& folder) {
+    if (::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        throw EOSError(folder, errno);
+}
+
 bool MoveFileNoReplace(const std::string& folder, const std::string& oldName,
                        const std::string& newName, int* error) {
     auto fail = [error](int code) {

@@ -85,6 +85,10 @@ std::vector<std::string> FinishInterruptedSaves(const std::string& folder);
 // between.
 std::string RescuedSavesMessage(const std::vector<std::string>& names);
 
+// Raises EOSError naming the folder and the reason when this user cannot create or rename
+// files in it: a card mounted read-only, a folder without write permission.
+void RequireWritableFolder(const std::string& folder);
+
 // Moves folder/oldName to folder/newName unless a different file already has that name.
 // A change of letter case only, on a file system that ignores case, succeeds. A name
 // holding "/" or NUL, or an empty name, fails. Returns false with errno-style error set
