@@ -228,6 +228,22 @@ TEST_F(RenamingWindow, PendingRenamingIsSettledBeforeNumbering) {
     EXPECT_EQ(Read("Foto 1.jpg"), "a");
 }
 
+// A save killed while it wrote over a picture in place, whose picture is gone since: the
+// new content is never dropped, and the window says where it is.
+TEST_F(RenamingWindow, RescuedSaveIsShownWhenTheFolderIsRead) {
+    Write("b.jpg", "b");
+    Write(".a.jpg.quillet-1-2.redo", "neu");
+    const auto seen = AnswerNextDialog("OK");
+    auto form = OpenWindow(Dir, Folder());
+    EXPECT_EQ(seen->Text, "Eine unterbrochene Speicherung konnte ihre Datei nicht mehr finden. Der "
+                          "gespeicherte Inhalt liegt nun unter diesem Namen im Ordner:\na "
+                          "(gerettet).jpg");
+    EXPECT_EQ(Read("a (gerettet).jpg"), "neu");
+    QStringList names = EntryTexts(*form);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"a (gerettet).jpg", "b.jpg"}));
+}
+
 // The state folder cannot be written: the error box says so before any picture is moved.
 TEST_F(RenamingWindow, UnwritableStateFolderStopsBeforeTheFirstMove) {
     Write("a.jpg", "a");
