@@ -9,6 +9,7 @@
 #include "core/Renaming.h"
 #include "core/Sorting.h"
 #include "platform/FileOps.h"
+#include "platform/UserFolders.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -47,7 +48,7 @@ void TForm1::Button2Click() {
     const TNumberPattern numbers = ParseNumberPattern(pattern);
     // A new renaming would take the place of the journal that still knows the old names:
     // that renaming is finished or undone first, and the list read anew.
-    if (FindPendingRenaming(DefaultJournalFolder(), FolderPath)) {
+    if (FindPendingRenaming(DefaultJournalFolder(UserStateFolder()), FolderPath)) {
         if (OfferRenameRecovery()) Bildereinlesen();
         return;
     }
@@ -58,9 +59,9 @@ void TForm1::Button2Click() {
                              this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(ProgressDelayMs);
-    const TRenameResult result =
-        RunRenaming(FolderPath, PlanNumberedRenaming(numbers, names), DefaultJournalFolder(),
-                    [&progress](int done, int) { progress.setValue(done); });
+    const TRenameResult result = RunRenaming(
+        FolderPath, PlanNumberedRenaming(numbers, names), DefaultJournalFolder(UserStateFolder()),
+        [&progress](int done, int) { progress.setValue(done); });
     // Cleared once the moves ran: a journal that could not be written moved nothing.
     OrderChanged = false;
     for (int i = 0; i < count; ++i)
@@ -70,7 +71,7 @@ void TForm1::Button2Click() {
 }
 
 bool TForm1::OfferRenameRecovery() {
-    const auto pending = FindPendingRenaming(DefaultJournalFolder(), FolderPath);
+    const auto pending = FindPendingRenaming(DefaultJournalFolder(UserStateFolder()), FolderPath);
     if (!pending) return false;
     const int answer = CenteredMessageDlg(
         QString::fromStdString(PendingRenamingText(*pending)) + "\n\r" +
@@ -169,7 +170,7 @@ void TForm1::Lschen1Click() {
 }
 
 bool TForm1::DeleteToRecycleBin(const std::string& fileName) {
-    return MoveFileToTrash(fileName);
+    return MoveFileToTrash(fileName, UserDataFolder());
 }
 
 void TForm1::Kopieren1Click() {

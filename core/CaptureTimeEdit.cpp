@@ -4,15 +4,13 @@
 #include "PictureKind.h"
 #include "exif/Exif.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Quillet {
 
@@ -85,15 +83,12 @@ bool SetFileModificationTime(const std::string& path, TDateTime value) {
         return false;
     time_t seconds;
     if (!LocalDateTimeToUnix(even, seconds)) return false;
-    if (access(path.c_str(), W_OK) != 0) return false;
-    const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
-    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    return IsWritable(path) && SetLastWriteTime(path, {seconds, 0});
 }
 
 bool ApplyCaptureTime(const std::string& path, TDateTime value) {
-    struct stat before {};
-    if (stat(path.c_str(), &before) != 0)
-        throw EOSError(std::strerror(errno) + (": " + path), errno);
+    TFileTime before;
+    if (!LastWriteTime(path, before)) throw EOSError(std::strerror(errno) + (": " + path), errno);
     if (IsJPEGFileName(path)) {
         Vexa::Exif::TExifData exif;
         exif.LoadFromJPEG(path);
@@ -103,8 +98,7 @@ bool ApplyCaptureTime(const std::string& path, TDateTime value) {
     }
     if (SetFileModificationTime(path, value)) return true;
     // The rewrite gave the file the time of the save; a refused new time must not leave it.
-    const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
-    utimensat(AT_FDCWD, path.c_str(), times, 0);
+    SetLastWriteTime(path, before);
     return false;
 }
 

@@ -2,6 +2,8 @@
 // The single-file commands: extension case, a new name for one file, the trash and the
 // clipboard.
 
+#include "platform/Trash.h"
+
 #include <QLocale>
 #include <QMimeData>
 
@@ -30,11 +32,6 @@ std::string SingleRenameFieldText(std::string_view name);
 // The new name from the typed text: trimmed, cut before its first dot, "x" when empty,
 // then the old name's extension.
 std::string SingleRenameTarget(std::string_view typed, std::string_view oldName);
-
-// Moves a file to the desktop's trash (freedesktop.org); a file on another mount goes to
-// that mount's trash folder. False when no trash takes it; the file then stays. (Qt's own
-// move to the trash loops forever on a write-protected card.)
-bool MoveFileToTrash(const std::string& fullName);
 
 // The clipboard contents that file managers paste as a copy of the one file.
 std::unique_ptr<QMimeData> FileClipboardData(const std::string& fullName);

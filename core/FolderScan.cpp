@@ -1,7 +1,6 @@
 #include "FolderScan.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <exception>
@@ -22,10 +21,6 @@ bool EndsWithAny(std::string_view name, std::initializer_list<std::string_view> 
     return std::any_of(suffixes.begin(), suffixes.end(),
                        [name](std::string_view s) { return EndsWithIgnoringCase(name, s); });
 }
-
-struct TDirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
 
 } // namespace
 
@@ -63,15 +58,11 @@ std::vector<TScannedPicture> ScanPictureFolder(const std::string& folderPath,
                                                const TCaptureInfoReader& readCaptureInfo,
                                                const TScanProgress& progress) {
     std::vector<TScannedPicture> pictures;
-    std::unique_ptr<DIR, TDirCloser> dir(opendir(folderPath.c_str()));
-    if (!dir) return pictures;
-    while (const dirent* entry = readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name[0] == '.' || !IsPictureName(name)) continue;
+    for (const TFolderFile& file : ListFolderFiles(folderPath)) {
+        const std::string& name = file.Name;
+        if (!IsPictureName(name)) continue;
         const std::string fullName = folderPath + name;
-        struct stat info {};
-        if (stat(fullName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        pictures.push_back({name, ReadZusatz(fullName, DosPrecisionFileTime(info.st_mtim.tv_sec),
+        pictures.push_back({name, ReadZusatz(fullName, DosPrecisionFileTime(file.LastWriteSeconds),
                                              readCaptureInfo)});
         if (progress) progress(static_cast<int>(pictures.size()));
     }

@@ -1,16 +1,15 @@
 #include "RenameJournal.h"
 
 #include "platform/FileOps.h"
+#include "platform/FileSystem.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Quillet {
@@ -29,24 +28,10 @@ std::string Decode(const std::string& text) {
 
 // The folder as the file system knows it, so that every spelling of it finds one journal.
 std::string CanonicalFolder(const std::string& folderPath) {
-    char* resolved = ::realpath(folderPath.c_str(), nullptr);
-    if (!resolved) return folderPath;
-    std::string folder = resolved;
-    std::free(resolved);
+    std::string folder = RealPath(folderPath);
+    if (folder.empty()) return folderPath;
     if (folder.back() != '/') folder += '/';
     return folder;
-}
-
-TFileIdentity IdentityOf(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-    return {info.st_ino, static_cast<unsigned long long>(info.st_size), info.st_mtim.tv_sec,
-            info.st_mtim.tv_nsec, true};
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 enum class TPlace { plOld, plTemporary, plFinal, plMissing };
@@ -62,7 +47,7 @@ TPlace Locate(const TPendingRenaming& pending, size_t i, TPlace preferred) {
     const TPlace other = preferred == TPlace::plFinal ? TPlace::plOld : TPlace::plFinal;
     for (const TPlace place : {preferred, other}) {
         const std::string& name = place == TPlace::plFinal ? step.FinalName : step.OldName;
-        if (IdentityOf(folder + name).Matches(file)) return place;
+        if (FileIdentityOf(folder + name).Matches(file)) return place;
     }
     return TPlace::plMissing;
 }
@@ -109,17 +94,8 @@ TRenameResult Settle(const TPendingRenaming& pending, TPlace goal) {
 
 } // namespace
 
-bool TFileIdentity::Matches(const TFileIdentity& other) const {
-    if (!Exists || !other.Exists) return false;
-    return Inode == other.Inode && Size == other.Size && MTimeSeconds == other.MTimeSeconds &&
-           MTimeNanoseconds == other.MTimeNanoseconds;
-}
-
-std::string DefaultJournalFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && *state == '/') return std::string(state) + "/quillet";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/state/quillet";
+std::string DefaultJournalFolder(const std::string& stateFolder) {
+    return stateFolder + "/quillet";
 }
 
 std::string JournalFileFor(const std::string& journalFolder, const std::string& folderPath) {
@@ -137,7 +113,7 @@ void WriteRenameJournal(const std::string& journalFile, const std::string& folde
     const std::string folder = CanonicalFolder(folderPath);
     std::string text = std::string(JournalHeader) + "\n" + Encode(folder) + "\n";
     for (const auto& step : plan) {
-        const TFileIdentity file = IdentityOf(folderPath + step.OldName);
+        const TFileIdentity file = FileIdentityOf(folderPath + step.OldName);
         text += std::to_string(file.Exists) + " " + std::to_string(file.Inode) + " " +
                 std::to_string(file.Size) + " " + std::to_string(file.MTimeSeconds) + " " +
                 std::to_string(file.MTimeNanoseconds) + " " + Encode(step.OldName) + " " +

@@ -6,6 +6,7 @@
 // pictures.
 
 #include "Renaming.h"
+#include "platform/FileSystem.h"
 
 #include <optional>
 #include <string>
@@ -24,8 +25,8 @@ inline constexpr const char* SJournalNotWritten =
     "Das Protokoll des Umbenennens konnte nicht geschrieben werden; kein Bild wurde umbenannt.";
 } // namespace Texts
 
-// $XDG_STATE_HOME/quillet, or ~/.local/state/quillet.
-std::string DefaultJournalFolder();
+// The program's folder in the user's state folder (see UserStateFolder).
+std::string DefaultJournalFolder(const std::string& stateFolder);
 // The journal of the renaming in folderPath.
 std::string JournalFileFor(const std::string& journalFolder, const std::string& folderPath);
 
@@ -33,16 +34,6 @@ std::string JournalFileFor(const std::string& journalFolder, const std::string& 
 void WriteRenameJournal(const std::string& journalFile, const std::string& folderPath,
                         const std::vector<TRenameStep>& plan);
 void RemoveRenameJournal(const std::string& journalFile);
-
-// What tells a file from others across renames: its inode number, size and modification
-// time, all kept by a rename. (FAT through FUSE numbers files anew on each mount; a file
-// there that is not found again keeps its name, which loses nothing.)
-struct TFileIdentity {
-    unsigned long long Inode = 0, Size = 0;
-    long long MTimeSeconds = 0, MTimeNanoseconds = 0;
-    bool Exists = false;
-    bool Matches(const TFileIdentity& other) const;
-};
 
 struct TPendingRenaming {
     std::string JournalFile;

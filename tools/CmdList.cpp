@@ -74,7 +74,8 @@ int Run(const std::vector<std::string>& args) {
         return ecFileFailed;
     }
     const std::string folderPath = FolderPathOf(folders[0]);
-    if (const auto pending = FindPendingRenaming(DefaultJournalFolder(), folderPath))
+    if (const auto pending =
+            FindPendingRenaming(DefaultJournalFolder(UserStateFolder()), folderPath))
         ReportPendingRenaming(*pending, folders[0]);
 
     const auto pictures = ReadPictureFolder(folderPath, sort);

@@ -4,13 +4,12 @@
 #include "core/FolderScan.h"
 #include "core/Preview.h"
 #include "formats/PCXPlugin.h"
+#include "platform/FileSystem.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QRegularExpression>
-
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -75,14 +74,14 @@ int Run(const std::vector<std::string>& args) {
     const std::string& fileName = files[0];
     const std::string& outName = files[1];
 
-    struct stat info {};
-    if (stat(fileName.c_str(), &info) != 0) {
+    TFileTime fileTime;
+    if (!LastWriteTime(fileName, fileTime)) {
         ReportFileError(fileName, std::strerror(errno));
         return ecFileFailed;
     }
     EnsureGuiApplication();
     const auto zusatz =
-        ReadZusatz(fileName, DosPrecisionFileTime(info.st_mtim.tv_sec), ReadJPEGCaptureInfo);
+        ReadZusatz(fileName, DosPrecisionFileTime(fileTime.Seconds), ReadJPEGCaptureInfo);
     int result = ecSuccess;
     QImage picture;
     try {

@@ -78,7 +78,7 @@ int Run(const std::vector<std::string>& args) {
         return ecFileFailed;
     }
     const std::string folderPath = FolderPathOf(folder);
-    const std::string journalFolder = DefaultJournalFolder();
+    const std::string journalFolder = DefaultJournalFolder(UserStateFolder());
     const auto pending = FindPendingRenaming(journalFolder, folderPath);
 
     if (finish || undo) {

@@ -3,13 +3,13 @@
 #include "CliCommand.h"
 #include "core/PictureKind.h"
 #include "core/PropertiesReport.h"
+#include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
 
 #include <QLocale>
 
 #include <cstdio>
 #include <exception>
-#include <sys/stat.h>
 
 namespace Quillet::Cli {
 
@@ -30,13 +30,13 @@ int Run(const std::vector<std::string>& args) {
     FormatSettings().DecimalSeparator = QLocale().decimalPoint().at(0).toLatin1();
     try {
         TDateTime captureTime = 0;
-        struct stat info {};
         if (!IsJPEGFileName(fileName)) {
-            if (stat(fileName.c_str(), &info) != 0) {
+            TFileTime fileTime;
+            if (!LastWriteTime(fileName, fileTime)) {
                 ReportFileError(fileName, "Datei nicht gefunden");
                 return ecFileFailed;
             }
-            captureTime = UnixToLocalDateTime(info.st_mtim.tv_sec);
+            captureTime = UnixToLocalDateTime(fileTime.Seconds);
         }
         std::string report = PictureReport(fileName, captureTime);
         std::string lines;

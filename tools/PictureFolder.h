@@ -7,6 +7,8 @@
 #include "core/RenameJournal.h"
 #include "core/Sorting.h"
 #include "platform/FileOps.h"
+#include "platform/FileSystem.h"
+#include "platform/UserFolders.h"
 
 #include <chrono>
 #include <cstdio>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Quillet::Cli {
@@ -32,11 +33,6 @@ inline std::optional<TSortKey> ParseSortKey(const std::string& text) {
 inline std::string FolderPathOf(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
-}
-
-inline bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // One line on stderr that is rewritten in place, shown only when stderr is a terminal and

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "core/RenameJournal.h"
 #include "core/Renaming.h"
+#include "platform/UserFolders.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -168,7 +169,8 @@ TEST_F(RenamingWindow, InterruptedRenamingIsOfferedAndFinished) {
     Write("Bild 1.jpg", "eins");
     const auto plan =
         PlanNumberedRenaming(ParseNumberPattern("Bild 1"), {"Bild 2.jpg", "Bild 1.jpg"});
-    WriteRenameJournal(JournalFileFor(DefaultJournalFolder(), Folder()), Folder(), plan);
+    WriteRenameJournal(JournalFileFor(DefaultJournalFolder(UserStateFolder()), Folder()), Folder(),
+                       plan);
     fs::rename(Folder() + "Bild 2.jpg", Folder() + "Bild $%1.jpg");
     fs::rename(Folder() + "Bild 1.jpg", Folder() + "Bild $%2.jpg");
 
@@ -202,7 +204,8 @@ TEST_F(RenamingWindow, PendingRenamingIsSettledBeforeNumbering) {
     Write("b.jpg", "b");
     auto form = Open();
     const auto plan = PlanNumberedRenaming(ParseNumberPattern("Bild 1"), {"a.jpg"});
-    WriteRenameJournal(JournalFileFor(DefaultJournalFolder(), Folder()), Folder(), plan);
+    WriteRenameJournal(JournalFileFor(DefaultJournalFolder(UserStateFolder()), Folder()), Folder(),
+                       plan);
     fs::rename(Folder() + "a.jpg", Folder() + "Bild $%1.jpg");
     form->LabeledEdit1->setText("Foto 1");
 

@@ -9,7 +9,6 @@
 
 #include <QUrl>
 
-#include <cstdlib>
 #include <unistd.h>
 
 using namespace Quillet;
@@ -61,31 +60,16 @@ TEST(FileCommands, SingleRenameFieldAndTarget) {
 
 class TrashTest : public testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("XDG_DATA_HOME");
-        FOldDataHome = old ? old : "";
-        FHadDataHome = old != nullptr;
-        // A data folder that does not exist yet: it must be made, not the current folder used.
-        setenv("XDG_DATA_HOME", (Dir / "data").c_str(), 1);
-    }
-    void TearDown() override {
-        if (FHadDataHome)
-            setenv("XDG_DATA_HOME", FOldDataHome.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
     TTempDir Dir;
-
-private:
-    std::string FOldDataHome;
-    bool FHadDataHome = false;
+    // A data folder that does not exist yet: it must be made, not the current folder used.
+    std::string DataFolder() const { return Dir / "data"; }
 };
 
 TEST_F(TrashTest, FileGoesToTheUsersTrashWithItsInfo) {
     fs::create_directory(Dir.Path() / "Bilder");
     const std::string file = Dir / "Bilder/Bild 1.jpg";
     WriteFileBytes(file, {1, 2, 3});
-    ASSERT_TRUE(MoveFileToTrash(file));
+    ASSERT_TRUE(MoveFileToTrash(file, DataFolder()));
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(ReadFileBytes(Dir.Path() / "data/Trash/files/Bild 1.jpg"),
               (std::vector<uint8_t>{1, 2, 3}));
@@ -99,7 +83,7 @@ TEST_F(TrashTest, FileGoesToTheUsersTrashWithItsInfo) {
         << text;
     EXPECT_NE(text.find("DeletionDate="), std::string::npos);
 
-    EXPECT_FALSE(MoveFileToTrash(Dir / "Bilder/weg.jpg"));
+    EXPECT_FALSE(MoveFileToTrash(Dir / "Bilder/weg.jpg", DataFolder()));
 }
 
 // A file on another mount goes to that mount's trash; a mount that takes nothing keeps it.
@@ -110,7 +94,7 @@ TEST_F(TrashTest, FileOnAnotherMount) {
         GTEST_SKIP() << "cannot mount a tmpfs here";
     WriteFileBytes(mount + "/a.jpg", {7});
     WriteFileBytes(mount + "/b.jpg", {8});
-    EXPECT_TRUE(MoveFileToTrash(mount + "/a.jpg"));
+    EXPECT_TRUE(MoveFileToTrash(mount + "/a.jpg", DataFolder()));
     EXPECT_FALSE(fs::exists(mount + "/a.jpg"));
     const std::string uid = std::to_string(getuid());
     const bool inMountTrash = fs::exists(mount + "/.Trash-" + uid + "/files/a.jpg") ||
@@ -118,7 +102,7 @@ TEST_F(TrashTest, FileOnAnotherMount) {
     EXPECT_TRUE(inMountTrash);
 
     ASSERT_EQ(RunCommand("mount -o remount,ro " + ShellQuote(mount)), 0);
-    EXPECT_FALSE(MoveFileToTrash(mount + "/b.jpg"));
+    EXPECT_FALSE(MoveFileToTrash(mount + "/b.jpg", DataFolder()));
     EXPECT_EQ(ReadFileBytes(mount + "/b.jpg"), std::vector<uint8_t>{8});
     RunCommand("umount " + ShellQuote(mount));
 }
