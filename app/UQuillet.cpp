@@ -392,8 +392,11 @@ void TForm1::OpenFolder(const std::string& folderPath, bool again) {
     }
     FolderPath = folderPath;
     FFolderOpened = true;
-    // What an interrupted save left behind goes when its folder is opened.
-    RemoveStaleTemporaryFiles(FolderPath);
+    // What an interrupted save left behind is settled when its folder is opened.
+    const auto rescued = FinishInterruptedSaves(FolderPath);
+    if (!rescued.empty())
+        CenteredMessageDlg(QString::fromStdString(RescuedSavesMessage(rescued)),
+                           TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
     OfferRenameRecovery();
     Bildereinlesen();
 }

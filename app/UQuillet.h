@@ -3,6 +3,7 @@
 
 #include "core/FolderScan.h"
 #include "core/Preview.h"
+#include "core/Renaming.h"
 #include "core/Zusatz.h"
 
 #include <QFlags>
@@ -171,7 +172,8 @@ public:
     // holds no such entry.
     bool SelectPicture(const QString& fileName);
     // Offers to finish or undo a renaming of FolderPath that was interrupted.
-    void OfferRenameRecovery();
+    // Offers to finish or undo an interrupted renaming; true when it was settled.
+    bool OfferRenameRecovery();
 
     // Runs one handler; an error ends it and is shown in the program's error box.
     template <class THandler> void RunGuarded(THandler&& handler) noexcept {
@@ -213,7 +215,7 @@ private:
     void MoveListEdge(int handleX);
     // Reorders the list by a rule over its entries; keeps the selected picture selected.
     template <class TPasses> void SortEntries(TPasses passes);
-    void ShowKeptNames(const std::vector<std::string>& keptNames);
+    void ShowKeptNames(const TRenameResult& result);
     // Offers the undo only where the shown folder has a renaming that can go back.
     void UpdateUndoEntry();
 

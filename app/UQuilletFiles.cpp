@@ -35,10 +35,10 @@ std::string AbsoluteName(const std::string& name) {
 
 } // namespace
 
-void TForm1::ShowKeptNames(const std::vector<std::string>& keptNames) {
-    if (keptNames.empty()) return;
-    CenteredMessageDlg(QString::fromStdString(KeptNamesMessage(keptNames)),
-                       TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
+void TForm1::ShowKeptNames(const TRenameResult& result) {
+    if (result.KeptNames.empty()) return;
+    CenteredMessageDlg(QString::fromStdString(KeptNamesMessage(result)), TMsgDlgType::mtInformation,
+                       TMsgDlgBtn::mbOK);
 }
 
 void TForm1::Button2Click() {
@@ -47,6 +47,12 @@ void TForm1::Button2Click() {
     const int count = ListBox1->count();
     if (count == 0) return;
     const TNumberPattern numbers = ParseNumberPattern(pattern);
+    // A new renaming would take the place of the journal that still knows the old names:
+    // that renaming is finished or undone first, and the list read anew.
+    if (FindPendingRenaming(DefaultJournalFolder(UserStateFolder()), FolderPath)) {
+        if (OfferRenameRecovery()) Bildereinlesen();
+        return;
+    }
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
         names.push_back(Entry(i)->FileName());
@@ -63,20 +69,21 @@ void TForm1::Button2Click() {
         Entry(i)->SetFileName(result.Names[i]);
     ShowMovedNames();
     progress.reset();
-    ShowKeptNames(result.KeptNames);
+    ShowKeptNames(result);
 }
 
-void TForm1::OfferRenameRecovery() {
+bool TForm1::OfferRenameRecovery() {
     const auto pending = FindPendingRenaming(DefaultJournalFolder(UserStateFolder()), FolderPath);
-    if (!pending) return;
+    if (!pending) return false;
     const int answer = CenteredMessageDlg(
         QString::fromStdString(PendingRenamingText(*pending)) + "\n\r" +
             QString::fromUtf8(Texts::SRenamingRecoveryQuestion),
         TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel);
     if (answer == mrYes)
-        ShowKeptNames(FinishPendingRenaming(*pending).KeptNames);
+        ShowKeptNames(FinishPendingRenaming(*pending));
     else if (answer == mrNo)
-        ShowKeptNames(UndoPendingRenaming(*pending).KeptNames);
+        ShowKeptNames(UndoPendingRenaming(*pending));
+    return answer == mrYes || answer == mrNo;
 }
 
 template <class TPasses> void TForm1::SortEntries(TPasses passes) {
@@ -121,17 +128,15 @@ void TForm1::Button5Click() {
 
 void TForm1::Button1Click() {
     const bool upper = Button1->property("Tag").toInt() == 1;
-    std::vector<std::string> kept;
+    std::vector<std::string> names;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        names.push_back(Entry(i)->FileName());
+    const TRenameResult result = ChangeExtensionCases(FolderPath, names, upper);
     std::vector<TRenamedFile> renamed;
     for (int i = 0; i < ListBox1->count(); ++i) {
-        TPictureItem* entry = Entry(i);
-        const std::string newName = ChangeExtensionCase(entry->FileName(), upper);
-        if (newName == entry->FileName()) continue;
-        if (MoveFileNoReplace(FolderPath, entry->FileName(), newName)) {
-            renamed.push_back({entry->FileName(), newName});
-            entry->SetFileName(newName);
-        } else
-            kept.push_back(entry->FileName());
+        if (result.Names[i] == names[i]) continue;
+        renamed.push_back({names[i], result.Names[i]});
+        Entry(i)->SetFileName(result.Names[i]);
     }
     ShowMovedNames();
     if (!renamed.empty())
@@ -139,7 +144,7 @@ void TForm1::Button1Click() {
     Button1->setProperty("Tag", upper ? 0 : 1);
     Button1->setToolTip(
         QString::fromUtf8(upper ? Texts::SButton1HintLower : Texts::SButton1HintUpper));
-    ShowKeptNames(kept);
+    ShowKeptNames(result);
 }
 
 void TForm1::Umbenennen1Click() {

@@ -34,9 +34,9 @@ bool IsJPEGName(std::string_view name) {
     return EndsWithAny(name, {".jpg", ".jpeg"});
 }
 
-void RemoveStaleSavesBeside(const std::string& path) {
+std::vector<std::string> RemoveStaleSavesBeside(const std::string& path) {
     const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
-    RemoveStaleTemporaryFiles(folder.toStdString());
+    return FinishInterruptedSaves(folder.toStdString());
 }
 
 } // namespace Quillet

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Quillet {
 
@@ -12,8 +13,8 @@ bool IsPictureName(std::string_view name);
 // True when the name ends in ".jpg" or ".jpeg" in any letter case.
 bool IsJPEGName(std::string_view name);
 
-// Removes the temporary files that an interrupted save left beside the picture at path,
-// as a folder scan does; files of any other name stay.
-void RemoveStaleSavesBeside(const std::string& path);
+// Settles what an interrupted save left beside the picture at path, as a folder scan does;
+// files of any other name stay. Returns the visible names of rescued redo copies.
+std::vector<std::string> RemoveStaleSavesBeside(const std::string& path);
 
 } // namespace Quillet

@@ -66,22 +66,29 @@ TRenameResult Settle(const TPendingRenaming& pending, TPlace goal) {
     };
     const auto& steps = pending.Steps;
     std::vector<TPlace> places(steps.size());
+    std::vector<int> errors(steps.size(), 0);
     for (size_t i = 0; i < steps.size(); ++i) {
         places[i] = Locate(pending, i, goal);
-        if (places[i] == start &&
-            MoveFileNoReplace(pending.FolderPath, nameAt(steps[i], start), steps[i].TemporaryName))
+        if (places[i] == start && MoveFileNoReplace(pending.FolderPath, nameAt(steps[i], start),
+                                                    steps[i].TemporaryName, &errors[i]))
             places[i] = TPlace::plTemporary;
     }
     TRenameResult result;
+    bool stranded = false;
     for (size_t i = 0; i < steps.size(); ++i) {
         if (places[i] == TPlace::plTemporary &&
-            MoveFileNoReplace(pending.FolderPath, steps[i].TemporaryName, nameAt(steps[i], goal)))
+            MoveFileNoReplace(pending.FolderPath, steps[i].TemporaryName, nameAt(steps[i], goal),
+                              &errors[i]))
             places[i] = goal;
+        stranded = stranded || places[i] == TPlace::plTemporary;
         result.Names.push_back(nameAt(steps[i], places[i]));
-        if (places[i] != goal && places[i] != TPlace::plMissing)
+        if (places[i] != goal && places[i] != TPlace::plMissing) {
             result.KeptNames.push_back(result.Names.back());
+            result.KeptErrors.push_back(errors[i]);
+        }
     }
-    RemoveRenameJournal(pending.JournalFile);
+    // A file still under its temporary name keeps the journal that can reach it.
+    if (!stranded) RemoveRenameJournal(pending.JournalFile);
     return result;
 }
 
@@ -102,7 +109,7 @@ void WriteRenameJournal(const std::string& journalFile, const std::string& folde
     const std::filesystem::path journalFolder = std::filesystem::path(journalFile).parent_path();
     std::filesystem::create_directories(journalFolder);
     // What a journal write that was cut short left behind.
-    RemoveStaleTemporaryFiles(journalFolder.string());
+    FinishInterruptedSaves(journalFolder.string());
     const std::string folder = CanonicalFolder(folderPath);
     std::string text = std::string(JournalHeader) + "\n" + Encode(folder) + "\n";
     for (const auto& step : plan) {

@@ -1,5 +1,6 @@
 #include "Renaming.h"
 
+#include "FileCommands.h"
 #include "RenameHistory.h"
 #include "RenameJournal.h"
 #include "platform/Exception.h"
@@ -8,6 +9,7 @@
 #include "platform/TextFormat.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Quillet {
 
@@ -90,6 +92,9 @@ std::vector<TRenameStep> PlanNumberedRenaming(const TNumberPattern& pattern,
 
 TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRenameStep>& plan,
                           const std::string& journalFolder, const TRenameProgress& progress) {
+    RequireWritableFolder(folderPath);
+    if (FindPendingRenaming(journalFolder, folderPath))
+        throw Exception(Texts::SRenamingPendingFirst);
     const std::string journal = JournalFileFor(journalFolder, folderPath);
     try {
         WriteRenameJournal(journal, folderPath, plan);
@@ -99,39 +104,71 @@ TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRena
 
     const int total = static_cast<int>(plan.size());
     TRenameResult result;
-    std::vector<bool> atTemporaryName(plan.size(), false);
+    std::vector<int> errors(plan.size(), 0);
     for (const auto& step : plan)
         result.Names.push_back(step.OldName);
 
     for (int i = 0; i < total; ++i) {
         const TRenameStep& step = plan[i];
-        if (MoveFileNoReplace(folderPath, step.OldName, step.TemporaryName)) {
+        if (MoveFileNoReplace(folderPath, step.OldName, step.TemporaryName, &errors[i]))
             result.Names[i] = step.TemporaryName;
-            atTemporaryName[i] = true;
-        }
         if (progress) progress(i + 1, 2 * total);
     }
+    bool stranded = false;
     for (int i = 0; i < total; ++i) {
         const TRenameStep& step = plan[i];
-        if (atTemporaryName[i]) {
-            if (MoveFileNoReplace(folderPath, step.TemporaryName, step.FinalName))
+        if (result.Names[i] == step.TemporaryName) {
+            // The reason told is that of the move to the new name, not of the way back.
+            int ignored = 0;
+            if (MoveFileNoReplace(folderPath, step.TemporaryName, step.FinalName, &errors[i]))
                 result.Names[i] = step.FinalName;
-            else if (MoveFileNoReplace(folderPath, step.TemporaryName, step.OldName))
+            else if (MoveFileNoReplace(folderPath, step.TemporaryName, step.OldName, &ignored))
                 result.Names[i] = step.OldName;
+            else
+                stranded = true;
         }
-        if (result.Names[i] != step.FinalName) result.KeptNames.push_back(result.Names[i]);
+        if (result.Names[i] != step.FinalName) {
+            result.KeptNames.push_back(result.Names[i]);
+            result.KeptErrors.push_back(errors[i]);
+        }
         if (progress) progress(total + i + 1, 2 * total);
     }
-    // Kept before the journal goes, so that a kill in between loses no record.
-    RecordCompletedRenaming(journalFolder, folderPath, plan, result);
-    RemoveRenameJournal(journal);
+    // The journal stays for a file stranded under its temporary name, so that finishing or
+    // undoing the renaming later still reaches it; otherwise the renaming is kept as the
+    // folder's last one before the journal goes, so that a kill in between loses no record.
+    if (!stranded) {
+        RecordCompletedRenaming(journalFolder, folderPath, plan, result);
+        RemoveRenameJournal(journal);
+    }
     return result;
 }
 
-std::string KeptNamesMessage(const std::vector<std::string>& keptNames) {
+TRenameResult ChangeExtensionCases(const std::string& folderPath,
+                                   const std::vector<std::string>& names, bool upper) {
+    TRenameResult result;
+    std::vector<std::string> newNames;
+    for (const auto& name : names)
+        newNames.push_back(ChangeExtensionCase(name, upper));
+    if (newNames != names) RequireWritableFolder(folderPath);
+    for (size_t i = 0; i < names.size(); ++i) {
+        int error = 0;
+        const bool moved =
+            newNames[i] == names[i] || MoveFileNoReplace(folderPath, names[i], newNames[i], &error);
+        result.Names.push_back(moved ? newNames[i] : names[i]);
+        if (moved) continue;
+        result.KeptNames.push_back(names[i]);
+        result.KeptErrors.push_back(error);
+    }
+    return result;
+}
+
+std::string KeptNamesMessage(const TRenameResult& result) {
     std::string text = Texts::SFilesKeptNames;
-    for (const auto& name : keptNames)
-        text += "\n\r" + BytesToDisplayText(name);
+    for (size_t i = 0; i < result.KeptNames.size(); ++i) {
+        text += "\n\r" + BytesToDisplayText(result.KeptNames[i]);
+        if (i < result.KeptErrors.size() && result.KeptErrors[i] != 0)
+            text += ": " + BytesToDisplayText(std::strerror(result.KeptErrors[i]));
+    }
     return text;
 }
 

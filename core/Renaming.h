@@ -15,6 +15,9 @@ inline constexpr const char* SNoNumberInPattern =
     " Das \"neue Bildernamen\"-Feld enthält keine Zahl - bitte ändern! ";
 inline constexpr const char* SInvalidInteger = "'%s' ist kein gültiger Integerwert";
 inline constexpr const char* SFilesKeptNames = "Diese Dateien konnten nicht umbenannt werden:";
+inline constexpr const char* SRenamingPendingFirst =
+    "Ein unterbrochenes Umbenennen in diesem Ordner muss erst zu Ende geführt oder rückgängig "
+    "gemacht werden; kein Bild wurde umbenannt.";
 } // namespace Texts
 
 // Marks the temporary names of the first pass.
@@ -57,8 +60,10 @@ std::vector<TRenameStep> PlanNumberedRenaming(const TNumberPattern& pattern,
 struct TRenameResult {
     // Per step, the name its file has now (the old one when it could not be moved).
     std::vector<std::string> Names;
-    // The names, as they are now, of the files that did not get their new name.
+    // The names, as they are now, of the files that did not get their new name, and beside
+    // each the errno value of the move that failed.
     std::vector<std::string> KeptNames;
+    std::vector<int> KeptErrors;
 };
 
 using TRenameProgress = std::function<void(int done, int total)>;
@@ -67,14 +72,22 @@ using TRenameProgress = std::function<void(int done, int total)>;
 // to its final name, in plan order. Before the first move it writes a journal of the plan
 // into journalFolder, flushed to disk, so that an interrupted renaming can be finished or
 // undone; once the moves are done the journal goes and the renaming is kept as the
-// folder's last one (see RenameHistory.h). A file whose second move fails is
-// moved back to its old name when it can be. Raises when the journal cannot be written,
-// before any file is touched.
+// folder's last one (see RenameHistory.h). A file whose second move fails is moved back to
+// its old name when it can be; one that still carries its temporary name keeps the journal,
+// which goes only when no file does. Raises before any file is touched when the folder
+// cannot be written (a card mounted read-only), when an interrupted renaming of the folder
+// is still pending (its journal would be lost), or when the journal cannot be written.
 TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRenameStep>& plan,
                           const std::string& journalFolder, const TRenameProgress& progress = {});
 
-// "Diese Dateien konnten nicht umbenannt werden:" and the names, one per line, as text for
-// the user (line breaks as line feed and carriage return).
-std::string KeptNamesMessage(const std::vector<std::string>& keptNames);
+// Gives the extension of every name upper or lower case, moving each file of folderPath
+// that needs it without ever replacing another. Raises before any move when the folder
+// cannot be written.
+TRenameResult ChangeExtensionCases(const std::string& folderPath,
+                                   const std::vector<std::string>& names, bool upper);
+
+// "Diese Dateien konnten nicht umbenannt werden:" and the names with the reason, one per
+// line, as text for the user (line breaks as line feed and carriage return).
+std::string KeptNamesMessage(const TRenameResult& result);
 
 } // namespace Quillet

@@ -1105,10 +1105,14 @@ public:
     void LoadFromStream(TStream& stream);
     // Writes a complete EXIF block ("Exif" 00 00 and the TIFF data) at the position.
     void SaveToStream(TStream& stream);
-    // Rewrites the file with the current data. The new content is built in memory and
-    // replaces the file safely; the file is untouched when anything fails.
+    // Rewrites the file with the current data. The new head is built in memory, the rest
+    // of the file is copied by the kernel, and the file is replaced safely; it is untouched
+    // when anything fails.
     void SaveToJPEG(const std::string& fileName, bool buildInMemory = true);
     void SaveToJPEG(TStream& source, TStream& destination);
+    // Writes SOI and the header segments of the new file up to where the source's bytes run
+    // on unchanged; returns that position of the source.
+    int64_t SaveJPEGHead(TStream& source, TStream& destination);
 
 protected:
     bool GetEmpty() const override;

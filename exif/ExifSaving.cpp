@@ -376,7 +376,7 @@ void TExifData::SaveToStream(TStream& stream) {
     writer.Write(stream);
 }
 
-void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
+int64_t TExifData::SaveJPEGHead(TStream& source, TStream& destination) {
     if (!HasJPEGHeader(source)) throw EInvalidJPEGHeader();
     const int64_t sourceStart = source.Position();
 
@@ -476,19 +476,22 @@ void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
         for (TMemoryStream* payload : segment.Payloads)
             if (payload->Size() > 0) WriteJPEGSegment(destination, JPEGMarker::APP1, *payload);
     }
-    CopyRange(source, destination, source.Size() - source.Position());
+    return source.Position();
+}
+
+void TExifData::SaveToJPEG(TStream& source, TStream& destination) {
+    const int64_t keepFrom = SaveJPEGHead(source, destination);
+    CopyRange(source, destination, source.Size() - keepFrom);
     destination.SetSize(destination.Position());
 }
 
 void TExifData::SaveToJPEG(const std::string& fileName, bool) {
-    // The new content is always built in memory: the file is replaced only when it is
-    // complete, and is untouched by any failure before.
-    TMemoryStream source;
-    source.LoadFromFile(fileName);
-    TMemoryStream destination;
-    SaveToJPEG(source, destination);
-    Quillet::SafeReplaceFile(fileName, destination.Memory(),
-                             static_cast<size_t>(destination.Size()));
+    // Only the head is read and built anew; the picture data goes from the old file to the
+    // new one inside the kernel. The file is replaced only when the new one is complete.
+    Quillet::TFileToReplace original(fileName);
+    TMemoryStream head;
+    const int64_t keepFrom = SaveJPEGHead(original.Content(), head);
+    Quillet::SafeReplaceFile(original, head.Memory(), static_cast<size_t>(head.Size()), keepFrom);
 }
 
 } // namespace Vexa::Exif

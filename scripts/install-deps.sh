@@ -9,7 +9,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs libxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libimage-exiftool-perl exiv2 imagemagick netpbm jhead hyperfine
-  strace attr xclip bc time
+  strace attr acl xclip bc time
   fusefat dosfstools
   librsvg2-bin file dpkg-dev desktop-file-utils appstream lintian man-db bash-completion x11-utils
 )

@@ -17,9 +17,10 @@ namespace {
 int ReportKeptNames(const TRenameResult& result) {
     if (result.KeptNames.empty()) return ecSuccess;
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", Texts::SFilesKeptNames);
-    for (const auto& name : result.KeptNames)
-        std::fprintf(stderr, "%s\n", name.c_str());
+    // The message's own line breaks are LF CR; a terminal wants LF alone.
+    for (const char c : KeptNamesMessage(result))
+        if (c != '\r') std::fputc(c, stderr);
+    std::fputc('\n', stderr);
     return ecFileFailed;
 }
 

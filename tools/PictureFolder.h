@@ -6,6 +6,7 @@
 #include "core/FolderScan.h"
 #include "core/RenameJournal.h"
 #include "core/Sorting.h"
+#include "platform/FileOps.h"
 #include "platform/FileSystem.h"
 #include "platform/UserFolders.h"
 
@@ -68,6 +69,13 @@ private:
 // The pictures of the folder as the window lists them, in the order asked for.
 inline std::vector<TScannedPicture> ReadPictureFolder(const std::string& folderPath,
                                                       TSortKey sort) {
+    // What an interrupted save left behind is settled before the folder is read.
+    const auto rescued = FinishInterruptedSaves(folderPath);
+    if (!rescued.empty()) {
+        for (const char c : RescuedSavesMessage(rescued))
+            if (c != '\r') std::fputc(c, stderr);
+        std::fputc('\n', stderr);
+    }
     TProgressLine progress;
     auto pictures = ScanPictureFolder(folderPath, ReadJPEGCaptureInfo, [&progress](int read) {
         progress.Show(std::to_string(read) + " pictures read");

@@ -110,7 +110,7 @@ TEST_F(FileCommandsWindow, ExtensionCaseClashIsReported) {
     auto form = Open();
     const auto seen = AnswerNextDialog("OK");
     form->Button1->click();
-    EXPECT_EQ(seen->Text, "Diese Dateien konnten nicht umbenannt werden:\nc.JPG");
+    EXPECT_EQ(seen->Text, "Diese Dateien konnten nicht umbenannt werden:\nc.JPG: File exists");
     QStringList names = EntryTexts(*form);
     names.sort();
     EXPECT_EQ(names, (QStringList{"c.JPG", "c.jpg"}));

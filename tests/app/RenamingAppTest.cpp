@@ -38,6 +38,13 @@ protected:
         form->OrderChanged = false;
         return form;
     }
+    static std::vector<std::string> FolderNames(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     TTempDir Dir;
 };
 
@@ -117,7 +124,7 @@ TEST_F(RenamingWindow, FailedMoveIsShownAndTheEntryKeepsTheRealName) {
     const auto seen = AnswerNextDialog("OK");
     form->Button2->click();
     EXPECT_EQ(seen->Title, "Informationen");
-    EXPECT_EQ(seen->Text, "Diese Dateien konnten nicht umbenannt werden:\nb.jpg");
+    EXPECT_EQ(seen->Text, "Diese Dateien konnten nicht umbenannt werden:\nb.jpg: File exists");
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 1.jpg", "b.jpg"}));
     EXPECT_EQ(Read("b.jpg"), "b");
 }
@@ -189,6 +196,74 @@ TEST_F(RenamingWindow, InterruptedRenamingIsOfferedAndFinished) {
     EXPECT_EQ(names, (QStringList{"Bild 1.jpg", "Bild 2.jpg"}));
     EXPECT_EQ(Read("Bild 1.jpg"), "zwei");
     EXPECT_EQ(Read("Bild 2.jpg"), "eins");
+}
+
+// "alle umbenennen" while an interrupted renaming waits: it is offered first, and the list
+// is read anew once it is settled; a new journal never takes the place of the old one.
+TEST_F(RenamingWindow, PendingRenamingIsSettledBeforeNumbering) {
+    Write("a.jpg", "a");
+    Write("b.jpg", "b");
+    auto form = Open();
+    const auto plan = PlanNumberedRenaming(ParseNumberPattern("Bild 1"), {"a.jpg"});
+    WriteRenameJournal(JournalFileFor(DefaultJournalFolder(UserStateFolder()), Folder()), Folder(),
+                       plan);
+    fs::rename(Folder() + "a.jpg", Folder() + "Bild $%1.jpg");
+    form->LabeledEdit1->setText("Foto 1");
+
+    const auto cancel = AnswerNextDialog("Abbrechen");
+    form->Button2->click();
+    EXPECT_EQ(cancel->Title, "Bestätigen");
+    EXPECT_TRUE(cancel->Text.startsWith("Das Umbenennen der Bilder in diesem Ordner wurde "
+                                        "unterbrochen: 1 Bilder"));
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"Bild $%1.jpg", "b.jpg"}));
+
+    const auto undo = AnswerNextDialog("&Nein");
+    form->Button2->click();
+    EXPECT_EQ(undo->Title, "Bestätigen");
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    QStringList names = EntryTexts(*form);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"a.jpg", "b.jpg"}));
+
+    form->Button4->click();
+    form->Button2->click();
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"Foto 1.jpg", "Foto 2.jpg"}));
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"Foto 1.jpg", "Foto 2.jpg"}));
+    EXPECT_EQ(Read("Foto 1.jpg"), "a");
+}
+
+// A save killed while it wrote over a picture in place, whose picture is gone since: the
+// new content is never dropped, and the window says where it is.
+TEST_F(RenamingWindow, RescuedSaveIsShownWhenTheFolderIsRead) {
+    Write("b.jpg", "b");
+    Write(".a.jpg.quillet-1-2.redo", "neu");
+    const auto seen = AnswerNextDialog("OK");
+    auto form = OpenWindow(Dir, Folder());
+    EXPECT_EQ(seen->Text, "Eine unterbrochene Speicherung konnte ihre Datei nicht mehr finden. Der "
+                          "gespeicherte Inhalt liegt nun unter diesem Namen im Ordner:\na "
+                          "(gerettet).jpg");
+    EXPECT_EQ(Read("a (gerettet).jpg"), "neu");
+    QStringList names = EntryTexts(*form);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"a (gerettet).jpg", "b.jpg"}));
+}
+
+// The state folder cannot be written: the error box says so before any picture is moved.
+TEST_F(RenamingWindow, UnwritableStateFolderStopsBeforeTheFirstMove) {
+    Write("a.jpg", "a");
+    auto form = Open();
+    WriteText(Dir / "state", "a file where the folder should be");
+    form->LabeledEdit1->setText("Bild 1");
+    form->OrderChanged = true;
+    const auto error = AnswerNextDialog("OK");
+    form->Button2->click();
+    EXPECT_EQ(error->Title, "Quillet");
+    EXPECT_TRUE(error->Text.startsWith("Das Protokoll des Umbenennens konnte nicht geschrieben "
+                                       "werden; kein Bild wurde umbenannt."))
+        << error->Text.toStdString();
+    EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(EntryTexts(*form), QStringList{"a.jpg"});
+    EXPECT_TRUE(form->OrderChanged);
 }
 
 } // namespace

@@ -160,8 +160,9 @@ TEST_F(RenamingTest, FailedMovesKeepNamesAndAreReported) {
     EXPECT_EQ(FolderNames(Folder()),
               (std::vector<std::string>{".versteckt", "Bild 1.jpg", "Bild 2.jpg", "Bild 4.jpg",
                                         "b.jpg"}));
-    EXPECT_EQ(KeptNamesMessage(result.KeptNames),
-              "Diese Dateien konnten nicht umbenannt werden:\n\rb.jpg\n\rweg.jpg");
+    EXPECT_EQ(result.KeptErrors, (std::vector<int>{EEXIST, ENOENT}));
+    EXPECT_EQ(KeptNamesMessage(result), "Diese Dateien konnten nicht umbenannt werden:\n\rb.jpg: "
+                                        "File exists\n\rweg.jpg: No such file or directory");
 
     const auto outside = Rename("../Bild 1", {"Bild 1.jpg"});
     EXPECT_EQ(outside.KeptNames, (std::vector<std::string>{"Bild 1.jpg"}));
@@ -190,6 +191,108 @@ TEST_F(RenamingTest, SecondPassFailureMovesTheFileBack) {
     EXPECT_EQ(result.KeptNames, std::vector<std::string>{"a.jpg"});
     EXPECT_EQ(Read("a.jpg"), "a");
     EXPECT_EQ(Read("Ziel 1.jpg"), "fremd");
+}
+
+// Entries of other kinds holding new names: the file goes back to its old name, and the
+// reason is told. When its old name is taken too, it stays under its temporary name and the
+// journal stays, so that finishing the renaming later still reaches it.
+TEST_F(RenamingTest, NoFileIsStrandedUnderItsTemporaryName) {
+    Write("a.jpg", "a");
+    Write("b.jpg", "b");
+    fs::create_directory(Folder() + "Bild 2.jpg");
+    auto result = Rename("Bild 1", {"a.jpg", "b.jpg"});
+    EXPECT_EQ(result.Names, (std::vector<std::string>{"Bild 1.jpg", "b.jpg"}));
+    EXPECT_EQ(result.KeptErrors, std::vector<int>{EEXIST});
+    EXPECT_FALSE(FindPendingRenaming(Journals(), Folder()));
+
+    Write("c.jpg", "c");
+    const auto plan = PlanNumberedRenaming(ParseNumberPattern("Bild 5"), {"c.jpg"});
+    // Between the passes, another program takes both the old and the new name.
+    result = RunRenaming(Folder(), plan, Journals(), [&](int done, int total) {
+        if (done != total / 2) return;
+        Write("c.jpg", "fremd");
+        fs::create_directory(Folder() + "Bild 5.jpg");
+    });
+    EXPECT_EQ(result.Names, std::vector<std::string>{"Bild $%5.jpg"});
+    EXPECT_EQ(KeptNamesMessage(result),
+              "Diese Dateien konnten nicht umbenannt werden:\n\rBild $%5.jpg: File exists");
+    const auto pending = FindPendingRenaming(Journals(), Folder());
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->AtTemporaryNames, 1);
+    // Finishing still fails while the folder is in the way, and keeps the journal.
+    EXPECT_EQ(FinishPendingRenaming(*pending).KeptNames, std::vector<std::string>{"Bild $%5.jpg"});
+    ASSERT_TRUE(FindPendingRenaming(Journals(), Folder()));
+    fs::remove(Folder() + "Bild 5.jpg");
+    EXPECT_TRUE(
+        FinishPendingRenaming(*FindPendingRenaming(Journals(), Folder())).KeptNames.empty());
+    EXPECT_EQ(Read("Bild 5.jpg"), "c");
+    EXPECT_EQ(Read("c.jpg"), "fremd");
+    EXPECT_FALSE(FindPendingRenaming(Journals(), Folder()));
+}
+
+TEST_F(RenamingTest, ExtensionCasesChangeWithoutReplacing) {
+    for (const auto& [name, content] : std::map<std::string, std::string>{
+             {"a.JPG", "a"}, {"b.jpg", "b"}, {"b.JPG", "B"}, {"c.Png", "c"}, {"d", "d"}})
+        Write(name, content);
+    const auto result = ChangeExtensionCases(Folder(), {"a.JPG", "b.jpg", "c.Png", "d"}, true);
+    EXPECT_EQ(result.Names, (std::vector<std::string>{"a.JPG", "b.jpg", "c.PNG", "d"}));
+    EXPECT_EQ(result.KeptNames, std::vector<std::string>{"b.jpg"});
+    EXPECT_EQ(result.KeptErrors, std::vector<int>{EEXIST});
+    EXPECT_EQ(Read("b.JPG"), "B");
+    EXPECT_EQ(FolderNames(Folder()),
+              (std::vector<std::string>{"a.JPG", "b.JPG", "b.jpg", "c.PNG", "d"}));
+}
+
+// A numbering never writes over the journal of one that was interrupted.
+TEST_F(RenamingTest, PendingRenamingMustBeSettledFirst) {
+    Write("a.jpg", "a");
+    Write("b.jpg", "b");
+    const auto plan = PlanNumberedRenaming(ParseNumberPattern("Bild 1"), {"a.jpg"});
+    WriteRenameJournal(JournalFileFor(Journals(), Folder()), Folder(), plan);
+    fs::rename(Folder() + "a.jpg", Folder() + "Bild $%1.jpg");
+    const auto journal = ReadFileBytes(JournalFileFor(Journals(), Folder()));
+    try {
+        Rename("Foto 1", {"b.jpg"});
+        ADD_FAILURE() << "a pending renaming was overwritten";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Ein unterbrochenes Umbenennen in diesem Ordner muss erst zu Ende "
+                               "geführt oder rückgängig gemacht werden; kein Bild wurde "
+                               "umbenannt.");
+    }
+    EXPECT_EQ(ReadFileBytes(JournalFileFor(Journals(), Folder())), journal);
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"Bild $%1.jpg", "b.jpg"}));
+}
+
+// A card mounted read-only: one clear error before anything is written, also no journal.
+TEST_F(RenamingTest, ReadOnlyCardGivesOneClearError) {
+    const std::string card = Dir / "karte";
+    fs::create_directory(card);
+    if (QuilletTest::RunCommand("mount -t tmpfs -o size=1m tmpfs " + QuilletTest::ShellQuote(card) +
+                                " 2>/dev/null") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: skipped";
+    WriteFileBytes(card + "/a.jpg", Bytes("a"));
+    const bool readOnly =
+        QuilletTest::RunCommand("mount -o remount,ro " + QuilletTest::ShellQuote(card)) == 0;
+    if (readOnly) {
+        const std::string folder = card + "/";
+        for (const bool numbering : {true, false}) {
+            try {
+                if (numbering)
+                    RunRenaming(folder,
+                                PlanNumberedRenaming(ParseNumberPattern("Bild 1"), {"a.jpg"}),
+                                Journals());
+                else
+                    ChangeExtensionCases(folder, {"a.jpg"}, true);
+                ADD_FAILURE() << "no error on a read-only card";
+            } catch (const EOSError& e) {
+                EXPECT_EQ(std::string(e.what()), folder + ": Read-only file system");
+            }
+        }
+        EXPECT_EQ(FolderNames(card), std::vector<std::string>{"a.jpg"});
+        EXPECT_TRUE(!fs::exists(Journals()) || fs::is_empty(Journals()));
+    }
+    QuilletTest::RunCommand("umount " + QuilletTest::ShellQuote(card));
+    if (!readOnly) GTEST_SKIP() << "cannot remount read-only here: skipped";
 }
 
 TEST_F(RenamingTest, ThousandFilesShiftedByOneKeepEveryContent) {

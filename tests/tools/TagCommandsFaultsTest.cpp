@@ -1,6 +1,8 @@
 // The writing tag commands under faults: killed at every step of a save, a full disk and
 // failing flushes, and what a save keeps of the file itself. A picture is always either
-// exactly the old file or exactly the new one.
+// exactly the old file or exactly the new one; a file with a second name, which is written
+// over in place, may also be partly overwritten beside its complete redo copy, which the next
+// save copies over it first.
 
 #include "TestSupport.h"
 
@@ -11,6 +13,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <optional>
 #include <set>
 
 using namespace QuilletTest;
@@ -53,18 +56,35 @@ void MakeCameraJPEG(const std::string& file) {
               0);
 }
 
-class TagCommandFaults : public testing::TestWithParam<std::string> {
+// A command, and whether the picture has a second name (so that it is written in place).
+struct TFaultCase {
+    std::string Command;
+    bool HardLinked = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const TFaultCase& c) {
+    return out << c.Command << (c.HardLinked ? " in place" : "");
+}
+
+// Every system call by which a save changes a file, a name, a lock or what is on disk.
+const char* const ChangingCalls[] = {
+    "openat", "flock",  "pwrite64",  "copy_file_range", "fchown",    "fchmod", "fsetxattr",
+    "fsync",  "rename", "renameat2", "fallocate",       "ftruncate", "unlink"};
+
+class TagCommandFaults : public testing::TestWithParam<TFaultCase> {
 protected:
     void SetUp() override {
         REQUIRE_STRACE();
         QUILLET_REQUIRE_TOOL("exiftool");
         MakeCameraJPEG(Dir / "foto.jpg");
         WriteFileBytes(Dir / "andere.txt", {'b', 'l', 'e', 'i', 'b', 't'});
+        if (GetParam().HardLinked) fs::create_hard_link(Dir / "foto.jpg", Dir / "zweiter.jpg");
         Old = ReadFileBytes(Dir / "foto.jpg");
         // The new content: the same command on a copy, without faults.
         TTempDir other;
         fs::copy_file(Dir / "foto.jpg", other / "foto.jpg");
-        ASSERT_EQ(RunCommand(Cli(Arguments(GetParam(), other / "foto.jpg")) + " >/dev/null"), 0);
+        ASSERT_EQ(
+            RunCommand(Cli(Arguments(GetParam().Command, other / "foto.jpg")) + " >/dev/null"), 0);
         New = ReadFileBytes(other / "foto.jpg");
         ASSERT_NE(New, Old);
         Names = FolderNames(Dir.Path());
@@ -72,10 +92,26 @@ protected:
     // Runs the command with one strace injection; returns the exit status (137: killed).
     int RunInjected(const std::string& inject, std::string* err = nullptr) {
         return RunCommand("strace -f -o /dev/null -e inject=" + inject + " " +
-                              Cli(Arguments(GetParam(), Dir / "foto.jpg")) + " 2>&1 >/dev/null",
+                              Cli(Arguments(GetParam().Command, Dir / "foto.jpg")) +
+                              " 2>&1 >/dev/null",
                           err);
     }
+    int RunPlain() {
+        return RunCommand(Cli(Arguments(GetParam().Command, Dir / "foto.jpg")) + " >/dev/null");
+    }
+    // Writes the old bytes into the same file, so that a second name stays its name.
     void Restore() { WriteFileBytes(Dir / "foto.jpg", Old); }
+    void ExpectOneFileUnderBothNames() {
+        if (!GetParam().HardLinked) return;
+        EXPECT_EQ(fs::hard_link_count(Dir / "foto.jpg"), 2u);
+        EXPECT_TRUE(fs::equivalent(Dir / "foto.jpg", Dir / "zweiter.jpg"));
+    }
+    // The complete redo copy beside the picture, if a kill left one.
+    std::optional<std::string> RedoCopy() {
+        for (const auto& name : FolderNames(Dir.Path()))
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".redo") == 0) return name;
+        return std::nullopt;
+    }
 
     TTempDir Dir;
     std::vector<uint8_t> Old, New;
@@ -84,13 +120,20 @@ protected:
 
 TEST_P(TagCommandFaults, KilledAtEveryStepLeavesOldOrNewAndNextRunTidiesUp) {
     int points = 0;
-    for (const char* call : {"openat", "write", "fsync", "rename", "renameat2", "unlink"}) {
+    for (const char* call : ChangingCalls) {
         for (int k = 1;; ++k) {
             SCOPED_TRACE(std::string(call) + " #" + std::to_string(k));
             const int status =
                 RunInjected(std::string(call) + ":signal=KILL:when=" + std::to_string(k));
             const auto now = ReadFileBytes(Dir / "foto.jpg");
-            EXPECT_TRUE(now == Old || now == New);
+            const auto redo = RedoCopy();
+            if (redo) {
+                EXPECT_TRUE(GetParam().HardLinked) << *redo;
+                EXPECT_EQ(ReadFileBytes(Dir / *redo), New);
+            } else {
+                EXPECT_TRUE(now == Old || now == New);
+            }
+            ExpectOneFileUnderBothNames();
             for (const auto& name : FolderNames(Dir.Path()))
                 EXPECT_TRUE(Names.count(name) || name.find(".quillet-") != std::string::npos)
                     << name;
@@ -103,47 +146,80 @@ TEST_P(TagCommandFaults, KilledAtEveryStepLeavesOldOrNewAndNextRunTidiesUp) {
                 break;
             }
             ++points;
-            // The next run removes what the kill left and saves in full.
-            Restore();
-            ASSERT_EQ(RunCommand(Cli(Arguments(GetParam(), Dir / "foto.jpg")) + " >/dev/null"), 0);
+            // The next run settles what the kill left (a redo copy gives the new content,
+            // which the command then leaves as it is) and saves in full.
+            if (!redo) Restore();
+            ASSERT_EQ(RunPlain(), 0);
             EXPECT_EQ(FolderNames(Dir.Path()), Names);
             EXPECT_EQ(ReadFileBytes(Dir / "foto.jpg"), New);
+            ExpectOneFileUnderBothNames();
             Restore();
             ASSERT_LT(k, 2000) << "the command never completed";
         }
     }
-    std::printf("%s: %d kill points\n", GetParam().c_str(), points);
+    std::printf("%s%s: %d kill points\n", GetParam().Command.c_str(),
+                GetParam().HardLinked ? " in place" : "", points);
+    RecordProperty("KillPoints", points);
     EXPECT_GT(points, 5);
 }
 
+// A file system that cannot copy inside the kernel: the save copies through a buffer.
+TEST_P(TagCommandFaults, SavesWhereTheKernelCopyIsRefused) {
+    for (const char* refused :
+         {"copy_file_range:error=EXDEV", "copy_file_range,sendfile:error=EINVAL"}) {
+        SCOPED_TRACE(refused);
+        std::string err;
+        EXPECT_EQ(RunInjected(refused, &err), 0) << err;
+        EXPECT_EQ(ReadFileBytes(Dir / "foto.jpg"), New);
+        EXPECT_EQ(FolderNames(Dir.Path()), Names);
+        ExpectOneFileUnderBothNames();
+        Restore();
+    }
+}
+
 TEST_P(TagCommandFaults, DiskFullAndFlushErrorsKeepTheOriginal) {
-    for (const char* fault : {"write:error=ENOSPC", "fsync:error=EIO"}) {
+    std::vector<std::string> faults = {"pwrite64,copy_file_range:error=ENOSPC", "fsync:error=EIO"};
+    if (GetParam().HardLinked) faults.push_back("fallocate:error=ENOSPC");
+    for (const std::string& fault : faults) {
         int failures = 0;
         for (int k = 1;; ++k) {
-            SCOPED_TRACE(std::string(fault) + " #" + std::to_string(k));
+            SCOPED_TRACE(fault + " #" + std::to_string(k));
             std::string err;
-            const int status = RunInjected(std::string(fault) + ":when=" + std::to_string(k), &err);
+            const int status = RunInjected(fault + ":when=" + std::to_string(k), &err);
             const auto now = ReadFileBytes(Dir / "foto.jpg");
-            EXPECT_EQ(FolderNames(Dir.Path()), Names);
+            ExpectOneFileUnderBothNames();
             if (err.find("SanitizerTool") != std::string::npos) {
-                // The fault hit the sanitizer runtime's own probing writes, not the save.
+                // The fault hit the sanitizer runtime's own probing, not the save.
                 EXPECT_TRUE(now == Old || now == New);
                 Restore();
                 continue;
             }
             if (status == 0) {
                 EXPECT_EQ(now, New);
+                EXPECT_EQ(FolderNames(Dir.Path()), Names);
                 Restore();
-                // Past the last write of the save: the injection no longer hits it.
+                // Past the last call of the save: the injection no longer hits it.
                 if (now == New && err.empty()) break;
                 continue;
             }
             ++failures;
             EXPECT_EQ(status, 1) << err;
-            // Only the flush of the folder comes after the rename: then the new content is
-            // in place and the message names the folder.
-            EXPECT_EQ(now, err.find("Ordner") != std::string::npos ? New : Old) << err;
             EXPECT_NE(err.find("foto.jpg: "), std::string::npos) << err;
+            if (const auto redo = RedoCopy()) {
+                // Failed while overwriting in place: the message names the complete redo
+                // copy, and the next save puts it in place first.
+                EXPECT_TRUE(GetParam().HardLinked) << *redo;
+                EXPECT_NE(err.find(*redo), std::string::npos) << err;
+                EXPECT_EQ(ReadFileBytes(Dir / *redo), New);
+                ASSERT_EQ(RunPlain(), 0);
+                EXPECT_EQ(ReadFileBytes(Dir / "foto.jpg"), New);
+            } else {
+                // Only the flush of the folder comes after the new content is in place;
+                // then the message names the folder.
+                EXPECT_EQ(now, err.find("Ordner") != std::string::npos ? New : Old) << err;
+            }
+            EXPECT_EQ(FolderNames(Dir.Path()), Names);
+            ExpectOneFileUnderBothNames();
             Restore();
             ASSERT_LT(k, 2000);
         }
@@ -182,14 +258,16 @@ TEST_P(TagCommandFaults, FullTmpfsKeepsTheOriginal) {
     disk.Fill();
     const auto names = FolderNames(small);
     std::string err;
-    EXPECT_EQ(RunCommand(Cli(Arguments(GetParam(), file)) + " 2>&1 >/dev/null", &err), 1);
+    EXPECT_EQ(RunCommand(Cli(Arguments(GetParam().Command, file)) + " 2>&1 >/dev/null", &err), 1);
     EXPECT_NE(err.find("foto.jpg: "), std::string::npos) << err;
     EXPECT_EQ(ReadFileBytes(file), Old);
     EXPECT_EQ(FolderNames(small), names);
 }
 
+// A file with a second name goes the in-place way; the command does not matter for it.
 INSTANTIATE_TEST_SUITE_P(Commands, TagCommandFaults,
-                         testing::Values("settime", "comment", "rotate"));
+                         testing::Values(TFaultCase{"settime"}, TFaultCase{"comment"},
+                                         TFaultCase{"rotate"}, TFaultCase{"comment", true}));
 
 class SaveKeepsFileMetadata : public testing::TestWithParam<std::string> {
 protected:
@@ -242,16 +320,17 @@ TEST_P(SaveKeepsFileMetadata, ModeOwnerXattrsLinksAndTimes) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_NE(ReadFileBytes(file), before);
 
-    // A file with a second name is refused, not split from it.
+    // A file with a second name is written in place, not split from it.
     const std::string second = Dir / "zweiter-name.jpg";
     ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
     const auto linked = ReadFileBytes(file);
-    std::string err;
-    EXPECT_EQ(RunCommand(Cli(Arguments(GetParam(), file)) + " 2>&1 >/dev/null", &err), 1);
-    EXPECT_FALSE(err.empty());
-    EXPECT_EQ(ReadFileBytes(file), linked);
+    ASSERT_EQ(RunCommand(Cli(Arguments("rotate", file)) + " >/dev/null"), 0);
+    EXPECT_NE(ReadFileBytes(file), linked);
+    EXPECT_EQ(ReadFileBytes(second), ReadFileBytes(file));
+    EXPECT_TRUE(fs::equivalent(file, second));
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_nlink, 2u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SaveKeepsFileMetadata,
