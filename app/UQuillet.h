@@ -173,7 +173,7 @@ private:
     bool ListBox1ViewportEvent(QEvent* event);
     void ClearPreview();
     // Reorders the list by a rule over its entries; keeps the selected picture selected.
-    template <class TPasses> void SortEntries(TPasses passes);
+    template <class TSort> void SortEntries(TSort sort);
     void ShowKeptNames(const std::vector<std::string>& keptNames);
 
     QLabel* FStatusPanels[3];

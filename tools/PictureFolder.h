@@ -77,16 +77,11 @@ inline std::vector<TScannedPicture> ReadPictureFolder(const std::string& folderP
         progress.Show(std::to_string(read) + " pictures read");
     });
     progress.Finish();
-    if (sort == TSortKey::skName) {
-        const TNameOrder order;
-        InsertionSort(pictures, [&order](const TScannedPicture& a, const TScannedPicture& b) {
-            return order(a.Name, b.Name);
-        });
-    } else if (sort == TSortKey::skTime) {
-        InsertionSort(pictures, [](const TScannedPicture& a, const TScannedPicture& b) {
-            return TimePasses(a.Zusatz->CaptureTime, b.Zusatz->CaptureTime);
-        });
-    }
+    if (sort == TSortKey::skName)
+        SortByName(pictures, [](const TScannedPicture& picture) { return picture.Name; });
+    else if (sort == TSortKey::skTime)
+        SortByTime(pictures,
+                   [](const TScannedPicture& picture) { return picture.Zusatz->CaptureTime; });
     return pictures;
 }
 
