@@ -24,7 +24,7 @@ int ReportKeptNames(const TRenameResult& result) {
 
 int Run(const std::vector<std::string>& args);
 const TCliCommand Command{
-    "rename", "give the pictures of a folder numbered names",
+    "rename",
     "Usage: quillet-cli rename --pattern PATTERN [--sort name|time] [--dry-run] FOLDER\n"
     "       quillet-cli rename --finish FOLDER\n"
     "       quillet-cli rename --undo FOLDER\n\n"

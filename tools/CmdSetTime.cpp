@@ -1,14 +1,12 @@
-// quillet-cli settime: a new capture time for a picture, as "Aufnahmezeit" gives it.
+// quillet-cli settime: a new capture time for pictures, as "Aufnahmezeit" gives it.
 
 #include "CliCommand.h"
 #include "core/CaptureTimeEdit.h"
 #include "core/PictureKind.h"
+#include "platform/Exception.h"
 
 #include <QLocale>
 #include <QString>
-
-#include <cstdio>
-#include <exception>
 
 namespace Quillet::Cli {
 
@@ -24,33 +22,38 @@ std::string TerminalLines(std::string text) {
 
 int Run(const std::vector<std::string>& args);
 const TCliCommand Command{
-    "settime", "give a picture a new capture time",
-    "Usage: quillet-cli settime FILE TIME\n\n"
-    "Sets the capture time of FILE to TIME, given as \"YYYY-MM-DD HH:MM:SS\" or in the\n"
+    "settime",
+    "Usage: quillet-cli settime FILE... TIME\n\n"
+    "Sets the capture time of each FILE to TIME, given as \"YYYY-MM-DD HH:MM:SS\" or in the\n"
     "locale's form (for German \"31.12.2024 18:30:00\"). A JPEG file gets the time in its\n"
     "EXIF DateTime and DateTimeOriginal; every file gets it as its modification time\n"
-    "(years 1980 to 2107, in steps of two seconds).\n",
+    "(years 1980 to 2107, in steps of two seconds). A file that fails is named on stderr,\n"
+    "the others are still set (exit status 1). Arguments after \"--\" are never options.\n",
     Run};
 
 int Run(const std::vector<std::string>& args) {
-    if (args.size() != 2) return UsageError(Command, "expected FILE and TIME");
-    const std::string& fileName = args[0];
+    std::vector<std::string> operands;
+    bool options = true;
+    for (const auto& arg : args) {
+        if (options && arg == "--")
+            options = false;
+        else if (options && arg.rfind("--", 0) == 0)
+            return UsageError(Command, "unknown option '" + arg + "'");
+        else
+            operands.push_back(arg);
+    }
+    if (operands.size() < 2) return UsageError(Command, "expected FILE and TIME");
+    const std::string timeText = operands.back();
+    operands.pop_back();
     TDateTime value;
-    if (!TryParseCaptureTime(QString::fromStdString(args[1]), QLocale(), value)) {
-        ReportFileError(fileName, SNonsenseTime);
+    if (!TryParseCaptureTime(QString::fromStdString(timeText), QLocale(), value)) {
+        ReportFileError(timeText, SNonsenseTime);
         return ecUsage;
     }
-    try {
+    return ForEachFile(operands, [value](const std::string& fileName) {
         RemoveStaleSavesBeside(fileName);
-        if (!ApplyCaptureTime(fileName, value)) {
-            ReportFileError(fileName, TerminalLines(SFileTimeNotTaken));
-            return ecFileFailed;
-        }
-    } catch (const std::exception& e) {
-        ReportFileError(fileName, e.what());
-        return ecFileFailed;
-    }
-    return ecSuccess;
+        if (!ApplyCaptureTime(fileName, value)) throw Exception(TerminalLines(SFileTimeNotTaken));
+    });
 }
 
 } // namespace
