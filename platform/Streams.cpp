@@ -202,10 +202,10 @@ int64_t TBufferedFileStream::Read(void* buffer, int64_t count) {
     int64_t done = 0;
     // The size from open bounds every read: asking past the end would cost a call for nothing.
     while (done < count && FPosition < FSize) {
-        const int64_t blockEnd = FBlockStart + static_cast<int64_t>(FBlock.size());
+        const int64_t blockEnd = FBlockStart + FBlockLength;
         if (FPosition >= FBlockStart && FPosition < blockEnd) {
             const int64_t n = std::min(count - done, blockEnd - FPosition);
-            std::memcpy(bytes + done, FBlock.data() + (FPosition - FBlockStart),
+            std::memcpy(bytes + done, FBlock.get() + (FPosition - FBlockStart),
                         static_cast<size_t>(n));
             done += n;
             FPosition += n;
@@ -220,10 +220,10 @@ int64_t TBufferedFileStream::Read(void* buffer, int64_t count) {
             FPosition += n;
             break;
         }
-        FBlock.resize(static_cast<size_t>(std::min(FBlockSize, FSize - FPosition)));
-        const int64_t n = ReadAt(FPosition, FBlock.data(), static_cast<int64_t>(FBlock.size()));
-        FBlock.resize(static_cast<size_t>(n));
+        if (!FBlock) FBlock.reset(new uint8_t[static_cast<size_t>(FBlockSize)]);
+        const int64_t n = ReadAt(FPosition, FBlock.get(), std::min(FBlockSize, FSize - FPosition));
         FBlockStart = FPosition;
+        FBlockLength = n;
         if (n == 0) break; // the file shrank since it was opened
     }
     return done;

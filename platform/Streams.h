@@ -2,6 +2,7 @@
 // Seekable byte streams: the abstract TStream, memory streams and file streams.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,8 @@ private:
     int64_t FSize = 0;
     int64_t FPosition = 0;
     int64_t FBlockStart = 0; // file offset of FBlock[0]
-    std::vector<uint8_t> FBlock;
+    int64_t FBlockLength = 0;
+    std::unique_ptr<uint8_t[]> FBlock; // left uninitialised: a read fills it
 };
 
 // Persistence through a stream, for objects that can load and save their bytes.
