@@ -40,7 +40,9 @@ TEST(CliLightStart, OnlyPreviewAndConvertLoadQtGui) {
         EXPECT_NE(opened.find("openat"), std::string::npos) << args;
         EXPECT_EQ(opened.find("libQt6Gui"), std::string::npos) << args;
         EXPECT_EQ(opened.find("libQt6DBus"), std::string::npos) << args;
-        if (args == "--help") EXPECT_EQ(opened.find("libQt6Core"), std::string::npos);
+        if (args == "--help") {
+            EXPECT_EQ(opened.find("libQt6Core"), std::string::npos);
+        }
     }
     EXPECT_NE(
         OpenedFiles(dir, "preview " + photo + " " + ShellQuote(dir / "p.png")).find("libQt6Gui"),
