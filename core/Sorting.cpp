@@ -14,14 +14,26 @@ std::vector<size_t> NameOrder(const std::vector<std::string>& names, const QLoca
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
     collator.setIgnorePunctuation(false);
+    std::vector<QString> texts;
+    texts.reserve(names.size());
+    for (const std::string& name : names)
+        texts.push_back(QString::fromStdString(BytesToDisplayText(name)));
+    std::vector<size_t> order(names.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    if (locale.language() == QLocale::C) {
+        // Qt's C collator compares ignoring case but its sort keys keep the case: there each
+        // comparison collates the names, converted once.
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return collator.compare(texts[a], texts[b]) < 0;
+        });
+        return order;
+    }
     // One collation key per name: comparing keys is comparing the names, without converting
     // and collating both names again on every comparison.
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(names.size());
-    for (const std::string& name : names)
-        keys.push_back(collator.sortKey(QString::fromStdString(BytesToDisplayText(name))));
-    std::vector<size_t> order(names.size());
-    std::iota(order.begin(), order.end(), size_t(0));
+    keys.reserve(texts.size());
+    for (const QString& text : texts)
+        keys.push_back(collator.sortKey(text));
     std::stable_sort(order.begin(), order.end(),
                      [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
     return order;

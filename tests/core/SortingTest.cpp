@@ -36,9 +36,9 @@ std::vector<std::string> Names(const std::vector<TItem>& items) {
     return names;
 }
 
-bool ByName(std::vector<TItem>& items) {
+bool ByName(std::vector<TItem>& items, const QLocale& locale = German) {
     return SortByName(
-        items, [](const TItem& item) { return item.Name; }, German);
+        items, [](const TItem& item) { return item.Name; }, locale);
 }
 
 bool ByTime(std::vector<TItem>& items) {
@@ -54,6 +54,12 @@ TEST(Sorting, AlphabeticalIsTextualCaseBlindAndStable) {
                                         "bild.jpg", "Bild.JPG", "Zebra.jpg"}));
     // An ordered list stays as it is and reports no move.
     EXPECT_FALSE(ByName(items));
+
+    // The C locale (LANG unset) orders by character codes, still ignoring case.
+    EXPECT_TRUE(ByName(items, QLocale::c()));
+    EXPECT_EQ(Names(items),
+              (std::vector<std::string>{"apfel.png", "Bild 10.jpg", "Bild 2.jpg", "bild.jpg",
+                                        "Bild.JPG", "Zebra.jpg", "Äpfel.png"}));
 
     std::vector<TItem> caseOnly = {{"Bild.JPG"}, {"bild.jpg"}};
     EXPECT_FALSE(ByName(caseOnly));
@@ -100,8 +106,11 @@ template <class TPasses> bool InsertionSort(std::vector<TItem>& items, TPasses p
 }
 
 // Long lists full of equal keys end exactly as the insertion sort leaves them.
-TEST(Sorting, SameOrderAsTheInsertionSortOnLongLists) {
-    QCollator collator(German);
+class SortingLocale : public testing::TestWithParam<const char*> {};
+
+TEST_P(SortingLocale, SameOrderAsTheInsertionSortOnLongLists) {
+    const QLocale locale(QString::fromLatin1(GetParam()));
+    QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const std::vector<std::string> stems = {"Bild",  "bild",   "BILD",    "Äpfel", "apfel",
                                             "Zebra", "bild 2", "Bild 10", "_x",    "Öl"};
@@ -116,7 +125,7 @@ TEST(Sorting, SameOrderAsTheInsertionSortOnLongLists) {
             return collator.compare(QString::fromStdString(a.Name),
                                     QString::fromStdString(b.Name)) < 0;
         });
-        EXPECT_EQ(ByName(items), expectedMoved);
+        EXPECT_EQ(ByName(items, locale), expectedMoved);
         ASSERT_EQ(Ids(items), Ids(expected));
 
         EXPECT_EQ(ByTime(items), InsertionSort(expected, [](const TItem& a, const TItem& b) {
@@ -125,5 +134,7 @@ TEST(Sorting, SameOrderAsTheInsertionSortOnLongLists) {
         ASSERT_EQ(Ids(items), Ids(expected));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, SortingLocale, testing::Values("de_DE", "C"));
 
 } // namespace
