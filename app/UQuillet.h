@@ -214,7 +214,7 @@ private:
     std::vector<TScannedPicture> ScanKeepingWindowAlive(const std::string& folderPath);
     void MoveListEdge(int handleX);
     // Reorders the list by a rule over its entries; keeps the selected picture selected.
-    template <class TPasses> void SortEntries(TPasses passes);
+    template <class TSort> void SortEntries(TSort sort);
     void ShowKeptNames(const TRenameResult& result);
     // Offers the undo only where the shown folder has a renaming that can go back.
     void UpdateUndoEntry();

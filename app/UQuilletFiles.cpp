@@ -86,7 +86,7 @@ bool TForm1::OfferRenameRecovery() {
     return answer == mrYes || answer == mrNo;
 }
 
-template <class TPasses> void TForm1::SortEntries(TPasses passes) {
+template <class TSort> void TForm1::SortEntries(TSort sort) {
     const int count = ListBox1->count();
     if (count == 0) return;
     const TPictureItem* selected = Entry(ListBox1->currentRow());
@@ -96,7 +96,7 @@ template <class TPasses> void TForm1::SortEntries(TPasses passes) {
     for (int i = 0; i < count; ++i)
         entries.push_back(Entry(i));
     FReordering = true;
-    if (InsertionSort(entries, passes)) {
+    if (sort(entries)) {
         OrderChanged = true;
         // The list hands its entries over and takes them back in the new order.
         for (int i = count - 1; i >= 0; --i)
@@ -114,15 +114,15 @@ template <class TPasses> void TForm1::SortEntries(TPasses passes) {
 }
 
 void TForm1::Button4Click() {
-    const TNameOrder order;
-    SortEntries([&order](const TPictureItem* a, const TPictureItem* b) {
-        return order(a->FileName(), b->FileName());
+    SortEntries([](std::vector<TPictureItem*>& entries) {
+        return SortByName(entries, [](const TPictureItem* entry) { return entry->FileName(); });
     });
 }
 
 void TForm1::Button5Click() {
-    SortEntries([](const TPictureItem* a, const TPictureItem* b) {
-        return TimePasses(a->Zusatz()->CaptureTime, b->Zusatz()->CaptureTime);
+    SortEntries([](std::vector<TPictureItem*>& entries) {
+        return SortByTime(entries,
+                          [](const TPictureItem* entry) { return entry->Zusatz()->CaptureTime; });
     });
 }
 

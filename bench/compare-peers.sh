@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# quillet-cli against exiv2, exiftool and jhead on one folder of camera JPEGs, in one run:
-#   the scan: `quillet-cli list` against `jhead`, `exiv2 -g ...` and `exiftool -fast2 ...`,
-#             and against reading the first 64 KiB of every file (the limit for a scan);
-#   a save:   `quillet-cli settime` against `jhead -ts`, `exiv2 -M"set ..."` and `exiftool`,
-#             and against a durable copy of the file (write a temporary file, fsync, rename:
-#             the limit for a safe save).
-# Prints the time per file and the ratios.
-# Usage: bench/compare-peers.sh [N] [path/to/quillet-cli]   (N copies, default 2000)
+# quillet-cli against its rivals, one job per line, each pair run in turn (A B A B ...) and
+# the medians printed with the median of the pairs' ratios. Warm page cache, camera JPEGs
+# copied from ../shared/corpus.
+#   list FOLDER of N photos         against `jhead *.jpg` and a bare 64 KiB read of each head
+#   settime, one process per file   against a durable copy in C (read, temporary file, fsync,
+#                                   rename, folder fsync), one process per file
+#   settime of S files in one call  against the durable copy of the S files in one process
+#   preview of a 6000x4000 JPEG     against `djpeg -scale 1/8 | pnmtopng`
+#   list --sort name                20,000 pictures against 2,000 (linear growth: 10x)
+#   rename --sort name of 20,000    against the bare renames of both passes (os.rename there
+#                                   and back)
+# Usage: bench/compare-peers.sh [N] [path/to/quillet-cli] [RUNS]   (N photos, default 2000)
 set -euo pipefail
 count="${1:-2000}"
 cli="$(realpath "${2:-build/bench/tools/quillet-cli}")"
-corpus="$(dirname "$0")/../../shared/corpus"
+runs="${3:-5}"
+here="$(cd "$(dirname "$0")" && pwd)"
+corpus="$here/../../shared/corpus"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+export LC_ALL=C.UTF-8
 
 # Camera JPEGs with EXIF data, undamaged, from the corpus.
 mapfile -t sources < <(python3 - "$corpus/truth.json" "$corpus/jpeg" <<'PY'
@@ -30,54 +37,83 @@ for ((i = 0; i < count; i++)); do
   cp "${sources[i % ${#sources[@]}]}" "$(printf '%s/scan/IMG_%05d.jpg' "$work" "$i")"
 done
 saves=$(( count < 200 ? count : 200 ))
-echo "$count camera JPEGs (copies of ${#sources[@]} corpus files), $(du -sh "$work/scan" | cut -f1)"
+for ((i = 0; i < saves; i++)); do
+  cp "$(printf '%s/scan/IMG_%05d.jpg' "$work" "$i")" "$(printf '%s/save/IMG_%05d.jpg' "$work" "$i")"
+done
+save_files=("$work"/save/*.jpg)
+cc -O2 -o "$work/durable-copy" "$here/durable-copy.c"
+echo "$count camera JPEGs (copies of ${#sources[@]} corpus files, $(du -sh "$work/scan" | cut -f1)), $runs paired runs"
 
-now() { date +%s.%N; }
-# seconds per file of a command run once over the whole folder (caches warm: run twice)
-per_file_scan() {
-  "$@" >/dev/null 2>&1 || true
-  local t0 t1; t0=$(now); "$@" >/dev/null 2>&1 || true; t1=$(now)
-  echo "($t1 - $t0) / $count" | bc -l
-}
-# seconds per file of a command run once per file on fresh copies
-per_file_save() {
-  rm -rf "$work/save"; mkdir "$work/save"
-  local files=() t0 t1 i
-  for ((i = 0; i < saves; i++)); do
-    files+=("$(printf '%s/save/IMG_%05d.jpg' "$work" "$i")")
-    cp "$(printf '%s/scan/IMG_%05d.jpg' "$work" "$i")" "${files[-1]}"
+# paired LABEL FUNCTION_A FUNCTION_B: runs A and B in turn, once unmeasured, then $runs times.
+paired() {
+  local label="$1" a="$2" b="$3" ta=() tb=() r=() t0 t1 t2 i
+  "$a" >/dev/null 2>&1; "$b" >/dev/null 2>&1
+  for ((i = 0; i < runs; i++)); do
+    t0=$EPOCHREALTIME; "$a" >/dev/null 2>&1 || true
+    t1=$EPOCHREALTIME; "$b" >/dev/null 2>&1 || true
+    t2=$EPOCHREALTIME
+    ta+=("$(echo "$t1 - $t0" | bc -l)"); tb+=("$(echo "$t2 - $t1" | bc -l)")
+    r+=("$(echo "($t1 - $t0) / ($t2 - $t1)" | bc -l)")
   done
-  sync
-  t0=$(now)
-  for f in "${files[@]}"; do "$@" "$f" >/dev/null 2>&1 || true; done
-  t1=$(now)
-  echo "($t1 - $t0) / ${#files[@]}" | bc -l
+  printf '%-52s %9.1f ms %9.1f ms   %6.2fx\n' "$label" \
+    "$(median "${ta[@]}" | awk '{print $1 * 1000}')" "$(median "${tb[@]}" | awk '{print $1 * 1000}')" \
+    "$(median "${r[@]}")"
 }
-read64k() { find "$work/scan" -name '*.jpg' -print0 | xargs -0 -n 256 head -q -c 65536 >/dev/null; }
-q_list=$(per_file_scan "$cli" list "$work/scan")
-jhead_scan=$(per_file_scan jhead "$work"/scan/*.jpg)
-exiv2_scan=$(per_file_scan exiv2 -g Exif.Photo.DateTimeOriginal -g Exif.Image.Orientation "$work"/scan/*.jpg)
-exiftool_scan=$(per_file_scan exiftool -fast2 -DateTimeOriginal -Orientation "$work/scan")
-limit_scan=$(per_file_scan read64k)
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-echo "scan (one run over $count files):"
-printf '  %-34s %9.1f us/file\n' "quillet-cli list" "$(echo "$q_list * 1000000" | bc -l)"
-for peer in "jhead:$jhead_scan" "exiv2 -g:$exiv2_scan" "exiftool -fast2:$exiftool_scan" "64 KiB reader (limit):$limit_scan"; do
-  name="${peer%%:*}"; t="${peer##*:}"
-  printf '  %-34s %9.1f us/file   quillet/peer %.2f\n' "$name" "$(echo "$t * 1000000" | bc -l)" "$(echo "$q_list / $t" | bc -l)"
-done
+q_list() { "$cli" list "$work/scan"; }
+jhead_scan() { jhead "$work"/scan/*.jpg; }
+read64k() { find "$work/scan" -name '*.jpg' -print0 | xargs -0 -n 256 head -q -c 65536; }
+q_settime_each() { local f; for f in "${save_files[@]}"; do "$cli" settime "$f" "2016-07-01 10:00:00"; done; }
+copy_each() { local f; for f in "${save_files[@]}"; do "$work/durable-copy" "$f"; done; }
+q_settime_all() { "$cli" settime "${save_files[@]}" "2016-07-01 10:00:00"; }
+copy_all() { "$work/durable-copy" "${save_files[@]}"; }
 
-durable_copy() { dd if="$1" of="$1.copy" conv=fsync status=none && mv "$1.copy" "$1"; }
-quillet_settime() { "$cli" settime "$1" "2016-07-01 10:00:00"; }
-q_save=$(per_file_save quillet_settime)
-jhead_save=$(per_file_save jhead -ts2016:07:01-10:00:00)
-exiv2_save=$(per_file_save exiv2 -M"set Exif.Photo.DateTimeOriginal 2016:07:01 10:00:00")
-exiftool_save=$(per_file_save exiftool -q -overwrite_original "-DateTimeOriginal=2016:07:01 10:00:00")
-limit_save=$(per_file_save durable_copy)
+printf '%-52s %12s %12s %9s\n' "job: quillet-cli against rival" "quillet" "rival" "ratio"
+paired "list FOLDER ($count photos) / jhead *.jpg" q_list jhead_scan
+paired "list FOLDER ($count photos) / 64 KiB read of each head" q_list read64k
+paired "settime, one process per file ($saves) / durable copy" q_settime_each copy_each
+paired "settime of $saves files in one call / durable copy" q_settime_all copy_all
 
-echo "save of a new capture time ($saves files, one process each):"
-printf '  %-34s %9.1f us/file\n' "quillet-cli settime" "$(echo "$q_save * 1000000" | bc -l)"
-for peer in "jhead -ts:$jhead_save" "exiv2 -M set:$exiv2_save" "exiftool:$exiftool_save" "durable copy (limit):$limit_save"; do
-  name="${peer%%:*}"; t="${peer##*:}"
-  printf '  %-34s %9.1f us/file   quillet/peer %.2f\n' "$name" "$(echo "$t * 1000000" | bc -l)" "$(echo "$q_save / $t" | bc -l)"
-done
+convert "${sources[0]}" -resize '6000x4000!' -quality 92 "$work/big.jpg"
+q_preview() { "$cli" preview "$work/big.jpg" "$work/q.png"; }
+djpeg_preview() { djpeg -scale 1/8 "$work/big.jpg" | pnmtopng > "$work/d.png"; }
+paired "preview of a 6000x4000 JPEG / djpeg -scale 1/8 | pnmtopng" q_preview djpeg_preview
+
+# Small pictures in a shuffled name order: hard links of one small camera JPEG.
+small="$(ls -S "${sources[@]}" | tail -1)"
+make_names() { # FOLDER COUNT
+  mkdir -p "$1"
+  python3 - "$1" "$2" "$small" <<'PY'
+import os, random, sys
+folder, count, source = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+numbers = list(range(count))
+random.Random(21).shuffle(numbers)
+for i, n in enumerate(numbers):
+    os.link(source, os.path.join(folder, ("Urlaub %d.jpg" if i % 3 else "urlaub %d.JPG") % n))
+PY
+}
+make_names "$work/n2k" 2000
+make_names "$work/n20k" 20000
+q_sort_2k() { "$cli" list --sort name "$work/n2k"; }
+q_sort_20k() { "$cli" list --sort name "$work/n20k"; }
+paired "list --sort name, 20,000 / 2,000 pictures (linear: 10x)" q_sort_20k q_sort_2k
+
+# Each run renames to the other of two patterns, so every run moves every file.
+pattern=A
+q_rename() {
+  pattern=$([ "$pattern" = A ] && echo B || echo A)
+  XDG_STATE_HOME="$work/state" "$cli" rename --sort name --pattern "Bild$pattern 00001" "$work/n20k"
+}
+bare_renames() {
+  python3 - "$work/n20k" <<'PY'
+import os, sys
+folder = sys.argv[1]
+names = sorted(os.listdir(folder))
+for i, name in enumerate(names):
+    os.rename(os.path.join(folder, name), os.path.join(folder, "$%%%05d" % i))
+for i, name in enumerate(names):
+    os.rename(os.path.join(folder, "$%%%05d" % i), os.path.join(folder, name))
+PY
+}
+paired "rename --sort name of 20,000 files / bare renames" q_rename bare_renames

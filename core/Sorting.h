@@ -3,7 +3,6 @@
 
 #include "platform/DateTime.h"
 
-#include <QCollator>
 #include <QLocale>
 
 #include <string>
@@ -11,40 +10,47 @@
 
 namespace Quillet {
 
-// Insertion sort in place: each item goes left past every item it passes. Returns true
-// when at least one item moved.
-template <class T, class TPasses> bool InsertionSort(std::vector<T>& items, TPasses passes) {
+// The alphabetical order of names as positions into names: the locale's comparison, ignoring
+// letter case and reading digits as text ("Bild 10" before "Bild 2"). Equal names keep
+// their order.
+std::vector<size_t> NameOrder(const std::vector<std::string>& names,
+                              const QLocale& locale = QLocale());
+
+// The chronological order of times as positions into times: earlier first, and a group of
+// equal times in the reverse of its order, so each sort turns such a group around.
+std::vector<size_t> TimeOrder(const std::vector<TDateTime>& times);
+
+// Puts items into order (positions of the old items, first to last). Returns true when at
+// least one item moved.
+template <class T> bool ApplyOrder(std::vector<T>& items, const std::vector<size_t>& order) {
     bool moved = false;
-    for (size_t i = 1; i < items.size(); ++i) {
-        size_t p = i;
-        while (p > 0 && passes(items[i], items[p - 1]))
-            --p;
-        if (p == i) continue;
-        moved = true;
-        T item = std::move(items[i]);
-        for (size_t k = i; k > p; --k)
-            items[k] = std::move(items[k - 1]);
-        items[p] = std::move(item);
+    std::vector<T> ordered;
+    ordered.reserve(items.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        moved = moved || order[i] != i;
+        ordered.push_back(std::move(items[order[i]]));
     }
+    items = std::move(ordered);
     return moved;
 }
 
-// The alphabetical rule: the locale's comparison of the names, ignoring letter case and
-// reading digits as text ("Bild 10" before "Bild 2"). Equal names keep their order.
-class TNameOrder {
-public:
-    explicit TNameOrder(const QLocale& locale = QLocale());
-    // True when the name a passes the name b.
-    bool operator()(const std::string& a, const std::string& b) const;
+// Sorts items alphabetically by nameOf(item); true when at least one item moved.
+template <class T, class TNameOf>
+bool SortByName(std::vector<T>& items, TNameOf nameOf, const QLocale& locale = QLocale()) {
+    std::vector<std::string> names;
+    names.reserve(items.size());
+    for (const T& item : items)
+        names.push_back(nameOf(item));
+    return ApplyOrder(items, NameOrder(names, locale));
+}
 
-private:
-    QCollator FCollator;
-};
-
-// The chronological rule: a passes every item of a later or the same time, so a group of
-// equal times is reversed by each sort.
-inline bool TimePasses(TDateTime a, TDateTime b) {
-    return b >= a;
+// Sorts items chronologically by timeOf(item); true when at least one item moved.
+template <class T, class TTimeOf> bool SortByTime(std::vector<T>& items, TTimeOf timeOf) {
+    std::vector<TDateTime> times;
+    times.reserve(items.size());
+    for (const T& item : items)
+        times.push_back(timeOf(item));
+    return ApplyOrder(items, TimeOrder(times));
 }
 
 } // namespace Quillet

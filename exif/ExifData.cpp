@@ -315,7 +315,8 @@ void TCustomExifData::LoadExifBlock(TStream& stream) {
 }
 
 void TCustomExifData::LoadFromJPEG(const std::string& fileName) {
-    Quillet::TFileStream stream(fileName, Quillet::TFileMode::fmOpenRead);
+    // The head is parsed in small pieces: a buffered stream fetches it in one read.
+    Quillet::TBufferedFileStream stream(fileName);
     LoadFromJPEG(stream);
 }
 

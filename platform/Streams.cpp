@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Quillet {
@@ -175,6 +176,85 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void TFileStream::SetSize(int64_t newSize) {
     if (::ftruncate(FHandle, newSize) != 0) throw EOSError("ftruncate " + FFileName, errno);
+}
+
+TBufferedFileStream::TBufferedFileStream(const std::string& fileName, int64_t blockSize)
+    : FFile(fileName, TFileMode::fmOpenRead), FBlockSize(std::max<int64_t>(blockSize, 1)) {
+    struct stat info {};
+    if (::fstat(FFile.Handle(), &info) != 0) throw EOSError("fstat " + fileName, errno);
+    FSize = info.st_size;
+}
+
+int64_t TBufferedFileStream::ReadAt(int64_t position, uint8_t* buffer, int64_t count) {
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(FFile.Handle(), buffer + done, static_cast<size_t>(count - done),
+                                  position + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t TBufferedFileStream::Read(void* buffer, int64_t count) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    // The size from open bounds every read: asking past the end would cost a call for nothing.
+    while (done < count && FPosition < FSize) {
+        const int64_t blockEnd = FBlockStart + FBlockLength;
+        if (FPosition >= FBlockStart && FPosition < blockEnd) {
+            const int64_t n = std::min(count - done, blockEnd - FPosition);
+            std::memcpy(bytes + done, FBlock.get() + (FPosition - FBlockStart),
+                        static_cast<size_t>(n));
+            done += n;
+            FPosition += n;
+            continue;
+        }
+        const int64_t wanted = std::min(count - done, FSize - FPosition);
+        if (wanted >= FBlockSize) {
+            // A large piece goes straight to the caller: copying it through the block gains
+            // nothing.
+            const int64_t n = ReadAt(FPosition, bytes + done, wanted);
+            done += n;
+            FPosition += n;
+            break;
+        }
+        if (!FBlock) FBlock.reset(new uint8_t[static_cast<size_t>(FBlockSize)]);
+        const int64_t n = ReadAt(FPosition, FBlock.get(), std::min(FBlockSize, FSize - FPosition));
+        FBlockStart = FPosition;
+        FBlockLength = n;
+        if (n == 0) break; // the file shrank since it was opened
+    }
+    return done;
+}
+
+int64_t TBufferedFileStream::Write(const void*, int64_t) {
+    return 0;
+}
+
+int64_t TBufferedFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+    int64_t base = 0;
+    switch (origin) {
+    case TSeekOrigin::soBeginning:
+        base = 0;
+        break;
+    case TSeekOrigin::soCurrent:
+        base = FPosition;
+        break;
+    case TSeekOrigin::soEnd:
+        base = FSize;
+        break;
+    }
+    int64_t target;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0)
+        throw EOSError("lseek " + FFile.FileName(), EINVAL);
+    FPosition = target;
+    return FPosition;
+}
+
+void TBufferedFileStream::SetSize(int64_t) {
+    throw EWriteError();
 }
 
 } // namespace Quillet

@@ -2,6 +2,7 @@
 // Seekable byte streams: the abstract TStream, memory streams and file streams.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,36 @@ public:
 private:
     std::string FFileName;
     int FHandle = -1;
+};
+
+// A read-only file stream that fetches the file in blocks and serves reads and seeks from
+// memory. Parsing a JPEG head reads many small pieces; through this stream it costs one
+// read call per block (64 KiB covers the head of a typical camera file) and no lseek.
+class TBufferedFileStream : public TStream {
+public:
+    static constexpr int64_t DefaultBlockSize = 64 * 1024;
+
+    explicit TBufferedFileStream(const std::string& fileName, int64_t blockSize = DefaultBlockSize);
+
+    int64_t Read(void* buffer, int64_t count) override;
+    // Read-only: writes nothing and raises EWriteError through WriteBuffer.
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    void SetSize(int64_t newSize) override;
+    int64_t Size() override { return FSize; }
+    const std::string& FileName() const { return FFile.FileName(); }
+
+private:
+    // Reads up to count bytes at the file offset position, retrying short reads.
+    int64_t ReadAt(int64_t position, uint8_t* buffer, int64_t count);
+
+    TFileStream FFile;
+    const int64_t FBlockSize;
+    int64_t FSize = 0;
+    int64_t FPosition = 0;
+    int64_t FBlockStart = 0; // file offset of FBlock[0]
+    int64_t FBlockLength = 0;
+    std::unique_ptr<uint8_t[]> FBlock; // left uninitialised: a read fills it
 };
 
 // Persistence through a stream, for objects that can load and save their bytes.

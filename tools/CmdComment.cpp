@@ -1,8 +1,9 @@
-// quillet-cli comment: prints or sets the EXIF comment of a JPEG file.
+// quillet-cli comment: prints or sets the EXIF comment of JPEG files.
 
 #include "CliCommand.h"
 #include "core/CommentEdit.h"
 #include "core/PictureKind.h"
+#include "platform/Exception.h"
 
 #include <cstdio>
 #include <exception>
@@ -13,30 +14,37 @@ namespace {
 
 int Run(const std::vector<std::string>& args);
 const TCliCommand Command{
-    "comment", "print or set the comment of a JPEG picture",
-    "Usage: quillet-cli comment FILE [TEXT]\n\n"
+    "comment",
+    "Usage: quillet-cli comment FILE [TEXT]\n"
+    "       quillet-cli comment --set TEXT FILE...\n\n"
     "Without TEXT prints the EXIF comment of FILE. With TEXT sets it; an empty TEXT\n"
-    "removes the comment. Line breaks in TEXT are stored as CR LF.\n",
+    "removes the comment. Line breaks in TEXT are stored as CR LF. --set gives every FILE\n"
+    "the comment TEXT; a file that fails is named on stderr, the others are still set\n"
+    "(exit status 1).\n",
     Run};
 
+void CheckCommentKind(const std::string& fileName) {
+    if (!IsJPEGName(fileName)) throw Exception(SNoCommentForKind);
+    RemoveStaleSavesBeside(fileName);
+}
+
 int Run(const std::vector<std::string>& args) {
-    if (args.empty() || args.size() > 2) return UsageError(Command, "expected FILE [TEXT]");
-    const std::string& fileName = args[0];
-    if (!IsJPEGName(fileName)) {
-        ReportFileError(fileName, SNoCommentForKind);
-        return ecFileFailed;
+    if (!args.empty() && args[0] == "--set") {
+        if (args.size() < 3) return UsageError(Command, "expected --set TEXT FILE...");
+        const std::string text = ToStoredLineBreaks(args[1]);
+        return ForEachFile({args.begin() + 2, args.end()}, [&text](const std::string& fileName) {
+            CheckCommentKind(fileName);
+            WriteComment(fileName, text);
+        });
     }
-    try {
-        RemoveStaleSavesBeside(fileName);
+    if (args.empty() || args.size() > 2) return UsageError(Command, "expected FILE [TEXT]");
+    return ForEachFile({args[0]}, [&args](const std::string& fileName) {
+        CheckCommentKind(fileName);
         if (args.size() == 1)
             std::printf("%s\n", ToEditLineBreaks(ReadComment(fileName)).c_str());
         else
             WriteComment(fileName, ToStoredLineBreaks(args[1]));
-    } catch (const std::exception& e) {
-        ReportFileError(fileName, e.what());
-        return ecFileFailed;
-    }
-    return ecSuccess;
+    });
 }
 
 } // namespace

@@ -30,7 +30,7 @@ std::string FormatList(const QList<QByteArray>& formats) {
 
 int Run(const std::vector<std::string>& args);
 const TCliCommand Command{
-    "convert", "convert a picture into another format (PCX, PNG, BMP, ...)",
+    "convert",
     "Usage: quillet-cli convert IN OUT\n\n"
     "Reads the picture IN and writes it as OUT, in the format that OUT's extension\n"
     "names (out.png, out.pcx, ...). The pixels are converted as stored; an EXIF\n"

@@ -173,7 +173,7 @@ std::vector<TField> Properties(TExifData& data) {
 
 int Run(const std::vector<std::string>& args);
 const TCliCommand Command{
-    "get", "show the typed EXIF properties of JPEG files",
+    "get",
     "Usage: quillet-cli get [--json] FILE...\n\n"
     "Prints, for each file, the EXIF data as typed properties, one per line:\n"
     "  DateTime, DateTimeOriginal, DateTimeDigitized, GPSDateTimeUTC\n"

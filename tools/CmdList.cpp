@@ -40,7 +40,7 @@ std::string JsonString(const std::string& bytes) {
 
 int Run(const std::vector<std::string>& args);
 const TCliCommand Command{
-    "list", "list the pictures of a folder with capture time and turn",
+    "list",
     "Usage: quillet-cli list [--sort name|time] [--json] FOLDER\n\n"
     "Lists the pictures of FOLDER as Quillet's window does (.bmp .gif .pcx .jpg .jpeg .png,\n"
     "hidden files skipped), one line per picture: the name, the capture time as\n"

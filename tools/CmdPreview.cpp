@@ -46,7 +46,7 @@ void EnsureGuiApplication() {
 
 int Run(const std::vector<std::string>& args);
 const TCliCommand Command{
-    "preview", "write the preview of a picture as PNG",
+    "preview",
     "Usage: quillet-cli preview FILE OUT.png [--size WxH]\n\n"
     "Writes the picture that Quillet's preview shows for FILE into OUT.png: a JPEG turned\n"
     "upright by its EXIF orientation, every picture scaled to fit WxH keeping its aspect\n"

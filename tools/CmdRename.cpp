@@ -52,7 +52,7 @@ int UndoLast(const std::string& journalFolder, const std::string& folderPath,
 
 int Run(const std::vector<std::string>& args);
 const TCliCommand Command{
-    "rename", "give the pictures of a folder numbered names",
+    "rename",
     "Usage: quillet-cli rename --pattern PATTERN [--sort name|time] [--dry-run] FOLDER\n"
     "       quillet-cli rename --finish FOLDER\n"
     "       quillet-cli rename --undo FOLDER\n\n"

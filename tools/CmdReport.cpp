@@ -17,7 +17,7 @@ namespace {
 
 int Run(const std::vector<std::string>& args);
 const TCliCommand Command{
-    "report", "print the properties report of a picture",
+    "report",
     "Usage: quillet-cli report FILE\n\n"
     "Prints the properties report of FILE as the window shows it, in the locale's number\n"
     "and date forms, lines ending in LF. For a picture other than JPEG the capture time is\n"

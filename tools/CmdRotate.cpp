@@ -1,12 +1,12 @@
-// quillet-cli rotate: lossless quarter turns of a JPEG file through its EXIF orientation.
+// quillet-cli rotate: lossless quarter turns of JPEG files through their EXIF orientation.
 
 #include "CliCommand.h"
 #include "core/PictureKind.h"
 #include "core/QuarterTurn.h"
+#include "platform/Exception.h"
 #include "platform/FormatSettings.h"
 
 #include <cstdio>
-#include <exception>
 
 namespace Quillet::Cli {
 
@@ -14,31 +14,41 @@ namespace {
 
 int Run(const std::vector<std::string>& args);
 const TCliCommand Command{
-    "rotate", "turn a JPEG picture by quarter turns (lossless)",
-    "Usage: quillet-cli rotate FILE [N]\n\n"
+    "rotate",
+    "Usage: quillet-cli rotate FILE [N]\n"
+    "       quillet-cli rotate --turns N FILE...\n\n"
     "Turns FILE by N quarter turns clockwise (default 1; negative turns counter-clockwise)\n"
     "as \"90° drehen\" does: only the EXIF orientation changes, never the picture data.\n"
-    "Prints the new orientation value (1, 6, 3 or 8).\n",
+    "Prints the new orientation value (1, 6, 3 or 8); for several files one line each,\n"
+    "FILE, a tab and the value. A file that fails is named on stderr, the others are still\n"
+    "turned (exit status 1).\n",
     Run};
 
 int Run(const std::vector<std::string>& args) {
-    if (args.empty() || args.size() > 2) return UsageError(Command, "expected FILE [N]");
-    const std::string& fileName = args[0];
-    int turns = 1;
-    if (args.size() == 2 && !TryStrToInt(args[1], turns))
-        return UsageError(Command, "N must be a whole number, not '" + args[1] + "'");
-    if (!IsJPEGName(fileName)) {
-        ReportFileError(fileName, SOnlyForJPEG);
-        return ecFileFailed;
+    std::vector<std::string> files;
+    std::string turnsText = "1";
+    if (!args.empty() && args[0] == "--turns") {
+        if (args.size() < 3) return UsageError(Command, "expected --turns N FILE...");
+        turnsText = args[1];
+        files.assign(args.begin() + 2, args.end());
+    } else {
+        if (args.empty() || args.size() > 2) return UsageError(Command, "expected FILE [N]");
+        files = {args[0]};
+        if (args.size() == 2) turnsText = args[1];
     }
-    try {
+    int turns = 0;
+    if (!TryStrToInt(turnsText, turns))
+        return UsageError(Command, "N must be a whole number, not '" + turnsText + "'");
+    const bool named = files.size() > 1;
+    return ForEachFile(files, [turns, named](const std::string& fileName) {
+        if (!IsJPEGName(fileName)) throw Exception(SOnlyForJPEG);
         RemoveStaleSavesBeside(fileName);
-        std::printf("%d\n", TurnCodeToOrientation(TurnJPEGFile(fileName, turns % 4)));
-    } catch (const std::exception& e) {
-        ReportFileError(fileName, e.what());
-        return ecFileFailed;
-    }
-    return ecSuccess;
+        const int orientation = TurnCodeToOrientation(TurnJPEGFile(fileName, turns % 4));
+        if (named)
+            std::printf("%s\t%d\n", fileName.c_str(), orientation);
+        else
+            std::printf("%d\n", orientation);
+    });
 }
 
 } // namespace

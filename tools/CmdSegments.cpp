@@ -41,7 +41,7 @@ void PrintSegments(const std::string& fileName) {
 
 int Run(const std::vector<std::string>& args);
 const TCliCommand Command{
-    "segments", "list the marker segments of JPEG files",
+    "segments",
     "Usage: quillet-cli segments FILE...\n\n"
     "Prints, for each file, its marker segments in file order up to SOS: the offset of the\n"
     "segment's 0xFF, the marker name and the segment's total size in bytes; APP1 segments are\n"

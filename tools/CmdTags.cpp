@@ -136,7 +136,7 @@ void PrintJSON(TFileReport& report, bool last) {
 
 int Run(const std::vector<std::string>& args);
 const TCliCommand Command{
-    "tags", "list the EXIF tags of JPEG files",
+    "tags",
     "Usage: quillet-cli tags [--json] FILE...\n\n"
     "Prints, for each file, every tag of every section that holds tags or load errors: the\n"
     "section, the tag ID in hex, the data type, the element count and the value as text\n"

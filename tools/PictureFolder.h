@@ -1,8 +1,9 @@
 #pragma once
 // What the list and rename commands share: reading a folder as the window does, ordering
-// it, a progress line for the terminal, and the notice of an interrupted renaming.
+// it, and the notice of an interrupted renaming.
 
 #include "CliCommand.h"
+#include "ProgressLine.h"
 #include "core/FolderScan.h"
 #include "core/RenameJournal.h"
 #include "core/Sorting.h"
@@ -10,13 +11,11 @@
 #include "platform/FileSystem.h"
 #include "platform/UserFolders.h"
 
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 namespace Quillet::Cli {
 
@@ -35,36 +34,6 @@ inline std::string FolderPathOf(std::string folder) {
     return folder;
 }
 
-// One line on stderr that is rewritten in place, shown only when stderr is a terminal and
-// the work takes long enough to be worth it.
-class TProgressLine {
-public:
-    TProgressLine() : FShown(::isatty(STDERR_FILENO) == 1) {}
-    ~TProgressLine() { Finish(); }
-    TProgressLine(const TProgressLine&) = delete;
-    TProgressLine& operator=(const TProgressLine&) = delete;
-
-    void Show(const std::string& text) {
-        if (!FShown) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - FStart < Delay || now - FLast < Interval) return;
-        FLast = now;
-        std::fprintf(stderr, "\r%s\033[K", text.c_str());
-        FWritten = true;
-    }
-    void Finish() {
-        if (FWritten) std::fputs("\r\033[K", stderr);
-        FWritten = false;
-    }
-
-private:
-    static constexpr std::chrono::milliseconds Delay{300};
-    static constexpr std::chrono::milliseconds Interval{100};
-    const bool FShown;
-    bool FWritten = false;
-    const std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point FLast{};
-};
 
 // The pictures of the folder as the window lists them, in the order asked for.
 inline std::vector<TScannedPicture> ReadPictureFolder(const std::string& folderPath,
@@ -81,16 +50,11 @@ inline std::vector<TScannedPicture> ReadPictureFolder(const std::string& folderP
         progress.Show(std::to_string(read) + " pictures read");
     });
     progress.Finish();
-    if (sort == TSortKey::skName) {
-        const TNameOrder order;
-        InsertionSort(pictures, [&order](const TScannedPicture& a, const TScannedPicture& b) {
-            return order(a.Name, b.Name);
-        });
-    } else if (sort == TSortKey::skTime) {
-        InsertionSort(pictures, [](const TScannedPicture& a, const TScannedPicture& b) {
-            return TimePasses(a.Zusatz->CaptureTime, b.Zusatz->CaptureTime);
-        });
-    }
+    if (sort == TSortKey::skName)
+        SortByName(pictures, [](const TScannedPicture& picture) { return picture.Name; });
+    else if (sort == TSortKey::skTime)
+        SortByTime(pictures,
+                   [](const TScannedPicture& picture) { return picture.Zusatz->CaptureTime; });
     return pictures;
 }
 

@@ -1,100 +1,112 @@
 // quillet-cli: Quillet's picture commands for the shell and for scripts.
+//
+// This program only knows the commands by name and loads the module that runs them: the
+// commands that need no pixels live in a module over Qt Core, preview and convert in one
+// over Qt Gui. Help and the light commands so start without Qt Gui, its display plugins
+// and DBus, and the help without any Qt at all.
 
-#include "CliCommand.h"
+#include "CliModule.h"
 
-#include <algorithm>
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <exception>
-#include <string>
-#include <vector>
-
-namespace Quillet::Cli {
+#include <cstring>
+#include <initializer_list>
 
 namespace {
-std::vector<TCliCommand>& Registry() {
-    static std::vector<TCliCommand> commands;
-    return commands;
-}
-} // namespace
 
-bool RegisterCommand(const TCliCommand& command) {
-    Registry().push_back(command);
-    return true;
-}
+struct TCommandEntry {
+    const char* Name;
+    const char* Summary; // one line for the program's --help
+    const char* Module;
+};
 
-const std::vector<TCliCommand>& Commands() {
-    auto& commands = Registry();
-    std::sort(commands.begin(), commands.end(),
-              [](const TCliCommand& a, const TCliCommand& b) { return std::string(a.Name) < b.Name; });
-    return commands;
-}
+constexpr const char* LightModule = "quillet-cli-light.so";
+constexpr const char* PixelsModule = "quillet-cli-pixels.so";
 
-bool WantsHelp(const std::vector<std::string>& args) {
-    return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
-}
+// Sorted by name, as --help lists them.
+constexpr TCommandEntry CommandTable[] = {
+    {"comment", "print or set the comment of JPEG pictures", LightModule},
+    {"convert", "convert a picture into another format (PCX, PNG, BMP, ...)", PixelsModule},
+    {"get", "show the typed EXIF properties of JPEG files", LightModule},
+    {"list", "list the pictures of a folder with capture time and turn", LightModule},
+    {"preview", "write the preview of a picture as PNG", PixelsModule},
+    {"rename", "give the pictures of a folder numbered names", LightModule},
+    {"report", "print the properties report of a picture", LightModule},
+    {"rotate", "turn JPEG pictures by quarter turns (lossless)", LightModule},
+    {"segments", "list the marker segments of JPEG files", LightModule},
+    {"settime", "give pictures a new capture time", LightModule},
+    {"tags", "list the EXIF tags of JPEG files", LightModule},
+};
 
-int ParseJSONAndFiles(const TCliCommand& command, const std::vector<std::string>& args, bool& json,
-                      std::vector<std::string>& files) {
-    json = false;
-    for (const auto& arg : args) {
-        if (arg == "--json")
-            json = true;
-        else if (arg.size() > 1 && arg[0] == '-')
-            return UsageError(command, "unknown option " + arg);
-        else
-            files.push_back(arg);
-    }
-    return files.empty() ? UsageError(command, "no file given") : ecSuccess;
-}
+constexpr int ExitFileFailed = 1, ExitUsage = 2;
 
-int UsageError(const TCliCommand& command, const std::string& message) {
-    std::fprintf(stderr, "quillet-cli %s: %s\nTry 'quillet-cli %s --help'.\n", command.Name, message.c_str(),
-                 command.Name);
-    return ecUsage;
-}
-
-void ReportFileError(const std::string& fileName, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", fileName.c_str(), message.c_str());
-}
-
-} // namespace Quillet::Cli
-
-namespace {
 void PrintHelp(std::FILE* out) {
-    std::fprintf(out, "Usage: quillet-cli COMMAND [ARGS...]\n\n"
-                      "Quillet's picture commands for the shell and for scripts.\n\nCommands:\n");
-    for (const auto& command : Quillet::Cli::Commands()) std::fprintf(out, "  %-10s %s\n", command.Name, command.Summary);
-    std::fprintf(out, "\n'quillet-cli COMMAND --help' describes a command.\n"
-                      "Exit status: 0 success, 1 a file failed, 2 usage error.\n");
+    std::fputs("Usage: quillet-cli COMMAND [ARGS...]\n\n"
+               "Quillet's picture commands for the shell and for scripts.\n\nCommands:\n",
+               out);
+    for (const auto& command : CommandTable)
+        std::fprintf(out, "  %-10s %s\n", command.Name, command.Summary);
+    std::fputs("\n'quillet-cli COMMAND --help' describes a command.\n"
+               "Exit status: 0 success, 1 a file failed, 2 usage error.\n",
+               out);
 }
+
+// The module beside this program (the build tree) or in its library folder (installed).
+// Found from the program's own path only: neither the working folder nor the environment
+// decides which code is loaded.
+void* LoadModule(const char* module) {
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        std::fprintf(stderr, "quillet-cli: cannot find its own program file: %s\n",
+                     std::strerror(errno));
+        return nullptr;
+    }
+    self[length] = '\0';
+    *std::strrchr(self, '/') = '\0';
+    char path[PATH_MAX + 64];
+    const char* error = nullptr;
+    for (const char* folder : {"", "/" QUILLET_CLI_MODULE_DIR}) {
+        std::snprintf(path, sizeof path, "%s%s/%s", self, folder, module);
+        if (::access(path, F_OK) != 0) continue;
+        if (void* handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL)) return handle;
+        error = ::dlerror();
+        break;
+    }
+    std::fprintf(stderr, "quillet-cli: cannot load %s: %s\n", module,
+                 error ? error : "not installed beside the program");
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    using namespace Quillet::Cli;
     if (argc < 2) {
         PrintHelp(stderr);
-        return ecUsage;
+        return ExitUsage;
     }
-    const std::string name = argv[1];
-    if (name == "--help" || name == "-h" || name == "help") {
+    const char* name = argv[1];
+    if (!std::strcmp(name, "--help") || !std::strcmp(name, "-h") || !std::strcmp(name, "help")) {
         PrintHelp(stdout);
-        return ecSuccess;
+        return 0;
     }
-    for (const auto& command : Commands()) {
-        if (name != command.Name) continue;
-        const std::vector<std::string> args(argv + 2, argv + argc);
-        if (WantsHelp(args)) {
-            std::fputs(command.Usage, stdout);
-            return ecSuccess;
+    for (const auto& command : CommandTable) {
+        if (std::strcmp(name, command.Name) != 0) continue;
+        void* module = LoadModule(command.Module);
+        if (!module) return ExitFileFailed;
+        const auto run = reinterpret_cast<TCliModuleRun>(::dlsym(module, CliModuleRunSymbol));
+        if (!run) {
+            std::fprintf(stderr, "quillet-cli: %s: %s\n", command.Module, ::dlerror());
+            return ExitFileFailed;
         }
-        try {
-            return command.Run(args);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "quillet-cli %s: %s\n", command.Name, e.what());
-            return ecFileFailed;
-        }
+        // The module stays loaded until the process ends: Qt keeps state in it until exit.
+        return run(argc, argv);
     }
-    std::fprintf(stderr, "quillet-cli: unknown command '%s'\n", name.c_str());
+    std::fprintf(stderr, "quillet-cli: unknown command '%s'\n", name);
     PrintHelp(stderr);
-    return ecUsage;
+    return ExitUsage;
 }

@@ -1,9 +1,14 @@
-// Ordering the list: the locale's alphabetical rule and the chronological rule, through
-// the insertion sort the window uses.
+// Ordering the list: the locale's alphabetical rule and the chronological rule. The expected
+// orders are those of the insertion sort the window has always run: each entry in turn goes
+// left past every entry it passes.
 
 #include "core/Sorting.h"
 
+#include <QCollator>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace Quillet;
 
@@ -12,8 +17,17 @@ namespace {
 struct TItem {
     std::string Name;
     TDateTime Time = 0;
-    bool operator==(const TItem&) const = default;
+    int Id = 0;
 };
+
+const QLocale German(QLocale::German, QLocale::Germany);
+
+std::vector<int> Ids(const std::vector<TItem>& items) {
+    std::vector<int> ids;
+    for (const auto& item : items)
+        ids.push_back(item.Id);
+    return ids;
+}
 
 std::vector<std::string> Names(const std::vector<TItem>& items) {
     std::vector<std::string> names;
@@ -22,44 +36,105 @@ std::vector<std::string> Names(const std::vector<TItem>& items) {
     return names;
 }
 
-bool SortByName(std::vector<TItem>& items) {
-    const TNameOrder order(QLocale(QLocale::German, QLocale::Germany));
-    return InsertionSort(items,
-                         [&](const TItem& a, const TItem& b) { return order(a.Name, b.Name); });
+bool ByName(std::vector<TItem>& items, const QLocale& locale = German) {
+    return SortByName(
+        items, [](const TItem& item) { return item.Name; }, locale);
 }
 
-bool SortByTime(std::vector<TItem>& items) {
-    return InsertionSort(items,
-                         [](const TItem& a, const TItem& b) { return TimePasses(a.Time, b.Time); });
+bool ByTime(std::vector<TItem>& items) {
+    return SortByTime(items, [](const TItem& item) { return item.Time; });
 }
 
 TEST(Sorting, AlphabeticalIsTextualCaseBlindAndStable) {
     std::vector<TItem> items = {{"Zebra.jpg"}, {"bild.jpg"},    {"Bild 2.jpg"}, {"Äpfel.png"},
                                 {"Bild.JPG"},  {"Bild 10.jpg"}, {"apfel.png"}};
-    EXPECT_TRUE(SortByName(items));
+    EXPECT_TRUE(ByName(items));
     EXPECT_EQ(Names(items),
               (std::vector<std::string>{"apfel.png", "Äpfel.png", "Bild 10.jpg", "Bild 2.jpg",
                                         "bild.jpg", "Bild.JPG", "Zebra.jpg"}));
     // An ordered list stays as it is and reports no move.
-    EXPECT_FALSE(SortByName(items));
+    EXPECT_FALSE(ByName(items));
+
+    // The C locale (LANG unset) orders by character codes, still ignoring case.
+    EXPECT_TRUE(ByName(items, QLocale::c()));
+    EXPECT_EQ(Names(items),
+              (std::vector<std::string>{"apfel.png", "Bild 10.jpg", "Bild 2.jpg", "bild.jpg",
+                                        "Bild.JPG", "Zebra.jpg", "Äpfel.png"}));
 
     std::vector<TItem> caseOnly = {{"Bild.JPG"}, {"bild.jpg"}};
-    EXPECT_FALSE(SortByName(caseOnly));
+    EXPECT_FALSE(ByName(caseOnly));
     EXPECT_EQ(caseOnly[0].Name, "Bild.JPG");
+
+    // Names that are not UTF-8 sort as Windows-1252 text ("\xE4" is "ä").
+    std::vector<TItem> ansi = {{"b.jpg"}, {"\xE4.jpg"}, {"B.JPG"}, {"a.jpg"}};
+    EXPECT_TRUE(ByName(ansi));
+    EXPECT_EQ(Names(ansi), (std::vector<std::string>{"a.jpg", "\xE4.jpg", "b.jpg", "B.JPG"}));
 }
 
 TEST(Sorting, ChronologicalReversesEqualTimesEachTime) {
     std::vector<TItem> items = {{"c", 3.5}, {"a", 0}, {"b1", 2.25}, {"b2", 2.25}, {"d", 1}};
-    EXPECT_TRUE(SortByTime(items));
+    EXPECT_TRUE(ByTime(items));
     EXPECT_EQ(Names(items), (std::vector<std::string>{"a", "d", "b2", "b1", "c"}));
-    EXPECT_TRUE(SortByTime(items));
+    EXPECT_TRUE(ByTime(items));
     EXPECT_EQ(Names(items), (std::vector<std::string>{"a", "d", "b1", "b2", "c"}));
 
+    // Groups of equal times apart from each other, each turned around on its own.
+    std::vector<TItem> groups = {{"x1", 5}, {"y1", 2}, {"x2", 5}, {"z", 0},
+                                 {"y2", 2}, {"x3", 5}, {"y3", 2}};
+    EXPECT_TRUE(ByTime(groups));
+    EXPECT_EQ(Names(groups), (std::vector<std::string>{"z", "y3", "y2", "y1", "x3", "x2", "x1"}));
+
     std::vector<TItem> distinct = {{"a", 1}, {"b", 2}};
-    EXPECT_FALSE(SortByTime(distinct));
+    EXPECT_FALSE(ByTime(distinct));
     std::vector<TItem> one = {{"a", 1}}, none;
-    EXPECT_FALSE(SortByTime(one));
-    EXPECT_FALSE(SortByName(none));
+    EXPECT_FALSE(ByTime(one));
+    EXPECT_FALSE(ByName(none));
 }
+
+// The insertion sort, step by step as the window has always run it.
+template <class TPasses> bool InsertionSort(std::vector<TItem>& items, TPasses passes) {
+    bool moved = false;
+    for (size_t i = 1; i < items.size(); ++i) {
+        size_t p = i;
+        while (p > 0 && passes(items[i], items[p - 1]))
+            --p;
+        if (p == i) continue;
+        moved = true;
+        std::rotate(items.begin() + p, items.begin() + i, items.begin() + i + 1);
+    }
+    return moved;
+}
+
+// Long lists full of equal keys end exactly as the insertion sort leaves them.
+class SortingLocale : public testing::TestWithParam<const char*> {};
+
+TEST_P(SortingLocale, SameOrderAsTheInsertionSortOnLongLists) {
+    const QLocale locale(QString::fromLatin1(GetParam()));
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const std::vector<std::string> stems = {"Bild",  "bild",   "BILD",    "Äpfel", "apfel",
+                                            "Zebra", "bild 2", "Bild 10", "_x",    "Öl"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<TItem> items;
+        for (int i = 0; i < 300; ++i)
+            items.push_back({stems[random() % stems.size()] + "." + std::to_string(random() % 3),
+                             double(random() % 12) / 4, i});
+        auto expected = items;
+        const bool expectedMoved = InsertionSort(expected, [&](const TItem& a, const TItem& b) {
+            return collator.compare(QString::fromStdString(a.Name),
+                                    QString::fromStdString(b.Name)) < 0;
+        });
+        EXPECT_EQ(ByName(items, locale), expectedMoved);
+        ASSERT_EQ(Ids(items), Ids(expected));
+
+        EXPECT_EQ(ByTime(items), InsertionSort(expected, [](const TItem& a, const TItem& b) {
+                      return b.Time >= a.Time;
+                  }));
+        ASSERT_EQ(Ids(items), Ids(expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, SortingLocale, testing::Values("de_DE", "C"));
 
 } // namespace

@@ -162,4 +162,44 @@ TEST(Streams, FileStreamReportsTheFileOnFailure) {
     }
 }
 
+// Reads through the blocks of a buffered file stream land on the same bytes as the file:
+// inside one block, across block ends, backwards, larger than a block, and past the end.
+TEST(Streams, BufferedFileStreamReadsWhatTheFileHolds) {
+    QuilletTest::TTempDir dir;
+    const std::string name = dir / "head.bin";
+    std::vector<uint8_t> bytes(10000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 % 251);
+    QuilletTest::WriteFileBytes(name, bytes);
+
+    TBufferedFileStream stream(name, 1024);
+    EXPECT_EQ(stream.Size(), 10000);
+    struct TCase {
+        int64_t Position, Count, Expected;
+    };
+    for (const TCase& c : std::initializer_list<TCase>{{0, 2, 2},
+                                                       {2, 1000, 1000},
+                                                       {1000, 100, 100},   // crosses a block end
+                                                       {5, 20, 20},        // back before the block
+                                                       {3000, 4000, 4000}, // larger than a block
+                                                       {9990, 50, 10},
+                                                       {10000, 1, 0},
+                                                       {20000, 5, 0}}) {
+        SCOPED_TRACE(c.Position);
+        std::vector<uint8_t> buffer(static_cast<size_t>(c.Count));
+        stream.SetPosition(c.Position);
+        ASSERT_EQ(stream.Read(buffer.data(), c.Count), c.Expected);
+        EXPECT_EQ(stream.Position(), c.Position + c.Expected);
+        EXPECT_TRUE(
+            std::equal(buffer.begin(), buffer.begin() + c.Expected, bytes.begin() + c.Position));
+    }
+    EXPECT_EQ(stream.Seek(-4, TSeekOrigin::soEnd), 9996);
+    EXPECT_THROW(stream.Seek(-1, TSeekOrigin::soBeginning), EOSError);
+    uint8_t buffer[8];
+    stream.SetPosition(9996);
+    EXPECT_THROW(stream.ReadBuffer(buffer, 8), EReadError);
+    EXPECT_THROW(stream.WriteBuffer(buffer, 1), EWriteError);
+    EXPECT_THROW(TBufferedFileStream(dir / "missing.jpg"), EFOpenError);
+}
+
 } // namespace

@@ -1,0 +1,98 @@
+// Reading a camera JPEG's metadata reads its head in one piece: the system calls on the
+// photo's file, counted with strace, for the commands that read metadata and for the scan
+// of a folder. Guards the design (one read of the head), not a time.
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+using namespace QuilletTest;
+
+namespace {
+
+struct TFileCalls {
+    int Opens = 0;
+    int Reads = 0; // read, pread64, readv, preadv
+    int Seeks = 0;
+};
+
+// The calls on every descriptor opened for file, from open to close, in an strace log.
+TFileCalls CountFileCalls(const std::string& log, const std::string& file) {
+    const std::regex open("openat\\(AT_FDCWD, \"" + file + "\", [^)]*\\) = (\\d+)");
+    const std::regex call("(\\w+)\\((\\d+)[,)]");
+    TFileCalls calls;
+    std::string fd;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, open)) {
+            fd = m[1];
+            ++calls.Opens;
+        } else if (!fd.empty() && std::regex_search(line, m, call) && m[2] == fd) {
+            const std::string name = m[1];
+            if (name == "close") fd.clear();
+            if (name == "read" || name == "pread64" || name == "readv" || name == "preadv")
+                ++calls.Reads;
+            if (name == "lseek") ++calls.Seeks;
+        }
+    }
+    return calls;
+}
+
+class CliHeadReads : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveTool("strace") || RunCommand("strace -o /dev/null true 2>/dev/null") != 0)
+            GTEST_SKIP() << "strace cannot trace here: skipped";
+        QUILLET_REQUIRE_TOOL("convert");
+        QUILLET_REQUIRE_TOOL("exiftool");
+        // A camera-like photo: 3 megapixels of noise (a few MB of picture data) and an EXIF
+        // block of some 20 KB with a thumbnail, as cameras write it.
+        ASSERT_EQ(RunCommand("convert -size 160x120 xc:gray +noise Random -quality 90 " +
+                             ShellQuote(Dir / "thumb.jpg")),
+                  0);
+        ASSERT_EQ(RunCommand("convert -size 2000x1500 xc:gray +noise Random -quality 92 " +
+                             ShellQuote(Photo)),
+                  0);
+        ASSERT_EQ(RunCommand("exiftool -q -overwrite_original -Make=Canon '-Model=Canon EOS 80D' "
+                             "'-DateTimeOriginal=2019:08:01 10:20:30' -Orientation#=6 "
+                             "'-ThumbnailImage<=" +
+                             Dir / "thumb.jpg" + "' " + ShellQuote(Photo)),
+                  0);
+        fs::remove(Dir / "thumb.jpg");
+        ASSERT_GT(fs::file_size(Photo), 2'000'000u);
+    }
+    TFileCalls Trace(const std::string& args) {
+        const std::string log = Dir / "strace.log";
+        EXPECT_EQ(RunCommand("strace -f -o " + ShellQuote(log) +
+                             " -e trace=openat,read,pread64,readv,preadv,lseek,close "
+                             "env ASAN_OPTIONS=detect_leaks=0 " +
+                             ShellQuote(QUILLET_CLI) + " " + args + " >/dev/null 2>&1"),
+                  0);
+        return CountFileCalls(log, Photo);
+    }
+
+    TTempDir Dir;
+    const std::string Photo = Dir / "IMG_0001.JPG";
+};
+
+TEST_F(CliHeadReads, OneReadOfTheHeadPerPhoto) {
+    for (const std::string command : {"list", "get", "tags"}) {
+        SCOPED_TRACE(command);
+        const TFileCalls calls =
+            Trace(command + " " + ShellQuote(command == "list" ? Dir.Path().string() : Photo));
+        ASSERT_EQ(calls.Opens, 1);
+        EXPECT_LE(calls.Reads, 3);
+        EXPECT_EQ(calls.Seeks, 0);
+    }
+    // What the scan found in that one read.
+    std::string out;
+    ASSERT_EQ(
+        RunCommand(ShellQuote(QUILLET_CLI) + " list " + ShellQuote(Dir.Path().string()), &out), 0);
+    EXPECT_EQ(out, "IMG_0001.JPG\t2019-08-01 10:20:30\t1\n");
+}
+
+} // namespace

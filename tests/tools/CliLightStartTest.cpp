@@ -1,0 +1,55 @@
+// The commands that need no pixels start light: quillet-cli itself links no Qt, and only
+// preview and convert load Qt Gui (with its display plugins and DBus).
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace QuilletTest;
+
+namespace {
+
+// The shared libraries a run of quillet-cli opens, as strace sees them.
+std::string OpenedFiles(const TTempDir& dir, const std::string& args) {
+    const std::string log = dir / "strace.log";
+    RunCommand("cd " + ShellQuote(dir.Path().string()) + " && strace -f -o " + ShellQuote(log) +
+               " -e trace=openat,open env ASAN_OPTIONS=detect_leaks=0 HOME=" +
+               ShellQuote(dir.Path().string()) + " " + ShellQuote(QUILLET_CLI) + " " + args +
+               " >/dev/null 2>&1");
+    const auto bytes = ReadFileBytes(log);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(CliLightStart, OnlyPreviewAndConvertLoadQtGui) {
+    if (!HaveTool("strace") || RunCommand("strace -o /dev/null true 2>/dev/null") != 0)
+        GTEST_SKIP() << "strace cannot trace here: skipped";
+    QUILLET_REQUIRE_TOOL("convert");
+    std::string libraries;
+    ASSERT_EQ(RunCommand("ldd " + ShellQuote(QUILLET_CLI), &libraries), 0);
+    EXPECT_EQ(libraries.find("libQt6"), std::string::npos) << libraries;
+
+    TTempDir dir;
+    ASSERT_EQ(RunCommand("convert -size 32x24 gradient:red-blue " + ShellQuote(dir / "a.jpg")), 0);
+    const std::string photo = ShellQuote(dir / "a.jpg"), folder = ShellQuote(dir.Path().string());
+    for (const std::string& args : std::vector<std::string>{
+             "--help", "list --sort name " + folder, "get " + photo, "tags " + photo,
+             "segments " + photo, "settime " + photo + " '2021-02-03 04:05:06'",
+             "comment " + photo + " Text", "comment " + photo, "rotate " + photo, "report " + photo,
+             "rename --pattern 'Bild 001' --dry-run " + folder}) {
+        const std::string opened = OpenedFiles(dir, args);
+        EXPECT_NE(opened.find("openat"), std::string::npos) << args;
+        EXPECT_EQ(opened.find("libQt6Gui"), std::string::npos) << args;
+        EXPECT_EQ(opened.find("libQt6DBus"), std::string::npos) << args;
+        if (args == "--help") {
+            EXPECT_EQ(opened.find("libQt6Core"), std::string::npos);
+        }
+    }
+    EXPECT_NE(
+        OpenedFiles(dir, "preview " + photo + " " + ShellQuote(dir / "p.png")).find("libQt6Gui"),
+        std::string::npos);
+    EXPECT_NE(
+        OpenedFiles(dir, "convert " + photo + " " + ShellQuote(dir / "a.pcx")).find("libQt6Gui"),
+        std::string::npos);
+}
+
+} // namespace
