@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 using namespace Quillet;
+using QuilletTest::FolderNames;
 using QuilletTest::ReadFileBytes;
 using QuilletTest::TTempDir;
 using QuilletTest::WriteFileBytes;
@@ -19,13 +20,6 @@ namespace {
 
 const std::vector<uint8_t> OldBytes = {'o', 'l', 'd'};
 const std::vector<uint8_t> NewBytes = {'n', 'e', 'w', '!', '\n'};
-
-std::vector<std::string> FolderNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(SafeReplaceFile, ReplacesContentAndKeepsMetadata) {
     TTempDir dir;
@@ -64,7 +58,9 @@ TEST(SafeReplaceFile, RefusesAFileWithSeveralHardLinks) {
     TTempDir dir;
     WriteFileBytes(dir.Path() / "a.jpg", OldBytes);
     fs::create_hard_link(dir.Path() / "a.jpg", dir.Path() / "b.jpg");
-    EXPECT_THROW(SafeReplaceFile(dir / "a.jpg", NewBytes.data(), NewBytes.size()), Exception);
+    EXPECT_THROW_MSG(
+        SafeReplaceFile(dir / "a.jpg", NewBytes.data(), NewBytes.size()), Exception,
+        dir / "a.jpg" + ": die Datei hat mehrere harte Verknüpfungen und wird nicht überschrieben");
     EXPECT_EQ(ReadFileBytes(dir.Path() / "a.jpg"), OldBytes);
     EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
 }
@@ -75,7 +71,8 @@ TEST(SafeReplaceFile, FailureLeavesTheOldFileAndNoTemporaryFile) {
     const std::string path = dir / "a.jpg";
     WriteFileBytes(path, OldBytes);
     fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(SafeReplaceFile(path, NewBytes.data(), NewBytes.size()), EOSError);
+    EXPECT_THROW_MSG(SafeReplaceFile(path, NewBytes.data(), NewBytes.size()), EOSError,
+                     path + ": temporäre Datei anlegen: Permission denied");
     fs::permissions(dir.Path(), fs::perms::owner_all);
     EXPECT_EQ(ReadFileBytes(path), OldBytes);
     EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"a.jpg"});
@@ -95,13 +92,8 @@ TEST(SafeReplaceFile, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
     WriteFileBytes(mountPoint + "/filler", std::vector<uint8_t>(36000, 'f'));
     const std::vector<uint8_t> larger(40000, 'n');
 
-    try {
-        SafeReplaceFile(path, larger.data(), larger.size());
-        ADD_FAILURE() << "the full disk went unnoticed";
-    } catch (const EOSError& e) {
-        EXPECT_EQ(e.ErrorCode(), ENOSPC);
-        EXPECT_NE(std::string(e.what()).find("a.jpg"), std::string::npos);
-    }
+    EXPECT_THROW_MSG(SafeReplaceFile(path, larger.data(), larger.size()), EOSError,
+                     path + ": schreiben: No space left on device");
     EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_EQ(FolderNames(mountPoint), (std::vector<std::string>{"a.jpg", "filler"}));
     QuilletTest::RunCommand("umount " + QuilletTest::ShellQuote(mountPoint));

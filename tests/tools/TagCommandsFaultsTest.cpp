@@ -11,7 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <set>
+#include <algorithm>
 
 using namespace QuilletTest;
 
@@ -30,13 +30,6 @@ bool StraceCanInject() {
 
 #define REQUIRE_STRACE()                                                                           \
     if (!StraceCanInject()) GTEST_SKIP() << "strace cannot trace here: skipped"
-
-std::set<std::string> FolderNames(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 std::string Arguments(const std::string& command, const std::string& file) {
     if (command == "settime") return "settime " + ShellQuote(file) + " '2023-04-05 06:07:08'";
@@ -79,7 +72,7 @@ protected:
 
     TTempDir Dir;
     std::vector<uint8_t> Old, New;
-    std::set<std::string> Names;
+    std::vector<std::string> Names;
 };
 
 TEST_P(TagCommandFaults, KilledAtEveryStepLeavesOldOrNewAndNextRunTidiesUp) {
@@ -92,7 +85,8 @@ TEST_P(TagCommandFaults, KilledAtEveryStepLeavesOldOrNewAndNextRunTidiesUp) {
             const auto now = ReadFileBytes(Dir / "foto.jpg");
             EXPECT_TRUE(now == Old || now == New);
             for (const auto& name : FolderNames(Dir.Path()))
-                EXPECT_TRUE(Names.count(name) || name.find(".quillet-") != std::string::npos)
+                EXPECT_TRUE(std::binary_search(Names.begin(), Names.end(), name) ||
+                            name.find(".quillet-") != std::string::npos)
                     << name;
             EXPECT_EQ(ReadFileBytes(Dir / "andere.txt"),
                       (std::vector<uint8_t>{'b', 'l', 'e', 'i', 'b', 't'}));
@@ -248,7 +242,9 @@ TEST_P(SaveKeepsFileMetadata, ModeOwnerXattrsLinksAndTimes) {
     const auto linked = ReadFileBytes(file);
     std::string err;
     EXPECT_EQ(RunCommand(Cli(Arguments(GetParam(), file)) + " 2>&1 >/dev/null", &err), 1);
-    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(err,
+              file + ": " + file +
+                  ": die Datei hat mehrere harte Verknüpfungen und wird nicht überschrieben\n");
     EXPECT_EQ(ReadFileBytes(file), linked);
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_nlink, 2u);
