@@ -12,18 +12,29 @@ set(QUILLET_SANITIZER_ENV
   "QT_QPA_PLATFORM=offscreen"
   "QUILLET_CORPUS_DIR=${QUILLET_CORPUS_DIR}")
 
+# What every test program and test support library shares: GoogleTest, the tests' own
+# headers and where the sources and the corpus are.
+function(quillet_link_test_common target)
+  target_link_libraries(${target} PUBLIC GTest::gtest GTest::gmock)
+  target_include_directories(${target} PUBLIC ${QUILLET_SOURCE_ROOT}/tests)
+  target_compile_definitions(${target} PUBLIC
+    QUILLET_CORPUS_DIR="${QUILLET_CORPUS_DIR}"
+    QUILLET_SOURCE_DIR="${QUILLET_SOURCE_ROOT}")
+endfunction()
+
 # quillet_add_test(NAME name SOURCES ... LIBS ... LABELS ... [TIMEOUT s])
+# LIBS that hold a main() replace GoogleTest's own.
 function(quillet_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;MAIN" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  if(NOT T_MAIN)
+    set(T_MAIN GTest::gtest_main)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${T_NAME} PRIVATE ${QUILLET_SOURCE_ROOT}/tests)
-  target_compile_definitions(${T_NAME} PRIVATE
-    QUILLET_CORPUS_DIR="${QUILLET_CORPUS_DIR}"
-    QUILLET_SOURCE_DIR="${QUILLET_SOURCE_ROOT}")
+  target_link_libraries(${T_NAME} PRIVATE ${T_MAIN} ${T_LIBS})
+  quillet_link_test_common(${T_NAME})
   # gtest_discover_tests flattens a list-valued ENVIRONMENT property (only its first
   # variable would arrive), so `env` sets the variables for discovery and every test.
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "env;${QUILLET_SANITIZER_ENV}")
@@ -55,16 +66,34 @@ function(quillet_add_fuzzer)
   endif()
 endfunction()
 
-# quillet_add_test_folder(LIBS ...): one test program per *Test.cpp file of the current
-# folder. The file name gives the label: *InteropTest.cpp "interop", *CorpusTest.cpp
-# "corpus", *AppTest.cpp "app", *FaultsTest.cpp "faults", every other *Test.cpp "unit".
-# Shared helpers of the folder (*.cpp files not ending in Test.cpp) are compiled into every program.
+# quillet_add_test_folder(PREFIX p LIBS ... [DEFINITIONS ...]): one test program per
+# *Test.cpp file of the current folder. The file name gives the label: *InteropTest.cpp
+# "interop", *CorpusTest.cpp "corpus", *AppTest.cpp "app", *FaultsTest.cpp "faults", every
+# other *Test.cpp "unit". A *TestMain.cpp file is the main() of every program of the folder
+# (built once as p_test_main); the folder's other *.cpp files are its shared helpers, built
+# once as the library p_test_support that every program links and other folders may link.
 # DEFINITIONS are compile definitions given to every program of the folder.
 function(quillet_add_test_folder)
   cmake_parse_arguments(T "" "PREFIX" "LIBS;DEFINITIONS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  file(GLOB mains CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*TestMain.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(REMOVE_ITEM helpers ${tests})
+  list(REMOVE_ITEM helpers ${tests} ${mains})
+  set(libs ${T_LIBS})
+  if(helpers)
+    add_library(${T_PREFIX}_test_support STATIC ${helpers})
+    target_link_libraries(${T_PREFIX}_test_support PUBLIC ${T_LIBS})
+    quillet_link_test_common(${T_PREFIX}_test_support)
+    list(PREPEND libs ${T_PREFIX}_test_support)
+  endif()
+  set(main "")
+  if(mains)
+    # An object library, so that the linker cannot fall back to GoogleTest's main().
+    add_library(${T_PREFIX}_test_main OBJECT ${mains})
+    target_link_libraries(${T_PREFIX}_test_main PUBLIC ${T_LIBS})
+    quillet_link_test_common(${T_PREFIX}_test_main)
+    set(main ${T_PREFIX}_test_main)
+  endif()
   foreach(test ${tests})
     get_filename_component(name ${test} NAME_WE)
     # Corpus tests run every real file of the corpus folder through external tools.
@@ -83,8 +112,8 @@ function(quillet_add_test_folder)
     else()
       set(label unit)
     endif()
-    quillet_add_test(NAME ${T_PREFIX}_${name} SOURCES ${test} ${helpers} LIBS ${T_LIBS} LABELS ${label}
-                     TIMEOUT ${timeout})
+    quillet_add_test(NAME ${T_PREFIX}_${name} SOURCES ${test} LIBS ${libs} MAIN ${main}
+                     LABELS ${label} TIMEOUT ${timeout})
     if(T_DEFINITIONS)
       target_compile_definitions(${T_PREFIX}_${name} PRIVATE ${T_DEFINITIONS})
     endif()

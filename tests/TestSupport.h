@@ -1,9 +1,13 @@
 #pragma once
 // Helpers shared by the test suites: temporary folders, file bytes, the corpus of real
-// photos, and running an independent tool as an oracle.
+// photos, running an independent tool as an oracle, and checking the errors we raise.
 
+#include "platform/FormatSettings.h"
+
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace QuilletTest {
@@ -48,6 +54,15 @@ inline std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
 inline void WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names of everything in a folder, sorted.
+inline std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The folder of real sample pictures, or an empty path when it is not there.
@@ -87,4 +102,39 @@ inline std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
+// Sets the process-wide decimal separator for as long as the object lives.
+class TDecimalSeparator {
+public:
+    explicit TDecimalSeparator(char separator) : FOld(Quillet::FormatSettings().DecimalSeparator) {
+        Quillet::FormatSettings().DecimalSeparator = separator;
+    }
+    ~TDecimalSeparator() { Quillet::FormatSettings().DecimalSeparator = FOld; }
+    TDecimalSeparator(const TDecimalSeparator&) = delete;
+    TDecimalSeparator& operator=(const TDecimalSeparator&) = delete;
+
+private:
+    char FOld;
+};
+
+inline std::string TypeName(const std::type_info& type) {
+    std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, nullptr), &std::free);
+    return name ? name.get() : type.name();
+}
+
 } // namespace QuilletTest
+
+// Expects statement to throw an exception of exactly the class type (not a subclass or a
+// base) whose what() is message.
+#define EXPECT_THROW_MSG(statement, type, message)                                                 \
+    do {                                                                                           \
+        try {                                                                                      \
+            statement;                                                                             \
+            ADD_FAILURE() << #statement " threw nothing; expected " #type;                         \
+        } catch (const std::exception& quilletError) {                                             \
+            EXPECT_EQ(::QuilletTest::TypeName(typeid(quilletError)),                               \
+                      ::QuilletTest::TypeName(typeid(type)))                                       \
+                << #statement << " threw: " << quilletError.what();                                \
+            EXPECT_EQ(std::string(quilletError.what()), std::string(message)) << #statement;       \
+        }                                                                                          \
+    } while (false)

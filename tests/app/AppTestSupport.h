@@ -43,28 +43,55 @@ struct TSeenDialog {
     QSize Size;
 };
 
+// Calls poll every 5 ms until it returns true. The timer is idle while poll runs, so a
+// dialog that poll opens and answers cannot bring it back in. The timer belongs to the
+// returned handle: dropping the handle ends the watch, also when the awaited dialog never
+// came, so no timer outlives its test to answer another test's dialog.
+template <class TResult>
+[[nodiscard]] std::shared_ptr<TResult> PollWhileHeld(std::function<bool(TResult&)> poll) {
+    struct TWatch {
+        TResult Result{};
+        QTimer Timer;
+    };
+    auto watch = std::make_shared<TWatch>();
+    watch->Timer.setSingleShot(true);
+    watch->Timer.setInterval(5);
+    QObject::connect(&watch->Timer, &QTimer::timeout, [w = watch.get(), poll] {
+        if (!poll(w->Result)) w->Timer.start();
+    });
+    watch->Timer.start();
+    return std::shared_ptr<TResult>(watch, &watch->Result);
+}
+
+// Waits for the next modal dialog of type TDialog and hands it to act, which must close
+// it. The returned flag tells whether the dialog was seen.
+template <class TDialog>
+[[nodiscard]] std::shared_ptr<bool> WithNextDialog(std::function<void(TDialog&)> act) {
+    return PollWhileHeld<bool>([act](bool& seen) {
+        auto* dialog = dynamic_cast<TDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return false;
+        seen = true;
+        act(*dialog);
+        return true;
+    });
+}
+
 // Waits for the next modal message box, notes what it shows and presses the button with
 // the given text. The returned record is filled once the box was answered.
-inline std::shared_ptr<TSeenDialog> AnswerNextDialog(const QString& buttonText) {
-    auto seen = std::make_shared<TSeenDialog>();
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, seen, buttonText] {
+[[nodiscard]] inline std::shared_ptr<TSeenDialog> AnswerNextDialog(const QString& buttonText) {
+    return PollWhileHeld<TSeenDialog>([buttonText](TSeenDialog& seen) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        seen->Title = box->windowTitle();
-        seen->Text = box->text();
-        seen->Position = box->pos();
-        seen->Size = box->size();
+        if (!box || !box->isVisible()) return false;
+        seen.Title = box->windowTitle();
+        seen.Text = box->text();
+        seen.Position = box->pos();
+        seen.Size = box->size();
         for (QAbstractButton* button : box->buttons()) {
-            seen->Buttons << button->text();
+            seen.Buttons << button->text();
             if (button->text() == buttonText) button->click();
         }
+        return true;
     });
-    poll->start();
-    return seen;
 }
 
 inline QStringList EntryTexts(const Quillet::TForm1& form) {

@@ -31,13 +31,7 @@ protected:
         unsetenv("XDG_STATE_HOME");
     }
     std::string Folder() const { return Dir / "Bilder/"; }
-    std::vector<std::string> FolderNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Folder()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> FolderNames() const { return QuilletTest::FolderNames(Folder()); }
     std::unique_ptr<TForm1> Open() {
         auto form = OpenWindow(Dir, Folder());
         form->Button4Click();
@@ -46,40 +40,19 @@ protected:
     TTempDir Dir;
 };
 
-// Runs action on the next single-rename dialog once it is shown.
-void OnNextRenameDialog(std::function<void(AForm&)> action) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        auto* dialog = dynamic_cast<AForm*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        action(*dialog);
-    });
-    poll->start();
-}
-
 // Answers the next message boxes in turn, each with the button of the given text.
-std::shared_ptr<std::vector<TSeenDialog>> AnswerDialogs(QStringList buttonTexts) {
-    auto seen = std::make_shared<std::vector<TSeenDialog>>();
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, seen, buttonTexts]() mutable {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box->property("answered").toBool()) return;
-        box->setProperty("answered", true);
-        seen->push_back({box->windowTitle(), box->text(), {}, {}, {}});
-        const QString text = buttonTexts.takeFirst();
-        for (QAbstractButton* button : box->buttons())
-            if (button->text() == text) QTimer::singleShot(0, button, &QAbstractButton::click);
-        if (buttonTexts.isEmpty()) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start();
-    return seen;
+[[nodiscard]] std::shared_ptr<std::vector<TSeenDialog>> AnswerDialogs(QStringList buttonTexts) {
+    return PollWhileHeld<std::vector<TSeenDialog>>(
+        [buttonTexts](std::vector<TSeenDialog>& seen) mutable {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->property("answered").toBool()) return false;
+            box->setProperty("answered", true);
+            seen.push_back({box->windowTitle(), box->text(), {}, {}, {}});
+            const QString text = buttonTexts.takeFirst();
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == text) QTimer::singleShot(0, button, &QAbstractButton::click);
+            return buttonTexts.isEmpty();
+        });
 }
 
 TEST_F(FileCommandsWindow, ExtensionCaseFlipsEachPress) {
@@ -129,7 +102,7 @@ TEST_F(FileCommandsWindow, SingleRenameDialog) {
         QRect FieldBounds;
         int Height = 0, OkTop = 0, OkLeft = 0, EscLeft = 0, ClientWidth = 0, ButtonWidth = 0;
     } seen;
-    OnNextRenameDialog([&seen](AForm& dialog) {
+    const auto renamed = WithNextDialog<AForm>([&seen](AForm& dialog) {
         seen = {dialog.windowTitle(),    dialog.NameEdit->text(),  dialog.NameEditLabel->text(),
                 dialog.OkButton->text(), dialog.EscButton->text(), dialog.NameEdit->geometry(),
                 dialog.height(),         dialog.OkButton->y(),     dialog.OkButton->x(),
@@ -155,7 +128,7 @@ TEST_F(FileCommandsWindow, SingleRenameDialog) {
 
     // Several dots: the field shows the part before the first; confirmed as it is.
     form->ListBox1->setCurrentRow(0);
-    OnNextRenameDialog([&seen](AForm& dialog) {
+    const auto confirmed = WithNextDialog<AForm>([&seen](AForm& dialog) {
         seen.Field = dialog.NameEdit->text();
         dialog.OkButton->click();
     });
@@ -164,7 +137,7 @@ TEST_F(FileCommandsWindow, SingleRenameDialog) {
     EXPECT_EQ(form->Entry(0)->FileName(), "a.jpg");
 
     // An empty field gives x.
-    OnNextRenameDialog([](AForm& dialog) {
+    const auto emptied = WithNextDialog<AForm>([](AForm& dialog) {
         dialog.NameEdit->clear();
         dialog.OkButton->click();
     });
@@ -181,7 +154,7 @@ TEST_F(FileCommandsWindow, SingleRenameClashAndEscapeChangeNothing) {
     form->ListBox1Click();
 
     std::shared_ptr<TSeenDialog> message;
-    OnNextRenameDialog([&message](AForm& dialog) {
+    const auto renamed = WithNextDialog<AForm>([&message](AForm& dialog) {
         dialog.NameEdit->setText("b");
         message = AnswerNextDialog("OK");
         dialog.OkButton->click();
@@ -210,7 +183,7 @@ TEST_F(FileCommandsWindow, SingleRenameClashAndEscapeChangeNothing) {
         },
     };
     for (const auto& cancel : cancels) {
-        OnNextRenameDialog(cancel);
+        const auto renamed = WithNextDialog<AForm>(cancel);
         form->Umbenennen1Click();
         EXPECT_EQ(EntryTexts(*form), (QStringList{"a.jpg", "b.jpg"}));
         EXPECT_EQ(FolderNames(), (std::vector<std::string>{"a.jpg", "b.jpg"}));

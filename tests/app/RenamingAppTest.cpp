@@ -177,11 +177,12 @@ TEST_F(RenamingWindow, InterruptedRenamingIsOfferedAndFinished) {
     auto later = AnswerNextDialog("Abbrechen");
     auto form = OpenWindow(Dir, Folder());
     EXPECT_EQ(later->Title, "Bestätigen");
-    EXPECT_EQ(later->Text,
-              "Das Umbenennen der Bilder in diesem Ordner wurde unterbrochen: 2 Bilder tragen noch "
-              "einen vorläufigen Namen mit \"$%\".\nSoll das Umbenennen jetzt zu Ende geführt "
-              "werden?\n\"Ja\" gibt den Bildern ihre neuen Namen, \"Nein\" gibt ihnen ihre alten "
-              "Namen zurück, \"Abbrechen\" lässt alles, wie es ist.");
+    const QString offer =
+        "Das Umbenennen der Bilder in diesem Ordner wurde unterbrochen: 2 Bilder tragen noch "
+        "einen vorläufigen Namen mit \"$%\".\nSoll das Umbenennen jetzt zu Ende geführt "
+        "werden?\n\"Ja\" gibt den Bildern ihre neuen Namen, \"Nein\" gibt ihnen ihre alten "
+        "Namen zurück, \"Abbrechen\" lässt alles, wie es ist.";
+    EXPECT_EQ(later->Text, offer);
     QStringList buttons = later->Buttons;
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{"&Ja", "&Nein", "Abbrechen"}));
@@ -190,7 +191,7 @@ TEST_F(RenamingWindow, InterruptedRenamingIsOfferedAndFinished) {
     // Reading the folder again (F5) offers it once more.
     const auto finish = AnswerNextDialog("&Ja");
     form->OpenFolder(Folder(), true);
-    EXPECT_FALSE(finish->Text.isEmpty());
+    EXPECT_EQ(finish->Text, offer); // offered again when the folder is read again
     QStringList names = EntryTexts(*form);
     names.sort();
     EXPECT_EQ(names, (QStringList{"Bild 1.jpg", "Bild 2.jpg"}));

@@ -17,24 +17,6 @@ using namespace QuilletTest;
 
 namespace {
 
-// Waits for the next modal dialog of type TDialog and hands it to act, which must close
-// it. The returned flag tells whether the dialog was seen.
-template <class TDialog> std::shared_ptr<bool> WithNextDialog(std::function<void(TDialog&)> act) {
-    auto seen = std::make_shared<bool>(false);
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, seen, act] {
-        auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        *seen = true;
-        act(*dialog);
-    });
-    poll->start();
-    return seen;
-}
-
 class TagCommands : public testing::Test {
 protected:
     // A folder with one JPEG without EXIF, a PNG and a file that only claims to be a JPEG.
@@ -226,7 +208,8 @@ TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsTurnCodeOnFailure) {
     Select("kaputt.jpg");
     auto error = AnswerNextDialog("OK");
     Form->N90drehen1->trigger();
-    EXPECT_FALSE(error->Text.isEmpty());
+    EXPECT_EQ(error->Title, "Quillet");
+    EXPECT_EQ(error->Text, "JPEG header is not valid");
     EXPECT_EQ(Current().TurnCode, 0);
     EXPECT_EQ(ReadFileBytes(Dir / "kaputt.jpg"),
               (std::vector<uint8_t>{'k', 'e', 'i', 'n', ' ', 'B', 'i', 'l', 'd'}));

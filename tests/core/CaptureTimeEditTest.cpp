@@ -2,7 +2,9 @@
 #include "TagFixtures.h"
 #include "core/CaptureTimeText.h"
 #include "platform/DateTime.h"
+#include "platform/Exception.h"
 
+#include <QImage>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -114,7 +116,9 @@ TEST_F(CaptureTimeApply, JPEGTakesExifDatesAndFileTimeInEvenSeconds) {
 
 TEST_F(CaptureTimeApply, OtherKindsTakeOnlyTheFileTime) {
     const std::string path = Dir / "bild.png";
-    ASSERT_EQ(RunCommand("convert -size 4x4 xc:red " + ShellQuote(path)), 0);
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(path), "PNG"));
     const auto before = ReadFileBytes(path);
     ASSERT_TRUE(ApplyCaptureTime(path, EncodeDateTime(2000, 1, 1, 0, 0, 0, 0)));
     EXPECT_EQ(ReadFileBytes(path), before);
@@ -163,9 +167,12 @@ TEST_F(CaptureTimeApply, UnreadableJPEGChangesNothing) {
     WriteFileBytes(path, {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x02});
     const auto before = ReadFileBytes(path);
     const std::string oldTime = LocalModificationTime(path);
-    EXPECT_ANY_THROW(ApplyCaptureTime(path, EncodeDateTime(2021, 7, 14, 9, 5, 3, 0)));
+    EXPECT_THROW_MSG(ApplyCaptureTime(path, EncodeDateTime(2021, 7, 14, 9, 5, 3, 0)), EReadError,
+                     "Stream-Lesefehler");
     EXPECT_EQ(ReadFileBytes(path), before);
-    EXPECT_ANY_THROW(ApplyCaptureTime(Dir / "fehlt.png", EncodeDateTime(2021, 7, 14, 0, 0, 0, 0)));
+    EXPECT_THROW_MSG(
+        ApplyCaptureTime(Dir / "fehlt.png", EncodeDateTime(2021, 7, 14, 0, 0, 0, 0)), EOSError,
+        "No such file or directory: " + Dir / "fehlt.png" + ": No such file or directory");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TagFixtures.h"
 #include "core/CommentEdit.h"
 #include "core/QuarterTurn.h"
+#include "exif/ExifErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,8 @@ TEST_F(QuarterTurn, MirroredOrientationsTurnFromUpright) {
 TEST_F(QuarterTurn, FailedLoadLeavesFileAlone) {
     const std::string path = Dir / "kaputt.jpg";
     WriteFileBytes(path, {'G', 'I', 'F', '8', '9', 'a'});
-    EXPECT_ANY_THROW(WriteTurnCode(path, 1));
+    EXPECT_THROW_MSG(WriteTurnCode(path, 1), Vexa::Exif::EInvalidJPEGHeader,
+                     "JPEG header is not valid");
     EXPECT_EQ(ReadFileBytes(path), (std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'}));
 }
 

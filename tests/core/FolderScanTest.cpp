@@ -1,4 +1,5 @@
 #include "core/FolderScan.h"
+#include "TagFixtures.h"
 #include "TestSupport.h"
 #include "platform/Exception.h"
 
@@ -167,9 +168,7 @@ TEST(FolderScan, JPEGsTakeCaptureTimeAndTurnFromTheirEXIFData) {
 TEST(FolderScan, JPEGWithoutEXIFAndTextNamedJPEGTakeTheirFileTime) {
     TTempDir dir;
     Touch(dir, "text.jpg", "this is no picture");
-    ASSERT_EQ(QuilletTest::RunCommand("convert -size 8x8 xc:red " +
-                                      QuilletTest::ShellQuote(dir / "plain.jpg") + " 2>/dev/null"),
-              0);
+    QuilletTest::MakePlainJPEG(dir / "plain.jpg");
     SetLocalFileTime(dir / "text.jpg", 2021, 3, 4, 5, 6, 7);
     SetLocalFileTime(dir / "plain.jpg", 2021, 3, 4, 5, 6, 11);
     const auto found = ScanByName(dir.Path().string() + "/", ReadJPEGCaptureInfo);

@@ -2,7 +2,6 @@
 #include "TagFixtures.h"
 #include "exif/Exif.h"
 #include "platform/DateTime.h"
-#include "platform/FormatSettings.h"
 #include "platform/TextConv.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +16,7 @@ const QLocale German(QLocale::German, QLocale::Germany);
 
 class PropertiesReport : public testing::Test {
 protected:
-    void SetUp() override { FormatSettings().DecimalSeparator = ','; }
-    void TearDown() override { FormatSettings().DecimalSeparator = '.'; }
+    TDecimalSeparator Comma{','};
     TTempDir Dir;
 };
 
@@ -112,7 +110,8 @@ TEST_F(PropertiesReport, OtherKindsShowTheListsCaptureTime) {
 TEST_F(PropertiesReport, UnreadableJPEGRaisesTheEnginesError) {
     const std::string path = Dir / "broken.jpg";
     WriteFileBytes(path, {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'});
-    EXPECT_ANY_THROW(PictureReport(path, 0, German));
+    EXPECT_THROW_MSG(PictureReport(path, 0, German), EInvalidJPEGHeader,
+                     "JPEG header is not valid");
 }
 
 } // namespace

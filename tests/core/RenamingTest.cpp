@@ -13,20 +13,13 @@
 #include <set>
 
 using namespace Quillet;
+using QuilletTest::FolderNames;
 using QuilletTest::ReadFileBytes;
 using QuilletTest::TTempDir;
 using QuilletTest::WriteFileBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> FolderNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::vector<uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
@@ -87,12 +80,8 @@ TEST(NumberedNames, PatternIsTrimmedAndMustHoldANumber) {
         {"99999999999999999999 x", "'99999999999999999999' ist kein gültiger Integerwert"},
     };
     for (const auto& e : errors) {
-        try {
-            ParseNumberPattern(e.Pattern);
-            ADD_FAILURE() << e.Pattern;
-        } catch (const EConvertError& error) {
-            EXPECT_STREQ(error.what(), e.Message) << e.Pattern;
-        }
+        SCOPED_TRACE(e.Pattern);
+        EXPECT_THROW_MSG(ParseNumberPattern(e.Pattern), EConvertError, e.Message);
     }
 }
 
@@ -323,7 +312,11 @@ TEST_F(RenamingTest, ThousandFilesShiftedByOneKeepEveryContent) {
 TEST_F(RenamingTest, JournalThatCannotBeWrittenTouchesNothing) {
     Write("a.jpg", "a");
     WriteFileBytes(Journals(), Bytes("a file where the folder should be"));
-    EXPECT_THROW(Rename("Bild 1", {"a.jpg"}), Exception);
+    EXPECT_THROW_MSG(Rename("Bild 1", {"a.jpg"}), Exception,
+                     "Das Protokoll des Umbenennens konnte nicht geschrieben werden; kein Bild "
+                     "wurde umbenannt. filesystem error: cannot create directories: Not a "
+                     "directory [" +
+                         Journals() + "]");
     EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"a.jpg"});
 }
 

@@ -5,9 +5,9 @@
 namespace QuilletTest {
 
 void MakePlainJPEG(const std::string& fileName) {
-    ASSERT_EQ(RunCommand("convert -size 16x16 gradient:red-blue -strip " + ShellQuote(fileName) +
-                         " 2>/dev/null"),
-              0);
+    const auto bytes = ReadFileBytes(QUILLET_SOURCE_DIR "/tests/fixtures/plain-16x16.jpg");
+    ASSERT_EQ(bytes.size(), 323u) << "the fixture plain-16x16.jpg is missing or changed";
+    WriteFileBytes(fileName, bytes);
 }
 
 std::vector<uint8_t> PictureData(const std::string& fileName) {

@@ -8,7 +8,8 @@
 
 namespace QuilletTest {
 
-// A 16 x 16 JPEG without EXIF data, made by ImageMagick.
+// A 16 x 16 JPEG without EXIF data (made once by ImageMagick: -size 16x16 gradient:red-blue
+// -strip), copied from tests/fixtures.
 void MakePlainJPEG(const std::string& fileName);
 
 // The bytes from the first SOS marker to the end: what a metadata edit must never touch.

@@ -1,9 +1,9 @@
 // The companion objects of the EXIF data: flash flags, versions, resolutions, ISO speed
 // ratings and GPS coordinates, read from and written to the owner's tags.
 
+#include "TestSupport.h"
 #include "exif/Exif.h"
 #include "platform/Exception.h"
-#include "platform/FormatSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 using namespace Vexa::Exif;
 using TD = TTiffDataType;
 using SK = TExifSectionKind;
+using QuilletTest::TDecimalSeparator;
 
 namespace {
 
@@ -24,15 +25,6 @@ TBytes DataOf(const TExifTag* tag) {
 void PutRationals(TExifSection& section, uint16_t id, std::vector<TFractionValue> values) {
     section.AddOrUpdate(id, TD::tdRational, int32_t(values.size()), values.data());
 }
-
-// Sets the decimal separator for one test and puts the default back.
-class TDecimalSeparator {
-public:
-    explicit TDecimalSeparator(char separator) {
-        Quillet::FormatSettings().DecimalSeparator = separator;
-    }
-    ~TDecimalSeparator() { Quillet::FormatSettings().DecimalSeparator = '.'; }
-};
 
 class ExifCompanions : public ::testing::Test {
 protected:
@@ -160,8 +152,9 @@ TEST_F(ExifCompanions, VersionsWrite) {
     EXPECT_EQ(DataOf(Exif.Find(TagIDs::Exif::ExifVersion)), (TBytes{'0', '3', '0', '0'}));
 
     // Bad text or a value beyond 9 changes nothing.
-    EXPECT_THROW(version.SetAsString("2.x"), Quillet::EConvertError);
-    EXPECT_THROW(version.SetMinor(10), Quillet::ERangeError);
+    EXPECT_THROW_MSG(version.SetAsString("2.x"), Quillet::EConvertError,
+                     "'2.x' ist kein gültiger Integerwert");
+    EXPECT_THROW_MSG(version.SetMinor(10), Quillet::ERangeError, "Fehler bei Bereichsprüfung");
     EXPECT_EQ(DataOf(Exif.Find(TagIDs::Exif::ExifVersion)), (TBytes{'0', '3', '0', '0'}));
 
     version.SetAsString("");
@@ -342,12 +335,8 @@ TEST_F(ExifCompanions, GPSCoordinateAssignment) {
     EXPECT_EQ(GPS.Find(TagIDs::GPS::Latitude)->ElementCount(), 3);
 
     // Latitude and longitude are different kinds.
-    try {
-        Data.GPSLatitude().Assign(&source.GPSLongitude());
-        ADD_FAILURE() << "no error";
-    } catch (const Quillet::EConvertError& e) {
-        EXPECT_STREQ(e.what(), "TGPSLongitude kann nicht zu TGPSLatitude zugewiesen werden");
-    }
+    EXPECT_THROW_MSG(Data.GPSLatitude().Assign(&source.GPSLongitude()), Quillet::EConvertError,
+                     "TGPSLongitude kann nicht zu TGPSLatitude zugewiesen werden");
     EXPECT_EQ(Data.GPSLatitude().AsString(), "48,8,30S");
 
     // From a source without the coordinate: both tags go.

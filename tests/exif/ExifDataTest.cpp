@@ -114,12 +114,7 @@ TEST(ExifData, LoadFromStreamNeedsAnExifHeader) {
     TExifData data;
     const TBytes notExif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2B, 0};
     TUserMemoryStream stream(notExif.data(), int64_t(notExif.size()));
-    try {
-        data.LoadFromStream(stream);
-        FAIL();
-    } catch (const EInvalidExifData& e) {
-        EXPECT_STREQ(e.what(), "No Exif header found");
-    }
+    EXPECT_THROW_MSG(data.LoadFromStream(stream), EInvalidExifData, "No Exif header found");
     EXPECT_EQ(stream.Position(), 0);
     const TBytes payload = ExifPayload(SimpleTiff(true));
     TUserMemoryStream good(payload.data(), int64_t(payload.size()));
@@ -374,7 +369,9 @@ TEST(ExifDataSave, TooLargeBlockFailsBeforeTheFileIsTouched) {
     TExifData data;
     data.LoadFromJPEG(path);
     data.Sections(SK::skMain).SetStringValue(0x010E, std::string(70000, 'x'));
-    EXPECT_THROW(data.SaveToJPEG(path), EJPEGSegmentTooLarge);
+    EXPECT_THROW_MSG(
+        data.SaveToJPEG(path), EJPEGSegmentTooLarge,
+        "A JPEG segment can carry at most 65533 payload bytes, but 70114 were to be written");
     EXPECT_TRUE(ReadFileBytes(path) == original);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
@@ -386,12 +383,7 @@ TEST(ExifDataSave, NotAJPEGRaisesAndLeavesTheFile) {
     WriteFileBytes(path, text);
     TExifData data;
     data.Sections(SK::skMain).SetWordValue(0x0112, 0, 6);
-    try {
-        data.SaveToJPEG(path);
-        FAIL();
-    } catch (const EInvalidJPEGHeader& e) {
-        EXPECT_STREQ(e.what(), "JPEG header is not valid");
-    }
+    EXPECT_THROW_MSG(data.SaveToJPEG(path), EInvalidJPEGHeader, "JPEG header is not valid");
     EXPECT_TRUE(ReadFileBytes(path) == text);
 }
 
@@ -457,7 +449,8 @@ TEST(ExifDataSave, FileRewriteFollowsLinksAndFailsCleanlyOnAFullDisk) {
     TExifData big;
     big.LoadFromJPEG(path);
     big.Sections(SK::skMain).SetStringValue(0x010E, std::string(20000, 'x'));
-    EXPECT_THROW(big.SaveToJPEG(path), Quillet::EOSError);
+    EXPECT_THROW_MSG(big.SaveToJPEG(path), Quillet::EOSError,
+                     path + ": schreiben: No space left on device");
     EXPECT_TRUE(ReadFileBytes(path) == original);
     EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator()), 2);
     RunCommand("umount " + ShellQuote(mountPoint));
@@ -583,6 +576,8 @@ TEST(ExifDataXMP, TooLargePacketFailsBeforeTheFileIsTouched) {
     data.SetXMPWritePolicy(TXMPWritePolicy::wpAlways);
     data.XMPPacket().UpdateProperty(TXMPKnownNamespace::xsDublinCore, u"title",
                                     std::u16string(70000, u'x'));
-    EXPECT_THROW(data.SaveToJPEG(path), EJPEGSegmentTooLarge);
+    EXPECT_THROW_MSG(
+        data.SaveToJPEG(path), EJPEGSegmentTooLarge,
+        "A JPEG segment can carry at most 65533 payload bytes, but 70376 were to be written");
     EXPECT_TRUE(ReadFileBytes(path) == original);
 }

@@ -1,6 +1,7 @@
 // The typed properties of the EXIF data: what they read from the tags, what they write,
 // and the values they refuse.
 
+#include "TestSupport.h"
 #include "exif/Exif.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
@@ -261,12 +262,8 @@ TEST_F(ExifProperties, AsciiTextPropertiesAndEnforceASCII) {
         EXPECT_EQ(c.Get(), "Nikon");
 
         Data.SetEnforceASCII(true);
-        try {
-            c.Set("K\xC3\xBChe");
-            ADD_FAILURE() << "no error";
-        } catch (const ENotOnlyASCIIError& e) {
-            EXPECT_STREQ(e.what(), "Tag may contain only ASCII string data");
-        }
+        EXPECT_THROW_MSG(c.Set("K\xC3\xBChe"), ENotOnlyASCIIError,
+                         "Tag may contain only ASCII string data");
         EXPECT_EQ(c.Get(), "Nikon");
         Data.SetEnforceASCII(false);
         c.Set("K\xC3\xBChe");

@@ -1,11 +1,11 @@
 // The XMP mirror of every property setter under the three write policies: wpAlways creates,
 // wpExistingOnly rewrites only what the packet holds, wpRemove deletes.
 
+#include "TestSupport.h"
 #include "TiffBuilder.h"
 
 #include "exif/Exif.h"
 #include "platform/DateTime.h"
-#include "platform/FormatSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -371,7 +371,7 @@ TEST(ExifPropertiesXMP, ImageDescriptionKeepsTheSubjectsDescription) {
 }
 
 TEST(ExifPropertiesXMP, CoordinateMirrorUsesAFullStop) {
-    Quillet::FormatSettings().DecimalSeparator = ',';
+    QuilletTest::TDecimalSeparator comma(',');
     TExifData data;
     data.SetXMPWritePolicy(TXMPWritePolicy::wpAlways);
     const TFractionValue parts[] = {{48, 1}, {17, 2}};
@@ -379,7 +379,6 @@ TEST(ExifPropertiesXMP, CoordinateMirrorUsesAFullStop) {
     data.GPSLongitude().SetDirection('w');
     EXPECT_EQ(data.GPSLongitude().AsString(), "48,8,5W");
     EXPECT_EQ(ValueOf(data, NS::xsExif, u"GPSLongitude"), u"48,8.5W");
-    Quillet::FormatSettings().DecimalSeparator = '.';
 }
 
 TEST(ExifPropertiesXMP, LowerCaseTIFFTwinIsKeptInStep) {
@@ -401,7 +400,8 @@ TEST(ExifPropertiesXMP, LowerCaseTIFFTwinIsKeptInStep) {
 TEST(ExifPropertiesXMP, FailedTextSetterLeavesThePacketAlone) {
     TExifData data;
     data.XMPPacket().SetRawXML(FullPacket);
-    EXPECT_THROW(data.SetCameraMake("K\xC3\xBChe"), ENotOnlyASCIIError);
+    EXPECT_THROW_MSG(data.SetCameraMake("K\xC3\xBChe"), ENotOnlyASCIIError,
+                     "Tag may contain only ASCII string data");
     EXPECT_EQ(ValueOf(data, NS::xsTIFF, u"Make"), u"old");
 }
 

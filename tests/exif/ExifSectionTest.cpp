@@ -1,6 +1,7 @@
 // The tags of one directory: loading, lookup, edits, typed values, and what the section
 // tells its owner.
 
+#include "TestSupport.h"
 #include "TiffBuilder.h"
 
 #include "exif/Exif.h"
@@ -137,12 +138,8 @@ TEST(ExifSection, AddKeepsOrderAndRefusesDuplicates) {
     section.Add(0x8769, TD::tdLong, 1);
     EXPECT_EQ(IDs(section), (std::vector<uint16_t>{0x010F, 0x0112, 0x8769}));
     EXPECT_EQ(owner.Notifications, 3);
-    try {
-        section.Add(274, TD::tdShort, 1);
-        FAIL();
-    } catch (const ETagAlreadyExists& e) {
-        EXPECT_STREQ(e.what(), "Tag with ID of \"274\" already exists in section");
-    }
+    EXPECT_THROW_MSG(section.Add(274, TD::tdShort, 1), ETagAlreadyExists,
+                     "Tag with ID of \"274\" already exists in section");
     int index = -1;
     EXPECT_FALSE(section.FindIndex(0x0110, index));
     EXPECT_TRUE(section.TagExists(0x0112, {TD::tdShort, TD::tdLong}, 1));
@@ -159,7 +156,8 @@ TEST(ExifSection, IDChangeMovesTheTagAndChecksDuplicates) {
     EXPECT_EQ(IDs(section), (std::vector<uint16_t>{5, 10, 20}));
     section.Find(5)->SetID(25);
     EXPECT_EQ(IDs(section), (std::vector<uint16_t>{10, 20, 25}));
-    EXPECT_THROW(section.Find(25)->SetID(10), ETagAlreadyExists);
+    EXPECT_THROW_MSG(section.Find(25)->SetID(10), ETagAlreadyExists,
+                     "Tag with ID of \"10\" already exists in section");
     EXPECT_EQ(IDs(section), (std::vector<uint16_t>{10, 20, 25}));
 }
 
@@ -168,19 +166,16 @@ TEST(ExifSection, PlainSectionAllowsOnlyEditsThatKeepTheStructure) {
     b.AddDirectory({b.Short(0x0112, {1}), b.Ascii(0x010F, "Canon")});
     TLoadedSection loaded(b.Build(), SK::skMain, false);
     TExifSection& section = *loaded.Section;
-    EXPECT_THROW(section.Add(1, TD::tdShort, 1), EIllegalEditOfExifData);
-    EXPECT_THROW(section.Find(0x0112)->SetID(1), EIllegalEditOfExifData);
-    try {
-        section.Find(0x0112)->SetElementCount(3);
-        FAIL();
-    } catch (const EIllegalEditOfExifData& e) {
-        EXPECT_STREQ(e.what(), "Illegal attempt to edit the Exif data in such a way that it would "
-                               "change the file structure");
-    }
+    const char* illegalEdit = "Illegal attempt to edit the Exif data in such a way that it would "
+                              "change the file structure";
+    EXPECT_THROW_MSG(section.Add(1, TD::tdShort, 1), EIllegalEditOfExifData, illegalEdit);
+    EXPECT_THROW_MSG(section.Find(0x0112)->SetID(1), EIllegalEditOfExifData, illegalEdit);
+    EXPECT_THROW_MSG(section.Find(0x0112)->SetElementCount(3), EIllegalEditOfExifData, illegalEdit);
     // Within the initial size, or within 4 bytes, is allowed.
     section.Find(0x0112)->SetElementCount(2);
     section.SetStringValue(0x010F, "Nikon");
-    EXPECT_THROW(section.SetStringValue(0x010F, "Olympus"), EIllegalEditOfExifData);
+    EXPECT_THROW_MSG(section.SetStringValue(0x010F, "Olympus"), EIllegalEditOfExifData,
+                     illegalEdit);
     EXPECT_EQ(section.GetStringValue(0x010F), "Nikon");
 }
 
@@ -335,7 +330,8 @@ TEST(ExifSection, SetElementGrowsOrCreates) {
     EXPECT_EQ(owner.Notifications, 0);
     s.SetByteValue(0x0001, 0, 0xFF);
     EXPECT_EQ(DataOf(*s.Find(0x0001)), (TBytes{0xFF}));
-    EXPECT_THROW(s.SetByteValue(0x0001, -1, 0), Quillet::ERangeError);
+    EXPECT_THROW_MSG(s.SetByteValue(0x0001, -1, 0), Quillet::ERangeError,
+                     "Fehler bei Bereichsprüfung");
 }
 
 TEST(ExifSection, SetFractionValueWithTheMissingValue) {
@@ -366,14 +362,11 @@ TEST(ExifSection, StringValuesAndEnforceASCII) {
     TExifSection& s = owner.OwnerSection(SK::skMain);
     s.SetStringValue(0x010F, "Canon");
     EXPECT_EQ(DataOf(*s.Find(0x010F)), (TBytes{'C', 'a', 'n', 'o', 'n', 0}));
-    try {
-        s.SetStringValue(0x010F, "Caf\xC3\xA9");
-        FAIL();
-    } catch (const ENotOnlyASCIIError& e) {
-        EXPECT_STREQ(e.what(), "Tag may contain only ASCII string data");
-    }
+    EXPECT_THROW_MSG(s.SetStringValue(0x010F, "Caf\xC3\xA9"), ENotOnlyASCIIError,
+                     "Tag may contain only ASCII string data");
     EXPECT_EQ(s.GetStringValue(0x010F), "Canon");
-    EXPECT_THROW(s.Find(0x010F)->SetAsString("\xC3\xA9"), ENotOnlyASCIIError);
+    EXPECT_THROW_MSG(s.Find(0x010F)->SetAsString("\xC3\xA9"), ENotOnlyASCIIError,
+                     "Tag may contain only ASCII string data");
     owner.Enforce = false;
     s.SetStringValue(0x010F, "Caf\xC3\xA9");
     EXPECT_EQ(s.GetStringValue(0x010F), "Caf\xC3\xA9");

@@ -1,9 +1,9 @@
 // One tag: changing type, count and data, its text form, and writing it as an entry.
 
+#include "TestSupport.h"
 #include "TiffBuilder.h"
 
 #include "exif/Exif.h"
-#include "platform/FormatSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 using namespace Vexa::Exif;
 using QuilletTest::TBytes;
+using QuilletTest::TDecimalSeparator;
 using TD = TTiffDataType;
 
 namespace {
@@ -30,17 +31,6 @@ struct TTagFixture {
     }
     TExtendableExifSection Section;
     TExifTag* Tag;
-};
-
-class TDecimalSeparator {
-public:
-    explicit TDecimalSeparator(char separator) : FOld(Quillet::FormatSettings().DecimalSeparator) {
-        Quillet::FormatSettings().DecimalSeparator = separator;
-    }
-    ~TDecimalSeparator() { Quillet::FormatSettings().DecimalSeparator = FOld; }
-
-private:
-    char FOld;
 };
 
 } // namespace
@@ -139,7 +129,8 @@ TEST(ExifTag, UpdateDataWithNewDataAndInPlace) {
     // Its own data as the source.
     f.Tag->UpdateData(TD::tdUndefined, 8, f.Tag->Data());
     EXPECT_EQ(DataOf(*f.Tag), TBytes(8, 9));
-    EXPECT_THROW(f.Tag->UpdateData(TD::tdDouble, 0x10000000, nullptr), Quillet::ERangeError);
+    EXPECT_THROW_MSG(f.Tag->UpdateData(TD::tdDouble, 0x10000000, nullptr), Quillet::ERangeError,
+                     "Fehler bei Bereichsprüfung");
     EXPECT_EQ(f.Tag->DataType(), TD::tdUndefined);
 }
 
@@ -237,20 +228,25 @@ TEST(ExifTag, AsStringWriteErrorsLeaveTheTag) {
         TD Type;
         const char* Text;
         bool Range;
+        const char* Message;
     } cases[] = {
-        {TD::tdByte, "256", true},        {TD::tdShort, "-1", true},
-        {TD::tdLong, "4294967296", true}, {TD::tdSByte, "128", true},
-        {TD::tdSShort, "-32769", true},   {TD::tdSLong, "2147483648", false},
-        {TD::tdShort, "3,x", false},      {TD::tdDouble, "1.5.2", false},
+        {TD::tdByte, "256", true, "Fehler bei Bereichsprüfung"},
+        {TD::tdShort, "-1", true, "Fehler bei Bereichsprüfung"},
+        {TD::tdLong, "4294967296", true, "Fehler bei Bereichsprüfung"},
+        {TD::tdSByte, "128", true, "Fehler bei Bereichsprüfung"},
+        {TD::tdSShort, "-32769", true, "Fehler bei Bereichsprüfung"},
+        {TD::tdSLong, "2147483648", false, "'2147483648' ist kein gültiger Integerwert"},
+        {TD::tdShort, "3,x", false, "'x' ist kein gültiger Integerwert"},
+        {TD::tdDouble, "1.5.2", false, "'1.5.2' ist kein gültiger Gleitkommawert"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
         TTagFixture f(c.Type, TBytes(size_t(TiffElementSize(c.Type)), 1));
         const TBytes before = DataOf(*f.Tag);
         if (c.Range)
-            EXPECT_THROW(f.Tag->SetAsString(c.Text), Quillet::ERangeError);
+            EXPECT_THROW_MSG(f.Tag->SetAsString(c.Text), Quillet::ERangeError, c.Message);
         else
-            EXPECT_THROW(f.Tag->SetAsString(c.Text), Quillet::EConvertError);
+            EXPECT_THROW_MSG(f.Tag->SetAsString(c.Text), Quillet::EConvertError, c.Message);
         EXPECT_EQ(DataOf(*f.Tag), before);
         EXPECT_EQ(f.Tag->ElementCount(), 1);
     }

@@ -93,17 +93,12 @@ TEST(JPEGHeader, DamagedHeaders) {
     const TJPEGMarkers app1 = MakeJPEGMarkers({JPEGMarker::APP1});
     // No SOI: refused before any segment.
     TMemoryStream noSOI(Bytes{0xFF, 0xD9, 0xFF, 0xE1});
-    try {
-        JPEGHeader(noSOI, app1);
-        FAIL();
-    } catch (const EInvalidJPEGHeader& e) {
-        EXPECT_STREQ(e.what(), "JPEG header is not valid");
-    }
+    EXPECT_THROW_MSG(JPEGHeader(noSOI, app1), EInvalidJPEGHeader, "JPEG header is not valid");
     // A payload running past the end, a cut length, a file of fill bytes: the read error.
     for (const Bytes& file : {SOI + Bytes{0xFF, 0xE1, 0x00, 0x10, 1, 2},
                               SOI + Bytes{0xFF, 0xE1, 0x00}, SOI + Bytes(1 << 20, 0xFF), SOI}) {
         TMemoryStream stream(file);
-        EXPECT_THROW(Walk(stream, app1), EReadError);
+        EXPECT_THROW_MSG(Walk(stream, app1), EReadError, "Stream-Lesefehler");
     }
     // A byte that does not start a marker ends the walk quietly, after the segments before it.
     const auto seen = Walk(SOI + Segment(0xE1, {1}) + Bytes{0x00, 0xFF, 0xE1, 0x00, 0x02}, app1);
@@ -183,10 +178,13 @@ TEST(WriteJPEGSegment, WritesLengthAndPayloadAndRefusesOversizedPayloads) {
 
     const Bytes tooLarge(65534, 0x42);
     TMemoryStream out4;
-    EXPECT_THROW(WriteJPEGSegment(out4, 0xE1, tooLarge.data(), int64_t(tooLarge.size())),
-                 EJPEGSegmentTooLarge);
+    const char* tooLargeMessage =
+        "A JPEG segment can carry at most 65533 payload bytes, but 65534 were to be written";
+    EXPECT_THROW_MSG(WriteJPEGSegment(out4, 0xE1, tooLarge.data(), int64_t(tooLarge.size())),
+                     EJPEGSegmentTooLarge, tooLargeMessage);
     TMemoryStream tooLargeStream(tooLarge);
-    EXPECT_THROW(WriteJPEGSegment(out4, 0xE1, tooLargeStream), EJPEGSegmentTooLarge);
+    EXPECT_THROW_MSG(WriteJPEGSegment(out4, 0xE1, tooLargeStream), EJPEGSegmentTooLarge,
+                     tooLargeMessage);
     EXPECT_EQ(out4.Size(), 0);
 }
 
@@ -249,7 +247,8 @@ TEST(StreamHelper, ByteOrderReadsAndWrites) {
     EXPECT_EQ(ReadByte(stream), 0x00);
     uint16_t word;
     EXPECT_FALSE(TryReadWord(stream, TByteOrder::boBigEndian, word));
-    EXPECT_THROW(ReadLongWord(stream, TByteOrder::boBigEndian), EReadError);
+    EXPECT_THROW_MSG(ReadLongWord(stream, TByteOrder::boBigEndian), EReadError,
+                     "Stream-Lesefehler");
 }
 
 TEST(StreamHelper, ReadAndCompareMovesBackOnMismatch) {

@@ -216,12 +216,7 @@ TEST(MakerNote, ChangedMakeMakesTheChosenClassRefuse) {
         return TwoEntryDirectory(false, at + TextAfterDirectory);
     });
     data->Sections(SK::skMain).SetStringValue(0x010F, "Nikon");
-    try {
-        data->MakerNote();
-        FAIL();
-    } catch (const EInvalidMakerNoteFormat& e) {
-        EXPECT_STREQ(e.what(), "Invalid MakerNote format");
-    }
+    EXPECT_THROW_MSG(data->MakerNote(), EInvalidMakerNoteFormat, "Invalid MakerNote format");
     // Dropping the MakerNote tag drops the maker note.
     data->Sections(SK::skExif).Remove(0x927C);
     EXPECT_EQ(data->MakerNoteType(), &TUnrecognizedMakerNote::Class);

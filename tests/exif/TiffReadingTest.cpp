@@ -1,5 +1,6 @@
 // Reading the TIFF header, directory chains and entry data, including damaged structures.
 
+#include "TestSupport.h"
 #include "TiffBuilder.h"
 
 #include "exif/Exif.h"
@@ -59,19 +60,14 @@ TEST(TiffHeader, BadHeaderRaisesMalformedTiffData) {
     };
     for (const auto& bytes : cases) {
         TUserMemoryStream stream(bytes.data(), int64_t(bytes.size()));
-        try {
-            LoadTiffInfo(stream);
-            FAIL() << "no error";
-        } catch (const EInvalidTiffData& e) {
-            EXPECT_STREQ(e.what(), "Malformed TIFF data");
-        }
+        EXPECT_THROW_MSG(LoadTiffInfo(stream), EInvalidTiffData, "Malformed TIFF data");
     }
 }
 
 TEST(TiffHeader, ShortHeaderRaisesReadError) {
     const TBytes bytes = {'I', 'I', 0x2A, 0x00, 8, 0};
     TUserMemoryStream stream(bytes.data(), int64_t(bytes.size()));
-    EXPECT_THROW(LoadTiffInfo(stream), Quillet::EReadError);
+    EXPECT_THROW_MSG(LoadTiffInfo(stream), Quillet::EReadError, "Stream-Lesefehler");
 }
 
 TEST(TiffHeader, StartIsTheStreamPosition) {

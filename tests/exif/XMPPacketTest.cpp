@@ -58,15 +58,6 @@ void TouchModel(TXMPPacket& packet) {
     packet.SetAbout(about);
 }
 
-template <typename E> void ExpectError(const std::function<void()>& action, const char* message) {
-    try {
-        action();
-        FAIL() << "no error, expected: " << message;
-    } catch (const E& e) {
-        EXPECT_STREQ(e.what(), message);
-    }
-}
-
 constexpr const char* ExifNS = "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"";
 
 } // namespace
@@ -497,7 +488,7 @@ TEST(XMPPacket, RawXMLIsDroppedByChangesAndKeptByLoads) {
 
 TEST(XMPPacket, LoadErrorsRaiseOrGoToTheHandler) {
     TXMPPacket packet;
-    ExpectError<EInvalidXMPPacket>([&] { packet.SetRawXML("<broken"); }, "XMP packet is not valid");
+    EXPECT_THROW_MSG(packet.SetRawXML("<broken"), EInvalidXMPPacket, "XMP packet is not valid");
     TUserMemoryStream stream("<x/>", 4);
     ExpectError<EInvalidXMPPacket>([&] { packet.LoadFromStream(stream); },
                                    "XMP packet is not valid");
@@ -680,17 +671,17 @@ TEST(XMPProperty, ValueTextOfEveryKind) {
 
     property.SetKind(K::xpStructure);
     EXPECT_EQ(property.ReadValue(u"d"), u"d");
-    ExpectError<EInvalidXMPOperation>([&] { property.WriteValue(u"x"); },
-                                      "Cannot assign a single value to a structure property");
+    EXPECT_THROW_MSG(property.WriteValue(u"x"), EInvalidXMPOperation,
+                     "Cannot assign a single value to a structure property");
 }
 
 TEST(XMPProperty, SubPropertyListOperations) {
     TXMPPacket packet;
     TXMPProperty& property = packet.GetSchema(KnownXMPURI(NS::xsExif)).AddProperty(u"S");
-    ExpectError<EInvalidXMPOperation>([&] { property.AddSubProperty(u"a"); },
-                                      "Property type does not support sub-properties");
-    ExpectError<EInvalidXMPOperation>([&] { property.SetSubPropertyCount(2); },
-                                      "Property type does not support sub-properties");
+    EXPECT_THROW_MSG(property.AddSubProperty(u"a"), EInvalidXMPOperation,
+                     "Property type does not support sub-properties");
+    EXPECT_THROW_MSG(property.SetSubPropertyCount(2), EInvalidXMPOperation,
+                     "Property type does not support sub-properties");
     property.SetSubPropertyCount(-1); // counts as 0, which it already has
 
     property.SetKind(K::xpBagArray);
@@ -698,8 +689,8 @@ TEST(XMPProperty, SubPropertyListOperations) {
     property.SetKind(K::xpStructure); // unnamed items get names by index
     EXPECT_EQ(property.SubProperties(0).Name(), u"SubProp0");
     EXPECT_EQ(property.SubProperties(1).Name(), u"SubProp1");
-    ExpectError<EInvalidXMPOperation>([&] { property.AddSubProperty(u""); },
-                                      "Sub-properties must be named");
+    EXPECT_THROW_MSG(property.AddSubProperty(u""), EInvalidXMPOperation,
+                     "Sub-properties must be named");
     property.SetSubPropertyCount(3);
     EXPECT_EQ(property.SubProperties(2).Name(), u"SubProp2");
     EXPECT_TRUE(property.SubProperties(2).InheritsNamespace());
@@ -719,8 +710,7 @@ TEST(XMPProperty, SubPropertyListOperations) {
 
     property.SetKind(K::xpSimple);
     EXPECT_EQ(property.SubPropertyCount(), 0);
-    ExpectError<EInvalidXMPOperation>([&] { property.SetName(u""); },
-                                      "An XMP property needs a name");
+    EXPECT_THROW_MSG(property.SetName(u""), EInvalidXMPOperation, "An XMP property needs a name");
 }
 
 TEST(XMPProperty, UpdateSubPropertyFollowsThePolicy) {
@@ -754,8 +744,8 @@ TEST(XMPSchema, PrefixesOfSchemasAndProperties) {
     TXMPPacket packet;
     TXMPSchema& custom = packet.GetSchema(u"http://example.com/ns/");
     EXPECT_EQ(custom.PreferredPrefix(), u"");
-    ExpectError<EInvalidXMPOperation>(
-        [&] { custom.AddProperty(u"x"); },
+    EXPECT_THROW_MSG(
+        custom.AddProperty(u"x"), EInvalidXMPOperation,
         "The schema's PreferredPrefix property must be set before a new item can be added");
     custom.SetPreferredPrefix(u"ex");
     TXMPProperty& inherits = custom.AddProperty(u"a");

@@ -31,16 +31,6 @@ Bytes DecodeAll(const TPCXFile& file, int planes) {
     return rows;
 }
 
-std::string LoadError(const TPCXFixture& fixture) {
-    TPCXFile file;
-    try {
-        Load(file, fixture.Bytes());
-    } catch (const EPCXError& e) {
-        return e.what();
-    }
-    return "loaded";
-}
-
 } // namespace
 
 TEST(PCXFile, HeaderChecksRefuseWithTheirMessages) {
@@ -82,7 +72,9 @@ TEST(PCXFile, HeaderChecksRefuseWithTheirMessages) {
         TPCXFixture fixture;
         fixture.Data = {0x05};
         c.Change(fixture);
-        EXPECT_EQ(LoadError(fixture), c.Expected) << c.Name;
+        TPCXFile file;
+        SCOPED_TRACE(c.Name);
+        EXPECT_THROW_MSG(Load(file, fixture.Bytes()), EPCXError, c.Expected);
     }
 }
 

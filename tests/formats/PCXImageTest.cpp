@@ -312,9 +312,11 @@ TEST(PCXImage, SaveToFileAndLoadFromFile) {
     // A failed save leaves the old file as it was.
     const Bytes before = QuilletTest::ReadFileBytes(name);
     TPCXImage empty;
-    EXPECT_THROW(empty.SaveToFile(name), EPCXError);
+    EXPECT_THROW_MSG(empty.SaveToFile(name), EPCXError, "The bitmap is empty");
     EXPECT_EQ(QuilletTest::ReadFileBytes(name), before);
-    EXPECT_THROW(reader.LoadFromFile(dir / "missing.pcx"), EFOpenError);
+    EXPECT_THROW_MSG(reader.LoadFromFile(dir / "missing.pcx"), EFOpenError,
+                     "Datei " + dir / "missing.pcx" +
+                         " kann nicht geöffnet werden. No such file or directory");
 }
 
 // Every byte flipped in turn and every cut length must give our own error or a picture.

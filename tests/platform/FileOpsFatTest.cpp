@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace Quillet;
+using QuilletTest::FolderNames;
 using QuilletTest::ReadFileBytes;
 using QuilletTest::RunCommand;
 using QuilletTest::ShellQuote;
@@ -16,14 +17,6 @@ using QuilletTest::WriteFileBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> FolderNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A FAT image mounted with fusefat for as long as the object lives.
 class TFatMount {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 using namespace Quillet;
+using QuilletTest::FolderNames;
 using QuilletTest::ReadFileBytes;
 using QuilletTest::TTempDir;
 using QuilletTest::WriteFileBytes;
@@ -165,7 +166,8 @@ TEST(SafeReplaceFile, FailureLeavesTheOldFileAndNoTemporaryFile) {
     const std::string path = dir / "a.jpg";
     WriteFileBytes(path, OldBytes);
     fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(SafeReplaceFile(path, NewBytes.data(), NewBytes.size()), EOSError);
+    EXPECT_THROW_MSG(SafeReplaceFile(path, NewBytes.data(), NewBytes.size()), EOSError,
+                     path + ": temporäre Datei anlegen: Permission denied");
     fs::permissions(dir.Path(), fs::perms::owner_all);
     EXPECT_EQ(ReadFileBytes(path), OldBytes);
     EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"a.jpg"});
@@ -185,13 +187,8 @@ TEST(SafeReplaceFile, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
     WriteFileBytes(mountPoint + "/filler", std::vector<uint8_t>(36000, 'f'));
     const std::vector<uint8_t> larger(40000, 'n');
 
-    try {
-        SafeReplaceFile(path, larger.data(), larger.size());
-        ADD_FAILURE() << "the full disk went unnoticed";
-    } catch (const EOSError& e) {
-        EXPECT_EQ(e.ErrorCode(), ENOSPC);
-        EXPECT_NE(std::string(e.what()).find("a.jpg"), std::string::npos);
-    }
+    EXPECT_THROW_MSG(SafeReplaceFile(path, larger.data(), larger.size()), EOSError,
+                     path + ": schreiben: No space left on device");
     EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_EQ(FolderNames(mountPoint), (std::vector<std::string>{"a.jpg", "filler"}));
     QuilletTest::RunCommand("umount " + QuilletTest::ShellQuote(mountPoint));

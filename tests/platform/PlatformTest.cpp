@@ -52,7 +52,8 @@ TEST(DateTime, RefusesDatesThatDoNotExist) {
     EXPECT_FALSE(TryEncodeDate(0, 1, 1, value));
     EXPECT_FALSE(TryEncodeTime(24, 0, 0, 0, value));
     EXPECT_FALSE(TryEncodeTime(0, 60, 0, 0, value));
-    EXPECT_THROW(EncodeDate(2023, 2, 30), EConvertError);
+    EXPECT_THROW_MSG(EncodeDate(2023, 2, 30), EConvertError,
+                     "Ungültiges Argument für Datumskodierung");
 }
 
 TEST(DateTime, LocalTimeRoundTrip) {
@@ -92,12 +93,7 @@ TEST(FormatSettings, IntegerText) {
             EXPECT_EQ(value, c.Value) << c.Text;
         }
     }
-    try {
-        StrToInt("abc");
-        FAIL();
-    } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'abc' ist kein gültiger Integerwert");
-    }
+    EXPECT_THROW_MSG(StrToInt("abc"), EConvertError, "'abc' ist kein gültiger Integerwert");
 }
 
 TEST(TextConv, ConvertsBetweenForms) {
@@ -122,12 +118,7 @@ TEST(Streams, MemoryStreamReadsWritesAndSeeks) {
     EXPECT_EQ(std::string(buffer, 4), "cdef");
     EXPECT_EQ(stream.Read(buffer, 1), 0);
     stream.SetPosition(1);
-    try {
-        stream.ReadBuffer(buffer, 6);
-        FAIL();
-    } catch (const EReadError& e) {
-        EXPECT_STREQ(e.what(), "Stream-Lesefehler");
-    }
+    EXPECT_THROW_MSG(stream.ReadBuffer(buffer, 6), EReadError, "Stream-Lesefehler");
     stream.Seek(8, TSeekOrigin::soBeginning);
     stream.WriteBuffer("z", 1);
     EXPECT_EQ(stream.Size(), 9);
@@ -153,13 +144,10 @@ TEST(Streams, FileStreamReportsTheFileOnFailure) {
     char buffer[3];
     in.ReadBuffer(buffer, 3);
     EXPECT_EQ(std::string(buffer, 3), "789");
-    EXPECT_THROW(in.ReadBuffer(buffer, 1), EReadError);
-    try {
-        TFileStream missing(dir / "missing.jpg", TFileMode::fmOpenRead);
-        FAIL();
-    } catch (const EFOpenError& e) {
-        EXPECT_NE(std::string(e.what()).find("missing.jpg"), std::string::npos);
-    }
+    EXPECT_THROW_MSG(in.ReadBuffer(buffer, 1), EReadError, "Stream-Lesefehler");
+    EXPECT_THROW_MSG(TFileStream(dir / "missing.jpg", TFileMode::fmOpenRead), EFOpenError,
+                     "Datei " + dir / "missing.jpg" +
+                         " kann nicht geöffnet werden. No such file or directory");
 }
 
 // Reads through the blocks of a buffered file stream land on the same bytes as the file:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+using QuilletTest::FolderNames;
 using QuilletTest::ReadFileBytes;
 using QuilletTest::RunCommand;
 using QuilletTest::ShellQuote;
@@ -38,13 +39,6 @@ protected:
     std::string Read(const std::string& name) {
         const auto bytes = ReadFileBytes(Folder() + "/" + name);
         return {bytes.begin(), bytes.end()};
-    }
-    std::vector<std::string> Names() {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Folder()))
-            names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
     }
     TTempDir Dir;
 };
@@ -97,7 +91,8 @@ TEST_F(CliFolder, RenameSwapsNumberedNames) {
     EXPECT_EQ(
         Cli("rename --pattern 'Bild 001' --sort name --dry-run " + ShellQuote(Folder()), &out), 0);
     EXPECT_EQ(out, "Bild 1.jpg\tBild 001.jpg\nBild 2.jpg\tBild 002.jpg\nc.PNG\tBild 003.PNG\n");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Bild 1.jpg", "Bild 2.jpg", "c.PNG"}));
+    EXPECT_EQ(FolderNames(Folder()),
+              (std::vector<std::string>{"Bild 1.jpg", "Bild 2.jpg", "c.PNG"}));
     EXPECT_EQ(Read("Bild 1.jpg"), "eins");
 
     // By time, newest last: "c.PNG" first, then the two in reverse.
@@ -110,7 +105,8 @@ TEST_F(CliFolder, RenameSwapsNumberedNames) {
               0);
     EXPECT_EQ(out, "c.PNG\tBild 1.PNG\nBild 2.jpg\tBild 2.jpg\nBild 1.jpg\tBild 3.jpg\n");
     EXPECT_EQ(err, "");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Bild 1.PNG", "Bild 2.jpg", "Bild 3.jpg"}));
+    EXPECT_EQ(FolderNames(Folder()),
+              (std::vector<std::string>{"Bild 1.PNG", "Bild 2.jpg", "Bild 3.jpg"}));
     EXPECT_EQ(Read("Bild 1.PNG"), "c");
     EXPECT_EQ(Read("Bild 2.jpg"), "zwei");
     EXPECT_EQ(Read("Bild 3.jpg"), "eins");
@@ -147,7 +143,7 @@ TEST_F(CliFolder, RenamePatternErrorsAreTheWindowsTexts) {
     }
     EXPECT_EQ(Cli("rename " + ShellQuote(Folder())), 2);
     EXPECT_EQ(Cli("rename --pattern x1 --undo " + ShellQuote(Folder())), 2);
-    EXPECT_EQ(Names(), std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"a.jpg"});
 }
 
 } // namespace

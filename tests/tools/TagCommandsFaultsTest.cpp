@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <set>
+#include <algorithm>
 
 using namespace QuilletTest;
 
@@ -33,13 +34,6 @@ bool StraceCanInject() {
 
 #define REQUIRE_STRACE()                                                                           \
     if (!StraceCanInject()) GTEST_SKIP() << "strace cannot trace here: skipped"
-
-std::set<std::string> FolderNames(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 std::string Arguments(const std::string& command, const std::string& file) {
     if (command == "settime") return "settime " + ShellQuote(file) + " '2023-04-05 06:07:08'";
@@ -115,7 +109,7 @@ protected:
 
     TTempDir Dir;
     std::vector<uint8_t> Old, New;
-    std::set<std::string> Names;
+    std::vector<std::string> Names;
 };
 
 TEST_P(TagCommandFaults, KilledAtEveryStepLeavesOldOrNewAndNextRunTidiesUp) {
@@ -135,7 +129,8 @@ TEST_P(TagCommandFaults, KilledAtEveryStepLeavesOldOrNewAndNextRunTidiesUp) {
             }
             ExpectOneFileUnderBothNames();
             for (const auto& name : FolderNames(Dir.Path()))
-                EXPECT_TRUE(Names.count(name) || name.find(".quillet-") != std::string::npos)
+                EXPECT_TRUE(std::binary_search(Names.begin(), Names.end(), name) ||
+                            name.find(".quillet-") != std::string::npos)
                     << name;
             EXPECT_EQ(ReadFileBytes(Dir / "andere.txt"),
                       (std::vector<uint8_t>{'b', 'l', 'e', 'i', 'b', 't'}));
