@@ -152,7 +152,7 @@ std::optional<TDateTime> ShiftDateTime(TDateTime value, int64_t seconds) {
 
 TShiftCandidate ReadShiftCandidate(const std::string& path) {
     TShiftCandidate candidate;
-    if (!IsJPEGFileName(path)) return candidate;
+    if (!IsJPEGName(path)) return candidate;
     try {
         TExifData exif;
         exif.LoadFromJPEG(path);
@@ -168,7 +168,7 @@ TShiftCandidate ReadShiftCandidate(const std::string& path) {
 
 TShiftResult ShiftCaptureTime(const std::string& path, int64_t seconds) {
     TShiftResult result;
-    if (!IsJPEGFileName(path)) return result;
+    if (!IsJPEGName(path)) return result;
     TFileTime before;
     if (!LastWriteTime(path, before)) throw EOSError(std::strerror(errno) + (": " + path), errno);
     TExifData exif;

@@ -8,10 +8,7 @@
 
 namespace Quillet {
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 TDateTime DosPrecisionFileTime(time_t seconds) {
     return UnixToLocalDateTime(seconds & ~time_t(1));
@@ -55,11 +52,7 @@ std::vector<TScannedPicture> ScanPictureFolder(const std::string& folderPath,
         return a.Name < b.Name;
     };
     std::sort(pictures.begin(), pictures.end(), byName);
-    const TNameOrder order;
-    std::stable_sort(pictures.begin(), pictures.end(),
-                     [&order](const TScannedPicture& a, const TScannedPicture& b) {
-                         return order(a.Name, b.Name);
-                     });
+    SortByName(pictures, [](const TScannedPicture& picture) { return picture.Name; });
     return pictures;
 }
 

@@ -45,7 +45,7 @@ void RecordLastRenaming(const std::string& journalFolder, const std::string& fol
     try {
         const std::filesystem::path recordFolder = std::filesystem::path(recordFile).parent_path();
         std::filesystem::create_directories(recordFolder);
-        RemoveStaleTemporaryFiles(recordFolder.string());
+        FinishInterruptedSaves(recordFolder.string());
         std::string text =
             std::string(RecordHeader) + "\n" + Encode(CanonicalFolder(folderPath)) + "\n";
         for (const auto& file : renamed) {

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TUserMemoryStream stream(data, static_cast<int64_t>(size));
         TJPEGMarkers everything;
         everything.set();
-        for (const auto& segment : JPEGHeader(stream, everything)) segment->IsAdobeApp13();
+        for (const auto& segment : JPEGHeader(stream, everything))
+            segment->IsAdobeApp13();
         stream.SetPosition(0);
         GetJPEGDataSize(stream);
     } catch (const Quillet::Exception&) {

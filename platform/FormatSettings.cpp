@@ -19,8 +19,10 @@ TFormatSettings& FormatSettings() {
 
 namespace {
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     return text;
 }
 } // namespace
@@ -40,7 +42,8 @@ std::string FloatToStr(double value) {
             negative = exponent[0] == '-';
             exponent.erase(0, 1);
         }
-        while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+        while (exponent.size() > 1 && exponent[0] == '0')
+            exponent.erase(0, 1);
         text = mantissa + "E" + (negative ? "-" : "") + exponent;
     }
     for (char& c : text)
@@ -53,8 +56,10 @@ bool TryStrToFloat(std::string_view text, double& value) {
     if (text.empty()) return false;
     std::string normal(text);
     for (char& c : normal) {
-        if (c == FormatSettings().DecimalSeparator) c = '.';
-        else if (c == '.') return false;
+        if (c == FormatSettings().DecimalSeparator)
+            c = '.';
+        else if (c == '.')
+            return false;
     }
     const char* begin = normal.c_str();
     if (*begin == '+') ++begin;

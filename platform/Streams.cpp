@@ -56,9 +56,15 @@ int64_t TCustomMemoryStream::Read(void* buffer, int64_t count) {
 int64_t TCustomMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
     int64_t base = 0;
     switch (origin) {
-    case TSeekOrigin::soBeginning: base = 0; break;
-    case TSeekOrigin::soCurrent: base = FPosition; break;
-    case TSeekOrigin::soEnd: base = FSize; break;
+    case TSeekOrigin::soBeginning:
+        base = 0;
+        break;
+    case TSeekOrigin::soCurrent:
+        base = FPosition;
+        break;
+    case TSeekOrigin::soEnd:
+        base = FSize;
+        break;
     }
     int64_t target;
     if (__builtin_add_overflow(base, offset, &target) || target < 0) target = 0;
@@ -66,7 +72,9 @@ int64_t TCustomMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
     return FPosition;
 }
 
-TMemoryStream::TMemoryStream(std::vector<uint8_t> bytes) : FData(std::move(bytes)) { Sync(); }
+TMemoryStream::TMemoryStream(std::vector<uint8_t> bytes) : FData(std::move(bytes)) {
+    Sync();
+}
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
     if (count <= 0) return 0;
@@ -124,15 +132,22 @@ void TMemoryStream::SaveToFile(const std::string& fileName) {
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileName(fileName) {
     int flags = O_CLOEXEC;
     switch (mode) {
-    case TFileMode::fmOpenRead: flags |= O_RDONLY; break;
-    case TFileMode::fmOpenReadWrite: flags |= O_RDWR; break;
-    case TFileMode::fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case TFileMode::fmOpenRead:
+        flags |= O_RDONLY;
+        break;
+    case TFileMode::fmOpenReadWrite:
+        flags |= O_RDWR;
+        break;
+    case TFileMode::fmCreate:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        break;
     }
     do {
         FHandle = ::open(fileName.c_str(), flags, 0666);
     } while (FHandle < 0 && errno == EINTR);
     if (FHandle < 0) {
-        const char* pattern = mode == TFileMode::fmCreate ? Messages::SFCreateError : Messages::SFOpenError;
+        const char* pattern =
+            mode == TFileMode::fmCreate ? Messages::SFCreateError : Messages::SFOpenError;
         throw EFOpenError(Format(pattern, {fileName, std::strerror(errno)}));
     }
 }

@@ -17,9 +17,12 @@ char32_t DecodeUtf8(std::string_view text, size_t& i, bool& valid) {
     }
     int length;
     char32_t cp;
-    if ((b0 & 0xE0) == 0xC0) length = 2, cp = b0 & 0x1F;
-    else if ((b0 & 0xF0) == 0xE0) length = 3, cp = b0 & 0x0F;
-    else if ((b0 & 0xF8) == 0xF0) length = 4, cp = b0 & 0x07;
+    if ((b0 & 0xE0) == 0xC0)
+        length = 2, cp = b0 & 0x1F;
+    else if ((b0 & 0xF0) == 0xE0)
+        length = 3, cp = b0 & 0x0F;
+    else if ((b0 & 0xF8) == 0xF0)
+        length = 4, cp = b0 & 0x07;
     else {
         ++i;
         valid = false;

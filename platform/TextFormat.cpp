@@ -31,7 +31,8 @@ std::string Format(std::string_view pattern, std::initializer_list<std::string_v
     return FormatImpl<char>(pattern, args);
 }
 
-std::u16string Format(std::u16string_view pattern, std::initializer_list<std::u16string_view> args) {
+std::u16string Format(std::u16string_view pattern,
+                      std::initializer_list<std::u16string_view> args) {
     return FormatImpl<char16_t>(pattern, args);
 }
 

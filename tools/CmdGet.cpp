@@ -215,7 +215,8 @@ void PrintJSON(const std::string& fileName, const std::string& error,
 int Run(const std::vector<std::string>& args) {
     bool json;
     std::vector<std::string> files;
-    if (const int usage = ParseJSONAndFiles(Command, args, json, files); usage != ecSuccess) return usage;
+    if (const int usage = ParseJSONAndFiles(Command, args, json, files); usage != ecSuccess)
+        return usage;
     // Scripts read these numbers: never the locale's separator.
     FormatSettings().DecimalSeparator = '.';
     int result = ecSuccess;

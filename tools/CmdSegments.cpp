@@ -7,8 +7,8 @@
 #include "platform/Streams.h"
 
 #include <cstdio>
-#include <string_view>
 #include <exception>
+#include <string_view>
 
 namespace Quillet::Cli {
 

@@ -159,7 +159,8 @@ const TCliCommand Command{
 int Run(const std::vector<std::string>& args) {
     bool json;
     std::vector<std::string> files;
-    if (const int usage = ParseJSONAndFiles(Command, args, json, files); usage != ecSuccess) return usage;
+    if (const int usage = ParseJSONAndFiles(Command, args, json, files); usage != ecSuccess)
+        return usage;
     int result = ecSuccess;
     if (json) std::printf("[\n");
     for (size_t i = 0; i < files.size(); ++i) {

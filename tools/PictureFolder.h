@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-
 namespace Quillet::Cli {
 
 enum class TSortKey { skNone, skName, skTime };
@@ -33,7 +32,6 @@ inline std::string FolderPathOf(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
 }
-
 
 // The pictures of the folder as the window lists them, in the order asked for.
 inline std::vector<TScannedPicture> ReadPictureFolder(const std::string& folderPath,

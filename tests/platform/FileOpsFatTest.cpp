@@ -24,10 +24,11 @@ public:
     explicit TFatMount(const TTempDir& dir) : FPoint(dir / "karte") {
         const std::string image = dir / "karte.img";
         fs::create_directory(FPoint);
-        FMounted = QuilletTest::HaveTool("fusefat") && QuilletTest::HaveTool("mkfs.fat") &&
-                   RunCommand("truncate -s 8M " + ShellQuote(image) + " && mkfs.fat " +
-                              ShellQuote(image) + " >/dev/null 2>&1 && fusefat -o rw+ " +
-                              ShellQuote(image) + " " + ShellQuote(FPoint) + " >/dev/null 2>&1") == 0;
+        FMounted =
+            QuilletTest::HaveTool("fusefat") && QuilletTest::HaveTool("mkfs.fat") &&
+            RunCommand("truncate -s 8M " + ShellQuote(image) + " && mkfs.fat " + ShellQuote(image) +
+                       " >/dev/null 2>&1 && fusefat -o rw+ " + ShellQuote(image) + " " +
+                       ShellQuote(FPoint) + " >/dev/null 2>&1") == 0;
     }
     ~TFatMount() {
         if (FMounted) RunCommand("fusermount -u " + ShellQuote(FPoint) + " 2>/dev/null");
@@ -43,7 +44,8 @@ private:
 TEST(MoveFileNoReplaceOnFat, NeverReplacesAndChangesCase) {
     TTempDir dir;
     TFatMount fat(dir);
-    if (!fat.Mounted()) GTEST_SKIP() << "no FUSE FAT mount here (fusefat, mkfs.fat, /dev/fuse): skipped";
+    if (!fat.Mounted())
+        GTEST_SKIP() << "no FUSE FAT mount here (fusefat, mkfs.fat, /dev/fuse): skipped";
     const std::string folder = fat.Point() + "/";
     const std::vector<uint8_t> a = {'a'}, taken = {'t'};
     WriteFileBytes(folder + "A.JPG", a);

@@ -21,7 +21,8 @@ class DateTimeTest : public ::testing::TestWithParam<TDateCase> {};
 
 TEST_P(DateTimeTest, EncodesAndDecodes) {
     const auto& c = GetParam();
-    const TDateTime value = EncodeDateTime(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second, c.MilliSecond);
+    const TDateTime value =
+        EncodeDateTime(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second, c.MilliSecond);
     EXPECT_NEAR(value, c.Value, 1e-9);
     TDateParts d;
     TTimeParts t;
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Values, DateTimeTest,
                                            TDateCase{2000, 1, 1, 12, 0, 0, 0, 36526.5},
                                            TDateCase{1899, 12, 29, 6, 0, 0, 0, -1.25},
                                            TDateCase{1800, 1, 1, 0, 0, 0, 0, -36522.0},
-                                           TDateCase{2024, 2, 29, 23, 59, 59, 999, 45351.999999988426},
+                                           TDateCase{2024, 2, 29, 23, 59, 59, 999,
+                                                     45351.999999988426},
                                            TDateCase{9999, 12, 31, 0, 0, 0, 0, 2958465.0}));
 
 TEST(DateTime, RefusesDatesThatDoNotExist) {
@@ -83,9 +85,10 @@ TEST(FormatSettings, IntegerText) {
         const char* Text;
         bool Ok;
         int Value;
-    } cases[] = {{"42", true, 42},    {" -7 ", true, -7},         {"+3", true, 3},   {"$1F", true, 31},
-                 {"0x10", true, 16},  {"2147483647", true, 2147483647}, {"2147483648", false, 0},
-                 {"", false, 0},      {"12a", false, 0},          {"1 2", false, 0}, {"-", false, 0}};
+    } cases[] = {{"42", true, 42},         {" -7 ", true, -7}, {"+3", true, 3},
+                 {"$1F", true, 31},        {"0x10", true, 16}, {"2147483647", true, 2147483647},
+                 {"2147483648", false, 0}, {"", false, 0},     {"12a", false, 0},
+                 {"1 2", false, 0},        {"-", false, 0}};
     for (const auto& c : cases) {
         int value = 0;
         EXPECT_EQ(TryStrToInt(c.Text, value), c.Ok) << c.Text;
@@ -102,7 +105,7 @@ TEST(TextConv, ConvertsBetweenForms) {
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
     EXPECT_EQ(Utf8ToUtf16("a\xC3"), u"a\uFFFD");
     EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong "/"
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));            // an encoded surrogate
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));           // an encoded surrogate
     EXPECT_EQ(Windows1252ToUtf8("\x80\xE4\x9F"), "€äŸ");
     EXPECT_EQ(BytesToDisplayText("M\xFCller"), "Müller");
     EXPECT_EQ(BytesToDisplayText("Müller"), "Müller");

@@ -9,13 +9,16 @@ using QuilletTest::ShellQuote;
 
 namespace {
 
-std::string Cli(const std::string& args) { return ShellQuote(QUILLET_CLI) + " " + args; }
+std::string Cli(const std::string& args) {
+    return ShellQuote(QUILLET_CLI) + " " + args;
+}
 
 TEST(CliSegments, ListsSegmentsAndReportsFailuresPerFile) {
     QuilletTest::TTempDir dir;
     // SOI, an Exif APP1, a COM, SOS and two bytes of picture data.
-    QuilletTest::WriteFileBytes(dir / "good.jpg", {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x08, 'E', 'x', 'i', 'f', 0, 0,
-                                                   0xFF, 0xFE, 0x00, 0x03, 'x', 0xFF, 0xDA, 0x00, 0x02, 0x12, 0x34});
+    QuilletTest::WriteFileBytes(dir / "good.jpg",
+                                {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x08, 'E',  'x',  'i',  'f',  0,   0,
+                                 0xFF, 0xFE, 0x00, 0x03, 'x',  0xFF, 0xDA, 0x00, 0x02, 0x12, 0x34});
     QuilletTest::WriteFileBytes(dir / "cut.jpg", {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x40, 'E'});
     QuilletTest::WriteFileBytes(dir / "text.jpg", {'h', 'a', 'l', 'l', 'o'});
 
@@ -27,11 +30,12 @@ TEST(CliSegments, ListsSegmentsAndReportsFailuresPerFile) {
                                       "          12  COM   5\n"
                                       "          17  SOS   4\n");
 
-    const std::string all = "segments " + ShellQuote(dir / "cut.jpg") + " " + ShellQuote(dir / "good.jpg") + " " +
-                            ShellQuote(dir / "text.jpg");
+    const std::string all = "segments " + ShellQuote(dir / "cut.jpg") + " " +
+                            ShellQuote(dir / "good.jpg") + " " + ShellQuote(dir / "text.jpg");
     std::string errors;
     EXPECT_EQ(RunCommand(Cli(all) + " 2>&1 >/dev/null", &errors), 1);
-    EXPECT_EQ(errors, dir / "cut.jpg" + ": Stream-Lesefehler\n" + dir / "text.jpg" + ": JPEG header is not valid\n");
+    EXPECT_EQ(errors, dir / "cut.jpg" + ": Stream-Lesefehler\n" + dir / "text.jpg" +
+                          ": JPEG header is not valid\n");
 
     EXPECT_EQ(RunCommand(Cli("segments " + ShellQuote(dir / "missing.jpg")) + " 2>/dev/null"), 1);
 }

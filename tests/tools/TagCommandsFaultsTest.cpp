@@ -13,9 +13,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
-#include <algorithm>
 
 using namespace QuilletTest;
 
