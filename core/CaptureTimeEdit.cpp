@@ -136,7 +136,7 @@ bool SetFileModificationTime(const std::string& path, TDateTime value) {
 
 bool ApplyCaptureTime(const std::string& path, TDateTime value) {
     TFileTime before;
-    if (!LastWriteTime(path, before)) throw EOSError(std::strerror(errno) + (": " + path), errno);
+    if (!LastWriteTime(path, before)) throw EOSError(path, errno);
     if (IsJPEGName(path)) {
         Vexa::Exif::TExifData exif;
         exif.LoadFromJPEG(path);

@@ -170,9 +170,8 @@ TEST_F(CaptureTimeApply, UnreadableJPEGChangesNothing) {
     EXPECT_THROW_MSG(ApplyCaptureTime(path, EncodeDateTime(2021, 7, 14, 9, 5, 3, 0)), EReadError,
                      "Stream-Lesefehler");
     EXPECT_EQ(ReadFileBytes(path), before);
-    EXPECT_THROW_MSG(
-        ApplyCaptureTime(Dir / "fehlt.png", EncodeDateTime(2021, 7, 14, 0, 0, 0, 0)), EOSError,
-        "No such file or directory: " + Dir / "fehlt.png" + ": No such file or directory");
+    EXPECT_THROW_MSG(ApplyCaptureTime(Dir / "fehlt.png", EncodeDateTime(2021, 7, 14, 0, 0, 0, 0)),
+                     EOSError, Dir / "fehlt.png" + ": No such file or directory");
 }
 
 } // namespace
