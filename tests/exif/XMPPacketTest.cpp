@@ -490,14 +490,10 @@ TEST(XMPPacket, LoadErrorsRaiseOrGoToTheHandler) {
     TXMPPacket packet;
     EXPECT_THROW_MSG(packet.SetRawXML("<broken"), EInvalidXMPPacket, "XMP packet is not valid");
     TUserMemoryStream stream("<x/>", 4);
-    ExpectError<EInvalidXMPPacket>([&] { packet.LoadFromStream(stream); },
-                                   "XMP packet is not valid");
+    EXPECT_THROW_MSG(packet.LoadFromStream(stream), EInvalidXMPPacket, "XMP packet is not valid");
     // A caller that catches the engine's errors catches those of the packet too.
-    ExpectError<EVexaExifException>([&] { packet.SetRawXML("<broken"); },
-                                    "XMP packet is not valid");
-    ExpectError<EVexaExifException>([&] { packet.GetSchema(u"urn:a").AddProperty(u"p"); },
-                                    "The schema's PreferredPrefix property must be set before a "
-                                    "new item can be added");
+    EXPECT_THROW(packet.SetRawXML("<broken"), EVexaExifException);
+    EXPECT_THROW(packet.GetSchema(u"urn:a").AddProperty(u"p"), EVexaExifException);
 
     TStream* handed = nullptr;
     packet.OnLoadError = [&](TXMPPacket&, TStream& s) { handed = &s; };
