@@ -206,7 +206,7 @@ TEST_F(FileCommandsWindow, SingleRenameSaysWhyANameCannotBeTaken) {
     };
     for (const auto& c : cases) {
         std::shared_ptr<TSeenDialog> message;
-        OnNextRenameDialog([&](AForm& dialog) {
+        const auto renamed = WithNextDialog<AForm>([&](AForm& dialog) {
             dialog.NameEdit->setText(QString::fromStdString(c.Typed));
             message = AnswerNextDialog("OK");
             dialog.OkButton->click();
