@@ -153,11 +153,14 @@ public:
         TExifSection& section = FData.Sections(SK::skThumbnail);
         const auto& loaded = FData.LoadedBlock();
         if (FData.HasThumbnailPicture()) {
-            FImages = {ThumbnailJPEG()};
+            const bool asLoaded = ThumbnailAsLoaded();
+            FImages = {asLoaded ? loaded.ImageData[0] : ThumbnailJPEG()};
             FImageOffsetTag = TagIDs::JPEGInterchangeFormat;
-            section.SetWordValue(TagIDs::Compression, 0, 6);
-            section.SetLongWordValue(TagIDs::JPEGInterchangeFormatLength, 0,
-                                     static_cast<uint32_t>(FImages[0].size()));
+            if (!asLoaded) {
+                section.SetWordValue(TagIDs::Compression, 0, 6);
+                section.SetLongWordValue(TagIDs::JPEGInterchangeFormatLength, 0,
+                                         static_cast<uint32_t>(FImages[0].size()));
+            }
             Prepare(SK::skThumbnail, {SK::skThumbnail});
         } else {
             const TExifTag* offsets = section.Find(loaded.ImageOffsetTag);
@@ -244,18 +247,21 @@ private:
         layout.DirectorySize = ExifInternal::TiffEntrySize * section.Count() + 6;
     }
 
-    // The thumbnail as it was loaded when the picture did not change: a save keeps its
-    // bytes, also those behind its end marker that the length tag counts.
+    // Whether the thumbnail picture is still the one loaded: then a save keeps its bytes,
+    // also those behind its end marker that the length tag counts, and its tags.
+    bool ThumbnailAsLoaded() {
+        const std::vector<uint8_t>& data = FData.Thumbnail().Data();
+        const auto& loaded = FData.LoadedBlock();
+        return loaded.ImageOffsetTag == TagIDs::JPEGInterchangeFormat &&
+               loaded.ImageData.size() == 1 &&
+               loaded.ImageData[0].size() <= size_t(MaxThumbnailSize) &&
+               loaded.ImageData[0].size() >= data.size() &&
+               std::equal(data.begin(), data.end(), loaded.ImageData[0].begin());
+    }
+
+    // The thumbnail picture as JPEG data, scaled down when it is too large.
     std::vector<uint8_t> ThumbnailJPEG() {
         TJPEGImage& picture = FData.Thumbnail();
-        const auto& loaded = FData.LoadedBlock();
-        if (loaded.ImageOffsetTag == TagIDs::JPEGInterchangeFormat &&
-            loaded.ImageData.size() == 1 &&
-            loaded.ImageData[0].size() <= size_t(MaxThumbnailSize) &&
-            loaded.ImageData[0].size() >= picture.Data().size() &&
-            std::equal(picture.Data().begin(), picture.Data().end(), loaded.ImageData[0].begin()))
-            return loaded.ImageData[0];
-
         TMemoryStream stream;
         picture.SaveToStream(stream);
         stream.SetPosition(0);
