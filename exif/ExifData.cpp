@@ -93,14 +93,16 @@ std::vector<TRange> ThumbnailImageRanges(const TExifSection& thumbnail, int64_t 
     return ranges;
 }
 
-// The parts of [0, size) that no claimed range covers. Zeros count too: a maker note may
-// point at an empty directory there.
+// The parts of [0, size) that no claimed range covers and that hold anything but zeros:
+// zeros are free space, and a block saved twice must come out the same.
 std::vector<TRange> Unclaimed(std::vector<TRange> claimed, const std::vector<uint8_t>& bytes) {
     const auto size = static_cast<int64_t>(bytes.size());
     std::sort(claimed.begin(), claimed.end());
     std::vector<TRange> result;
     auto keep = [&](int64_t from, int64_t to) {
-        if (from < to) result.push_back({from, to});
+        if (from < to &&
+            std::any_of(bytes.begin() + from, bytes.begin() + to, [](uint8_t b) { return b != 0; }))
+            result.push_back({from, to});
     };
     int64_t position = 0;
     for (const auto& [first, second] : claimed) {

@@ -184,14 +184,14 @@ public:
         if (KeepsMakerNote())
             fixed.push_back(
                 {FMakerNoteOffset, WordAligned(FMakerNoteOffset + FMakerNote->DataSize())});
-        std::vector<TRange> withForeign = fixed;
         for (const TRange& range : FData.LoadedBlock().Foreign)
             if (fixed.empty() || range.second <= fixed[0].first || range.first >= fixed[0].second)
-                withForeign.push_back(range);
-        FForeign = withForeign.size() > fixed.size();
+                FForeign.push_back(range);
+        std::vector<TRange> withForeign = fixed;
+        withForeign.insert(withForeign.end(), FForeign.begin(), FForeign.end());
         Place(withForeign);
-        if (FForeign && FEnd > MaxTiffBlockSize) {
-            FForeign = false;
+        if (!FForeign.empty() && FEnd > MaxTiffBlockSize) {
+            FForeign.clear();
             Place(fixed);
         }
         SetPointers();
@@ -207,11 +207,9 @@ public:
         for (SK kind : AllSectionKinds)
             if (Of(kind).DirectorySize > 0) WriteSection(stream, tiffStart, kind);
         const auto& tiff = FData.LoadedBlock().Tiff;
-        if (FForeign) {
-            for (const auto& [first, second] : FData.LoadedBlock().Foreign) {
-                stream.SetPosition(tiffStart + first);
-                stream.WriteBuffer(tiff.data() + first, second - first);
-            }
+        for (const auto& [first, second] : FForeign) {
+            stream.SetPosition(tiffStart + first);
+            stream.WriteBuffer(tiff.data() + first, second - first);
         }
         if (KeepsMakerNote()) {
             stream.SetPosition(tiffStart + FMakerNoteOffset);
@@ -368,8 +366,8 @@ private:
     int64_t FMakerNoteOffset = 0; // 0: written like other tag data
     std::vector<std::vector<uint8_t>> FImages;
     uint16_t FImageOffsetTag = 0;
-    bool FForeign = false; // the foreign data of the loaded block keeps its place
-    int64_t FEnd = 0;      // relative to the TIFF header
+    std::vector<TRange> FForeign; // the data of the loaded block that keeps its place
+    int64_t FEnd = 0;             // relative to the TIFF header
 };
 
 void TExifData::SaveToStream(TStream& stream) {

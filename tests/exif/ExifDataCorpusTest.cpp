@@ -324,18 +324,9 @@ TEST(ExifDataCorpus, ExiftoolReadsTheSameTagsAfterAnUnchangedSave) {
     const std::set<std::string> damaged = DamagedFiles();
     TTempDir dir;
     std::vector<std::string> originals, copies;
-    std::set<std::string> withoutJPEGThumbnail;
     for (const auto& path : CorpusFiles()) {
         const std::string name = path.filename().string();
         if (damaged.count(name)) continue;
-        {
-            // IFD1 goes only with a JPEG thumbnail: without one it is not written again.
-            TExifData data;
-            data.LoadFromJPEG(path.string());
-            if (!data.HasThumbnailPicture() &&
-                data.Sections(TExifSectionKind::skThumbnail).Count() > 0)
-                withoutJPEGThumbnail.insert(name);
-        }
         try {
             WriteFileBytes(dir.Path() / name, SaveUnchanged(ReadFileBytes(path)));
         } catch (const Quillet::Exception& e) {
@@ -346,12 +337,11 @@ TEST(ExifDataCorpus, ExiftoolReadsTheSameTagsAfterAnUnchangedSave) {
         copies.push_back((dir.Path() / name).string());
     }
     // Files whose differences come from the design, not from a fault: maker-note entries
-    // whose data lies outside the maker note, in bytes the new block lays out anew; and a
-    // SPIFF header that must stay the first segment but comes after the new EXIF APP1.
+    // whose data lies outside the maker note, in bytes the new block lays out anew.
     const std::set<std::string> knownDifferences = {
         "ianare-exif-samples__Konica_Minolta_DiMAGE_Z3.jpg",
         "ianare-exif-samples__gps_DSCN0010.jpg", "mono-taglib-sharp__sample_olympus_corrupt_mn.jpg",
-        "mono-taglib-sharp__sample_panasonic.jpg", "exiftool-exiftool__ExifTool.jpg"};
+        "mono-taglib-sharp__sample_panasonic.jpg"};
     const auto before = ExiftoolTags(originals);
     const auto after = ExiftoolTags(copies);
     int agreeing = 0, xmpDifferences = 0;
@@ -360,10 +350,7 @@ TEST(ExifDataCorpus, ExiftoolReadsTheSameTagsAfterAnUnchangedSave) {
         const auto found = after.find(name);
         ASSERT_NE(found, after.end());
         if (knownDifferences.count(name)) continue;
-        std::set<std::string> expected = tags;
-        if (withoutJPEGThumbnail.count(name))
-            std::erase_if(expected,
-                          [](const std::string& line) { return line.rfind("-IFD1:", 0) == 0; });
+        const std::set<std::string>& expected = tags;
         std::vector<std::string> lost, gained;
         std::set_difference(expected.begin(), expected.end(), found->second.begin(),
                             found->second.end(), std::back_inserter(lost));
@@ -384,9 +371,9 @@ TEST(ExifDataCorpus, ExiftoolReadsTheSameTagsAfterAnUnchangedSave) {
         if (lost.empty() && gained.empty()) ++agreeing;
     }
     std::printf(
-        "corpus: exiftool reads the same tags in %d of %zu rewritten files (%zu lost an IFD1 "
-        "without a JPEG thumbnail, as designed; %d rewritten XMP packets read differently)\n",
-        agreeing, before.size(), withoutJPEGThumbnail.size(), xmpDifferences);
+        "corpus: exiftool reads the same tags in %d of %zu rewritten files (%d rewritten XMP "
+        "packets read differently)\n",
+        agreeing, before.size(), xmpDifferences);
 }
 
 TEST(ExifDataCorpus, MakerNoteClassMatchesExiftool) {

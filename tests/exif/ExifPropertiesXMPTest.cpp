@@ -203,7 +203,7 @@ std::vector<TCase> Cases() {
         {"GPSDateTimeUTC",
          [](D& d) { d.SetGPSDateTimeUTC(Moment); },
          [](D& d) { d.SetGPSDateTimeUTC(0); },
-         {{NS::xsExif, u"GPSTimeStamp", u"2016-03-05T14:07:09.050"}}},
+         {{NS::xsExif, u"GPSTimeStamp", u"2016-03-05T14:07:09.050Z"}}}, // UTC
         {"PixelXDimension",
          [](D& d) {
              d.SetPixelXDimension({4000, false});
