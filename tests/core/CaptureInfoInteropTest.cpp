@@ -29,7 +29,9 @@ TEST(CaptureInfo, ScanReadsWhatExiftoolWrote) {
          EncodeDateTime(2021, 6, 1, 0, 0, 0, 0), 3},
         {"mirrored.jpg", "-DateTimeOriginal='2020:02:29 12:00:00' -Orientation#=5",
          EncodeDateTime(2020, 2, 29, 12, 0, 0, 0), 0},
-        {"undated.jpg", "-Make=Quillet -Orientation#=6", 0, 1},
+        // Without a capture time in its EXIF data a photo takes its file time.
+        {"undated.jpg", "-Make=Quillet -Orientation#=6 -FileModifyDate='2019:05:06 07:08:10'",
+         EncodeDateTime(2019, 5, 6, 7, 8, 10, 0), 1},
     };
     for (const auto& c : cases) {
         const std::string file = dir / c.Name;
