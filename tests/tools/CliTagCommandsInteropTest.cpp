@@ -86,14 +86,14 @@ TEST(CliTagCommands, ReportOfACameraJPEGAndOfAPNG) {
                    "DigitalZoomRatio: 0\nBlendenzahl: 2.8\nVerschlusszeit: 1/125 s\n"
                    "Abstand: 0 m\n\nAbmessungen: 32 x 24\nhorizontale Auflösung: 72 dpi\n"
                    "vertikale Auflösung: 72 dpi\n\nPosition:  ,  \n"
-                   "Aufnahmedatum: 30 Dec 1899\nDigitalisierungsdatum: 30 Dec 1899\n\n"
+                   "Aufnahmedatum: 01.08.2019 10:20:30\nDigitalisierungsdatum: 30.12.1899\n\n"
                    "Kommentar: \n");
     const std::string png = dir / "bild.png";
     ASSERT_EQ(RunCommand("convert -size 4x4 xc:red " + ShellQuote(png)), 0);
     ASSERT_EQ(RunCommand("touch -d '2020-02-29 18:30:00 UTC' " + ShellQuote(png)), 0);
     ASSERT_EQ(RunCommand(Cli("report " + ShellQuote(png)), &out), 0);
     EXPECT_EQ(out, "Leider sind von diesem Dateityp nur wenig Informationen zu bekommen:\n\n"
-                   "Aufnahmedatum: 29 Feb 2020 18:30:00\n");
+                   "Aufnahmedatum: 29.02.2020 18:30:00\n");
 }
 
 TEST(CliTagCommands, FailuresExitCodesAndMessages) {

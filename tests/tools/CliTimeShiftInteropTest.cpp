@@ -26,6 +26,9 @@ std::string DatedPhoto(const TTempDir& dir, const std::string& name, const std::
                        const std::string& modified, const std::string& digitized) {
     const std::string file = dir / name;
     std::filesystem::copy_file(CorpusDir() / "jpeg" / "MikeKovarik-exifr__canon-dslr.jpg", file);
+    // The corpus is write-protected, and so would be its copies: a save refuses those.
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
     EXPECT_EQ(RunCommand("exiftool -q -overwrite_original '-DateTimeOriginal=" + original +
                          "' '-ModifyDate=" + modified + "' '-CreateDate=" + digitized +
                          "' '-XMP-exif:DateTimeOriginal=" + original + "' " + ShellQuote(file)),
@@ -88,6 +91,8 @@ TEST(CliTimeShift, UndatedPhotoIsNamedAndLeftAlone) {
                                          "2024:07:01 08:00:00");
     const std::string undated = dir / "ohne.jpg";
     std::filesystem::copy_file(CorpusDir() / "jpeg" / "MikeKovarik-exifr__cookiezen.jpg", undated);
+    std::filesystem::permissions(undated, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
     const auto before = ReadFileBytes(undated);
     std::string err;
     EXPECT_EQ(
