@@ -88,6 +88,9 @@ TEST(StagedInstall, HoldsTheProgramsAndWhatTheDesktopAndDebianLookFor) {
     std::set<std::string> expected = {
         "usr/bin/quillet",
         "usr/bin/quillet-cli",
+        // quillet-cli's commands: without pixels over Qt Core, with pixels over Qt Gui.
+        "usr/lib/quillet/quillet-cli-light.so",
+        "usr/lib/quillet/quillet-cli-pixels.so",
         "usr/share/applications/" + DesktopId + ".desktop",
         "usr/share/metainfo/" + DesktopId + ".metainfo.xml",
         "usr/share/icons/hicolor/scalable/apps/" + DesktopId + ".svg",
