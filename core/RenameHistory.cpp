@@ -3,8 +3,6 @@
 #include "RenameJournal.h"
 #include "platform/FileOps.h"
 
-#include <QByteArray>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,21 +14,6 @@ namespace Quillet {
 namespace {
 
 constexpr std::string_view RecordHeader = "Quillet-Umbenennen-zuletzt 1";
-
-std::string Encode(const std::string& text) {
-    return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
-}
-
-std::string Decode(const std::string& text) {
-    return QByteArray::fromPercentEncoding(QByteArray::fromStdString(text)).toStdString();
-}
-
-std::string CanonicalFolder(const std::string& folderPath) {
-    std::string folder = RealPath(folderPath);
-    if (folder.empty()) return folderPath;
-    if (folder.back() != '/') folder += '/';
-    return folder;
-}
 
 // Beside the journals, one record per picture folder, named as its journal is.
 std::string RecordFileFor(const std::string& journalFolder, const std::string& folderPath) {
@@ -46,15 +29,16 @@ void RecordLastRenaming(const std::string& journalFolder, const std::string& fol
         const std::filesystem::path recordFolder = std::filesystem::path(recordFile).parent_path();
         std::filesystem::create_directories(recordFolder);
         FinishInterruptedSaves(recordFolder.string());
-        std::string text =
-            std::string(RecordHeader) + "\n" + Encode(CanonicalFolder(folderPath)) + "\n";
+        std::string text = std::string(RecordHeader) + "\n" +
+                           EncodeJournalField(CanonicalFolder(folderPath)) + "\n";
         for (const auto& file : renamed) {
             const TFileIdentity identity = FileIdentityOf(folderPath + file.NewName);
             if (!identity.Exists || file.OldName == file.NewName) continue;
             text += std::to_string(identity.Inode) + " " + std::to_string(identity.Size) + " " +
                     std::to_string(identity.MTimeSeconds) + " " +
-                    std::to_string(identity.MTimeNanoseconds) + " " + Encode(file.OldName) + " " +
-                    Encode(file.NewName) + "\n";
+                    std::to_string(identity.MTimeNanoseconds) + " " +
+                    EncodeJournalField(file.OldName) + " " + EncodeJournalField(file.NewName) +
+                    "\n";
         }
         SafeReplaceFile(recordFile, text.data(), text.size());
     } catch (const std::exception&) {
@@ -80,9 +64,10 @@ std::optional<TLastRenaming> FindLastRenaming(const std::string& journalFolder,
     std::ifstream in(RecordFileFor(journalFolder, folderPath));
     std::string line;
     if (!in || !std::getline(in, line) || line != RecordHeader) return std::nullopt;
-    if (!std::getline(in, line) || Decode(line) != CanonicalFolder(folderPath)) return std::nullopt;
+    if (!std::getline(in, line) || DecodeJournalField(line) != CanonicalFolder(folderPath))
+        return std::nullopt;
     TLastRenaming last;
-    last.FolderPath = Decode(line);
+    last.FolderPath = DecodeJournalField(line);
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         TFileIdentity identity;
@@ -91,7 +76,7 @@ std::optional<TLastRenaming> FindLastRenaming(const std::string& journalFolder,
               identity.MTimeNanoseconds >> oldName >> newName))
             return std::nullopt;
         identity.Exists = true;
-        TRenamedFile file{Decode(oldName), Decode(newName)};
+        TRenamedFile file{DecodeJournalField(oldName), DecodeJournalField(newName)};
         const bool reversible = FileIdentityOf(last.FolderPath + file.NewName).Matches(identity);
         // A file back under its old name needs nothing and is no cause for a complaint.
         if (!reversible && !FileIdentityOf(last.FolderPath + file.OldName).Matches(identity))

@@ -18,22 +18,6 @@ namespace {
 
 constexpr std::string_view JournalHeader = "Quillet-Umbenennen 2";
 
-std::string Encode(const std::string& text) {
-    return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
-}
-
-std::string Decode(const std::string& text) {
-    return QByteArray::fromPercentEncoding(QByteArray::fromStdString(text)).toStdString();
-}
-
-// The folder as the file system knows it, so that every spelling of it finds one journal.
-std::string CanonicalFolder(const std::string& folderPath) {
-    std::string folder = RealPath(folderPath);
-    if (folder.empty()) return folderPath;
-    if (folder.back() != '/') folder += '/';
-    return folder;
-}
-
 enum class TPlace { plOld, plTemporary, plFinal, plMissing };
 
 // Where the file of one step is now. A temporary name holds our own file; the old and the
@@ -94,6 +78,21 @@ TRenameResult Settle(const TPendingRenaming& pending, TPlace goal) {
 
 } // namespace
 
+std::string EncodeJournalField(const std::string& text) {
+    return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
+}
+
+std::string DecodeJournalField(const std::string& text) {
+    return QByteArray::fromPercentEncoding(QByteArray::fromStdString(text)).toStdString();
+}
+
+std::string CanonicalFolder(const std::string& folderPath) {
+    std::string folder = RealPath(folderPath);
+    if (folder.empty()) return folderPath;
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
 std::string DefaultJournalFolder(const std::string& stateFolder) {
     return stateFolder + "/quillet";
 }
@@ -111,13 +110,14 @@ void WriteRenameJournal(const std::string& journalFile, const std::string& folde
     // What a journal write that was cut short left behind.
     FinishInterruptedSaves(journalFolder.string());
     const std::string folder = CanonicalFolder(folderPath);
-    std::string text = std::string(JournalHeader) + "\n" + Encode(folder) + "\n";
+    std::string text = std::string(JournalHeader) + "\n" + EncodeJournalField(folder) + "\n";
     for (const auto& step : plan) {
         const TFileIdentity file = FileIdentityOf(folderPath + step.OldName);
         text += std::to_string(file.Exists) + " " + std::to_string(file.Inode) + " " +
                 std::to_string(file.Size) + " " + std::to_string(file.MTimeSeconds) + " " +
-                std::to_string(file.MTimeNanoseconds) + " " + Encode(step.OldName) + " " +
-                Encode(step.TemporaryName) + " " + Encode(step.FinalName) + "\n";
+                std::to_string(file.MTimeNanoseconds) + " " + EncodeJournalField(step.OldName) +
+                " " + EncodeJournalField(step.TemporaryName) + " " +
+                EncodeJournalField(step.FinalName) + "\n";
     }
     SafeReplaceFile(journalFile, text.data(), text.size());
 }
@@ -133,8 +133,9 @@ std::optional<TPendingRenaming> FindPendingRenaming(const std::string& journalFo
     std::ifstream in(pending.JournalFile);
     std::string line;
     if (!in || !std::getline(in, line) || line != JournalHeader) return std::nullopt;
-    if (!std::getline(in, line) || Decode(line) != CanonicalFolder(folderPath)) return std::nullopt;
-    pending.FolderPath = Decode(line);
+    if (!std::getline(in, line) || DecodeJournalField(line) != CanonicalFolder(folderPath))
+        return std::nullopt;
+    pending.FolderPath = DecodeJournalField(line);
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         TFileIdentity file;
@@ -142,7 +143,8 @@ std::optional<TPendingRenaming> FindPendingRenaming(const std::string& journalFo
         if (!(fields >> file.Exists >> file.Inode >> file.Size >> file.MTimeSeconds >>
               file.MTimeNanoseconds >> oldName >> temporaryName >> finalName))
             return std::nullopt;
-        pending.Steps.push_back({Decode(oldName), Decode(temporaryName), Decode(finalName)});
+        pending.Steps.push_back({DecodeJournalField(oldName), DecodeJournalField(temporaryName),
+                                 DecodeJournalField(finalName)});
         pending.Files.push_back(file);
         if (IsRegularFile(pending.FolderPath + pending.Steps.back().TemporaryName))
             ++pending.AtTemporaryNames;

@@ -27,6 +27,13 @@ inline constexpr const char* SJournalNotWritten =
 
 // The program's folder in the user's state folder (see UserStateFolder).
 std::string DefaultJournalFolder(const std::string& stateFolder);
+// A name or folder as one blank-free field of a journal or renaming record, and back.
+std::string EncodeJournalField(const std::string& text);
+std::string DecodeJournalField(const std::string& text);
+// The folder as the file system knows it (ending in "/"), so that every spelling of it
+// finds one journal.
+std::string CanonicalFolder(const std::string& folderPath);
+
 // The journal of the renaming in folderPath.
 std::string JournalFileFor(const std::string& journalFolder, const std::string& folderPath);
 

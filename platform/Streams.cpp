@@ -45,6 +45,20 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     return count;
 }
 
+namespace {
+
+// Where a seek from position in a stream of size bytes lands; false when that would be
+// before the start or beyond what an int64_t holds.
+bool SeekTarget(int64_t position, int64_t size, int64_t offset, TSeekOrigin origin,
+                int64_t& target) {
+    const int64_t base = origin == TSeekOrigin::soBeginning ? 0
+                         : origin == TSeekOrigin::soCurrent ? position
+                                                            : size;
+    return !__builtin_add_overflow(base, offset, &target) && target >= 0;
+}
+
+} // namespace
+
 int64_t TCustomMemoryStream::Read(void* buffer, int64_t count) {
     if (count <= 0 || FPosition >= FSize) return 0;
     const int64_t n = std::min(count, FSize - FPosition);
@@ -54,20 +68,8 @@ int64_t TCustomMemoryStream::Read(void* buffer, int64_t count) {
 }
 
 int64_t TCustomMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-    int64_t base = 0;
-    switch (origin) {
-    case TSeekOrigin::soBeginning:
-        base = 0;
-        break;
-    case TSeekOrigin::soCurrent:
-        base = FPosition;
-        break;
-    case TSeekOrigin::soEnd:
-        base = FSize;
-        break;
-    }
     int64_t target;
-    if (__builtin_add_overflow(base, offset, &target) || target < 0) target = 0;
+    if (!SeekTarget(FPosition, FSize, offset, origin, target)) target = 0;
     FPosition = target;
     return FPosition;
 }
@@ -249,20 +251,8 @@ int64_t TBufferedFileStream::Write(const void*, int64_t) {
 }
 
 int64_t TBufferedFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-    int64_t base = 0;
-    switch (origin) {
-    case TSeekOrigin::soBeginning:
-        base = 0;
-        break;
-    case TSeekOrigin::soCurrent:
-        base = FPosition;
-        break;
-    case TSeekOrigin::soEnd:
-        base = FSize;
-        break;
-    }
     int64_t target;
-    if (__builtin_add_overflow(base, offset, &target) || target < 0)
+    if (!SeekTarget(FPosition, FSize, offset, origin, target))
         throw EOSError("lseek " + FFile.FileName(), EINVAL);
     FPosition = target;
     return FPosition;
