@@ -464,21 +464,44 @@ TXMPSchema* TXMPPacket::FindSchema(TXMPKnownNamespace kind) const {
     return FindSchema(KnownXMPURI(kind));
 }
 
+namespace {
+
+// Schemas are listed by URI without regard to case, and a URI with a trailing slash sorts
+// with its spelling without one: packets that carry a namespace in both spellings keep
+// them in the order they were loaded, as readers that merge the two spellings take the
+// last value they meet.
+std::u16string_view SchemaOrderKey(std::u16string_view uri) {
+    return uri.ends_with(u'/') ? uri.substr(0, uri.size() - 1) : uri;
+}
+
+struct TSchemaOrder {
+    using TSchema = std::unique_ptr<TXMPSchema>;
+    bool operator()(const TSchema& schema, std::u16string_view key) const {
+        return CompareText(SchemaOrderKey(schema->URI()), key) < 0;
+    }
+    bool operator()(std::u16string_view key, const TSchema& schema) const {
+        return CompareText(key, SchemaOrderKey(schema->URI())) < 0;
+    }
+};
+
+} // namespace
+
+auto TXMPPacket::SchemasSortingWith(std::u16string_view uri) const
+    -> std::pair<TSchemaList::const_iterator, TSchemaList::const_iterator> {
+    return std::equal_range(FSchemas.begin(), FSchemas.end(), SchemaOrderKey(uri), TSchemaOrder{});
+}
+
 TXMPSchema* TXMPPacket::FindSchema(std::u16string_view uri) const {
+    const auto [first, last] = SchemasSortingWith(uri);
     const auto found =
-        std::lower_bound(FSchemas.begin(), FSchemas.end(), uri, [](const auto& schema, auto key) {
-            return CompareText(schema->URI(), key) < 0;
-        });
-    return found != FSchemas.end() && SameText((*found)->URI(), uri) ? found->get() : nullptr;
+        std::find_if(first, last, [&](const auto& schema) { return SameText(schema->URI(), uri); });
+    return found != last ? found->get() : nullptr;
 }
 
 TXMPSchema& TXMPPacket::GetSchema(std::u16string_view uri) {
-    const auto found =
-        std::lower_bound(FSchemas.begin(), FSchemas.end(), uri, [](const auto& schema, auto key) {
-            return CompareText(schema->URI(), key) < 0;
-        });
-    if (found != FSchemas.end() && SameText((*found)->URI(), uri)) return **found;
-    return **FSchemas.insert(found, std::make_unique<TXMPSchema>(*this, uri));
+    if (TXMPSchema* schema = FindSchema(uri)) return *schema;
+    const auto place = SchemasSortingWith(uri).second;
+    return **FSchemas.insert(place, std::make_unique<TXMPSchema>(*this, uri));
 }
 
 void TXMPPacket::UpdateOneProperty(TXMPKnownNamespace schemaKind, std::u16string_view name,

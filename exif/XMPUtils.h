@@ -294,7 +294,11 @@ private:
     std::u16string FAbout;
     // The x:xmptk of the loaded packet: the toolkit that wrote it, kept on a rewrite.
     std::string FToolkit;
-    std::vector<std::unique_ptr<TXMPSchema>> FSchemas;
+    using TSchemaList = std::vector<std::unique_ptr<TXMPSchema>>;
+    std::pair<TSchemaList::const_iterator, TSchemaList::const_iterator>
+    SchemasSortingWith(std::u16string_view uri) const;
+
+    TSchemaList FSchemas;
     TXMPWritePolicy FWritePolicy = TXMPWritePolicy::wpAlways;
     bool FHasSignature = false;
     mutable std::string FRawXML;

@@ -167,3 +167,36 @@ TEST(XMPInterop, ExiftoolReadsTheSameValuesAfterOurRewrite) {
     ASSERT_NE(ReadText(rewritten).find("<?xpacket begin=\"\" id="), std::string::npos);
     EXPECT_EQ(ExiftoolXMP(rewritten), before);
 }
+
+// exiftool takes a namespace with and without its trailing slash as one and shows the value
+// it meets last: the rewrite keeps the two spellings in the order they were loaded.
+TEST(XMPInterop, NamespaceInBothSpellingsKeepsTheValueReadersShow) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    TTempDir dir;
+    const std::string original = dir / "original.xmp";
+    WriteText(original,
+              "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+              "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+              "<rdf:Description xmlns:MP1=\"http://ns.microsoft.com/photo/1.0/\" rdf:about=\"\" "
+              "MP1:Rating=\"63\"/>"
+              "<rdf:Description xmlns:MP=\"http://ns.microsoft.com/photo/1.0\" rdf:about=\"\" "
+              "MP:Rating=\"75\"/></rdf:RDF></x:xmpmeta>");
+    ASSERT_EQ(ExiftoolXMP(original), "-XMP-microsoft:RatingPercent=75\n");
+
+    TXMPPacket packet;
+    ASSERT_TRUE(LoadFile(packet, original));
+    TouchModel(packet);
+    const std::string rewritten = dir / "rewritten.xmp";
+    WriteText(rewritten, Saved(packet));
+    EXPECT_EQ(ExiftoolXMP(rewritten), "-XMP-microsoft:RatingPercent=75\n");
+    // Both spellings are still there, each with its own value.
+    TXMPPacket again;
+    ASSERT_TRUE(LoadFile(again, rewritten));
+    ASSERT_NE(again.FindSchema(u"http://ns.microsoft.com/photo/1.0/"), nullptr);
+    EXPECT_EQ(
+        again.FindSchema(u"http://ns.microsoft.com/photo/1.0/")->FindProperty(u"Rating")->Value(),
+        u"63");
+    EXPECT_EQ(
+        again.FindSchema(u"http://ns.microsoft.com/photo/1.0")->FindProperty(u"Rating")->Value(),
+        u"75");
+}
