@@ -49,7 +49,11 @@ int UsageError(const TCliCommand& command, const std::string& message) {
 }
 
 void ReportFileError(const std::string& fileName, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", fileName.c_str(), message.c_str());
+    // System errors name their file already.
+    if (message.starts_with(fileName + ": "))
+        std::fprintf(stderr, "%s\n", message.c_str());
+    else
+        std::fprintf(stderr, "%s: %s\n", fileName.c_str(), message.c_str());
 }
 
 int ForEachFile(const std::vector<std::string>& files,

@@ -132,7 +132,7 @@ TEST_P(SaveOnTheFileSystem, KeepsWhatTheFileSystemPromised) {
         EXPECT_EQ(ReadFileBytes(File), New);
     } else {
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(err, File + ": " + File + ": Permission denied\n");
+        EXPECT_EQ(err, File + ": Permission denied\n");
         EXPECT_EQ(ReadFileBytes(File), Old);
         EXPECT_EQ(after.st_ino, Before.st_ino);
         EXPECT_EQ(after.st_mtim.tv_nsec, Before.st_mtim.tv_nsec);
