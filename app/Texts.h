@@ -44,6 +44,7 @@ inline constexpr const char* SShiftAllPictures = "alle Bilder der Liste (%1)";
 inline constexpr const char* SShiftByAmount = "verschieben um [+|-]HH:MM:SS:";
 inline constexpr const char* SShiftShownTakenAt = "dieses Bild wurde aufgenommen um:";
 inline constexpr const char* SShiftCount = "%1 Bilder bekommen eine neue Aufnahmezeit.";
+inline constexpr const char* SShiftCountOne = "1 Bild bekommt eine neue Aufnahmezeit.";
 inline constexpr const char* SShiftNoDatedPicture =
     "Kein Bild der Liste hat eine EXIF-Aufnahmezeit, die sich verschieben ließe.";
 inline constexpr const char* SShiftFailed = "Diese Bilder konnten nicht geändert werden:";

@@ -88,8 +88,9 @@ TVerschiebenForm::TVerschiebenForm(QWidget* owner, int left, int top, const QStr
 }
 
 void TVerschiebenForm::UpdateCount() {
-    CountLabel->setText(QString::fromUtf8(Texts::SShiftCount)
-                            .arg(CameraButton->isChecked() ? FCameraCount : FAllCount));
+    const int count = CameraButton->isChecked() ? FCameraCount : FAllCount;
+    CountLabel->setText(count == 1 ? QString::fromUtf8(Texts::SShiftCountOne)
+                                   : QString::fromUtf8(Texts::SShiftCount).arg(count));
 }
 
 void TVerschiebenForm::OkClick() {

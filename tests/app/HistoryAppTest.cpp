@@ -166,6 +166,7 @@ TEST_F(ShiftWindow, MovesTheListByTheShownPicturesRightTime) {
     Photo("b.jpg", "Nikon", "2024:03:01 00:10:00");
     auto form = Open();
     WithDialog(*form, [](TVerschiebenForm& d) {
+        EXPECT_EQ(d.CountLabel->text().toStdString(), "1 Bild bekommt eine neue Aufnahmezeit.");
         QTest::mouseClick(d.AllButton, Qt::LeftButton, {}, QPoint(8, d.AllButton->height() / 2));
         EXPECT_EQ(d.CountLabel->text().toStdString(), "2 Bilder bekommen eine neue Aufnahmezeit.");
         d.ShownTimeEdit->selectAll();
