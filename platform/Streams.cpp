@@ -1,5 +1,6 @@
 #include "Streams.h"
 
+#include "Checked.h"
 #include "Exception.h"
 #include "Messages.h"
 #include "TextFormat.h"
@@ -237,13 +238,29 @@ int64_t TBufferedFileStream::Read(void* buffer, int64_t count) {
             FPosition += n;
             break;
         }
-        if (!FBlock) FBlock.reset(new uint8_t[static_cast<size_t>(FBlockSize)]);
-        const int64_t n = ReadAt(FPosition, FBlock.get(), std::min(FBlockSize, FSize - FPosition));
-        FBlockStart = FPosition;
-        FBlockLength = n;
-        if (n == 0) break; // the file shrank since it was opened
+        if (!LoadBlock(FPosition)) break; // the file shrank since it was opened
     }
     return done;
+}
+
+bool TBufferedFileStream::LoadBlock(int64_t position) {
+    if (!FBlock) FBlock.reset(new uint8_t[static_cast<size_t>(FBlockSize)]);
+    FBlockStart = position;
+    FBlockLength = ReadAt(position, FBlock.get(), std::min(FBlockSize, FSize - position));
+    return FBlockLength > 0;
+}
+
+const uint8_t* TBufferedFileStream::Peek(int64_t count) {
+    if (count > FBlockSize || !RangeInside(FPosition, count, FSize)) return nullptr;
+    const auto held = [&] {
+        return FBlock && FPosition >= FBlockStart &&
+               FPosition + count <= FBlockStart + FBlockLength;
+    };
+    if (!held()) {
+        LoadBlock(FPosition);
+        if (!held()) return nullptr; // the file shrank since it was opened
+    }
+    return FBlock.get() + (FPosition - FBlockStart);
 }
 
 int64_t TBufferedFileStream::Write(const void*, int64_t) {
