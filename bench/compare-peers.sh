@@ -38,6 +38,8 @@ mkdir -p "$work/scan" "$work/save"
 for ((i = 0; i < count; i++)); do
   cp "${sources[i % ${#sources[@]}]}" "$(printf '%s/scan/IMG_%05d.jpg' "$work" "$i")"
 done
+# The corpus is read-only; copies that a save would refuse would time the refusal.
+chmod -R u+w "$work/scan"
 saves=$(( count < 200 ? count : 200 ))
 for ((i = 0; i < saves; i++)); do
   cp "$(printf '%s/scan/IMG_%05d.jpg' "$work" "$i")" "$(printf '%s/save/IMG_%05d.jpg' "$work" "$i")"
