@@ -211,8 +211,12 @@ bool TJPEGHeaderParser::MoveNext() {
     // Behind SOS comes entropy-coded data, where FF 00 is a stuffed byte and not a marker.
     while (FLastMarker != JPEGMarker::SOS) {
         if (ReadByte(*FStream) != 0xFF) break;
-        SkipFillBytes();
-        const uint8_t marker = ReadByte(*FStream);
+        // Fill bytes are rare: only a second 0xFF calls for the search past a run of them.
+        uint8_t marker = ReadByte(*FStream);
+        if (marker == 0xFF) {
+            SkipFillBytes();
+            marker = ReadByte(*FStream);
+        }
         FLastMarker = marker;
         uint16_t payloadLength = 0;
         if (MarkerHasLength(marker))
