@@ -107,6 +107,9 @@ public:
 private:
     std::string FFileName;
     int FHandle = -1;
+    // Reads and writes go to this offset with pread and pwrite: a parser that asks for its
+    // position after every few bytes costs no lseek call.
+    int64_t FPosition = 0;
 };
 
 // A read-only file stream that fetches the file in blocks and serves reads and seeks from
