@@ -1,8 +1,8 @@
-// The EXIF engine on a camera JPEG: reading its EXIF data from a file and from memory,
-// and building the rewritten file in memory after a new capture time.
+// The EXIF engine on a camera JPEG: reading its EXIF data from a file and from memory, the
+// quick read of capture time and orientation that a folder list makes, and building the
+// rewritten file in memory after a new capture time.
 // Usage: bench_engine [--benchmark_...] (QUILLET_BENCH_JPEG names the photo; by default a
 // Canon photo of the corpus folder).
-
 #include "exif/Exif.h"
 #include "platform/DateTime.h"
 #include "platform/Streams.h"
@@ -30,6 +30,14 @@ void LoadFromFile(benchmark::State& state) {
     }
 }
 BENCHMARK(LoadFromFile);
+
+// What the folder scan reads: the same two values from the head alone.
+void ReadCaptureValues(benchmark::State& state) {
+    const std::string file = PhotoFile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Vexa::Exif::TryReadCaptureValues(file));
+}
+BENCHMARK(ReadCaptureValues);
 
 void LoadFromMemory(benchmark::State& state) {
     Quillet::TMemoryStream photo;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # quillet-cli against its rivals, one job per line, each pair run in turn (A B A B ...) and
-# the medians printed with the median of the pairs' ratios. Warm page cache, camera JPEGs
-# copied from ../shared/corpus.
+# the medians printed with the median of the pairs' ratios: wall time, and CPU time (user +
+# sys of the job and its children), which a machine busy with other work disturbs less.
+# Warm page cache, camera JPEGs copied from ../shared/corpus.
+#   --help, 100 starts               against `jhead -h`, 100 starts
 #   list FOLDER of N photos         against `jhead *.jpg` and a bare 64 KiB read of each head
 #   settime, one process per file   against a durable copy in C (read, temporary file, fsync,
 #                                   rename, folder fsync), one process per file
@@ -36,6 +38,8 @@ mkdir -p "$work/scan" "$work/save"
 for ((i = 0; i < count; i++)); do
   cp "${sources[i % ${#sources[@]}]}" "$(printf '%s/scan/IMG_%05d.jpg' "$work" "$i")"
 done
+# The corpus is read-only; copies that a save would refuse would time the refusal.
+chmod -R u+w "$work/scan"
 saves=$(( count < 200 ? count : 200 ))
 for ((i = 0; i < saves; i++)); do
   cp "$(printf '%s/scan/IMG_%05d.jpg' "$work" "$i")" "$(printf '%s/save/IMG_%05d.jpg' "$work" "$i")"
@@ -44,20 +48,31 @@ save_files=("$work"/save/*.jpg)
 cc -O2 -o "$work/durable-copy" "$here/durable-copy.c"
 echo "$count camera JPEGs (copies of ${#sources[@]} corpus files, $(du -sh "$work/scan" | cut -f1)), $runs paired runs"
 
+# measure FUNCTION: runs it in this shell (a job may keep state between runs) and sets
+# wall and cpu to its seconds (CPU: user + sys, children included).
+measure() {
+  local TIMEFORMAT='%R %U %S' user sys
+  { time { "$1" >/dev/null 2>&1 || true; }; } 2>"$work/times"
+  read -r wall user sys <"$work/times"
+  cpu=$(echo "$user + $sys" | bc -l)
+}
+
 # paired LABEL FUNCTION_A FUNCTION_B: runs A and B in turn, once unmeasured, then $runs times.
 paired() {
-  local label="$1" a="$2" b="$3" ta=() tb=() r=() t0 t1 t2 i
-  "$a" >/dev/null 2>&1; "$b" >/dev/null 2>&1
+  local label="$1" a="$2" b="$3" wa=() wb=() ca=() cb=() rw=() rc=() i wall cpu
+  "$a" >/dev/null 2>&1 || true; "$b" >/dev/null 2>&1 || true
   for ((i = 0; i < runs; i++)); do
-    t0=$EPOCHREALTIME; "$a" >/dev/null 2>&1 || true
-    t1=$EPOCHREALTIME; "$b" >/dev/null 2>&1 || true
-    t2=$EPOCHREALTIME
-    ta+=("$(echo "$t1 - $t0" | bc -l)"); tb+=("$(echo "$t2 - $t1" | bc -l)")
-    r+=("$(echo "($t1 - $t0) / ($t2 - $t1)" | bc -l)")
+    measure "$a"; wa+=("$wall"); ca+=("$cpu")
+    measure "$b"; wb+=("$wall"); cb+=("$cpu")
+    rw+=("$(echo "${wa[i]} / ${wb[i]}" | bc -l)")
+    # Times are counted in milliseconds: a rival below that would divide by zero.
+    rc+=("$(echo "${ca[i]} / (${cb[i]} + 0.0005)" | bc -l)")
   done
-  printf '%-52s %9.1f ms %9.1f ms   %6.2fx\n' "$label" \
-    "$(median "${ta[@]}" | awk '{print $1 * 1000}')" "$(median "${tb[@]}" | awk '{print $1 * 1000}')" \
-    "$(median "${r[@]}")"
+  printf '%-54s %8.1f %8.1f %6.2fx  %8.1f %8.1f %6.2fx\n' "$label" \
+    "$(median "${wa[@]}" | awk '{print $1 * 1000}')" "$(median "${wb[@]}" | awk '{print $1 * 1000}')" \
+    "$(median "${rw[@]}")" \
+    "$(median "${ca[@]}" | awk '{print $1 * 1000}')" "$(median "${cb[@]}" | awk '{print $1 * 1000}')" \
+    "$(median "${rc[@]}")"
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
@@ -69,7 +84,13 @@ copy_each() { local f; for f in "${save_files[@]}"; do "$work/durable-copy" "$f"
 q_settime_all() { "$cli" settime "${save_files[@]}" "2016-07-01 10:00:00"; }
 copy_all() { "$work/durable-copy" "${save_files[@]}"; }
 
-printf '%-52s %12s %12s %9s\n' "job: quillet-cli against rival" "quillet" "rival" "ratio"
+q_help() { local i; for ((i = 0; i < 100; i++)); do "$cli" --help; done; }
+jhead_help() { local i; for ((i = 0; i < 100; i++)); do jhead -h; done; }
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+printf '%-54s %8s %8s %7s  %8s %8s %7s\n' "job: quillet-cli / rival (median ms, ratio)" \
+  "wall q" "wall r" "ratio" "cpu q" "cpu r" "ratio"
+paired "--help, 100 starts / jhead -h" q_help jhead_help
 paired "list FOLDER ($count photos) / jhead *.jpg" q_list jhead_scan
 paired "list FOLDER ($count photos) / 64 KiB read of each head" q_list read64k
 paired "settime, one process per file ($saves) / durable copy" q_settime_each copy_each
@@ -117,3 +138,4 @@ for i, name in enumerate(names):
 PY
 }
 paired "rename --sort name of 20,000 files / bare renames" q_rename bare_renames
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -5,6 +5,11 @@
 namespace Quillet {
 
 TJPEGCaptureInfo ReadJPEGCaptureInfo(const std::string& fileName) {
+    if (const auto values = Vexa::Exif::TryReadCaptureValues(fileName)) {
+        if (values->Empty) return {};
+        return {false, values->DateTimeOriginal, static_cast<int>(values->Orientation)};
+    }
+    // The quick read could not tell: the full load gives the values or the error.
     Vexa::Exif::TExifData exifData;
     exifData.LoadFromJPEG(fileName);
     if (exifData.Empty()) return {};

@@ -21,8 +21,9 @@ struct TJPEGCaptureInfo {
     int Orientation = 0;            // the main directory's orientation, 0 when missing
 };
 
-// Reads the file's EXIF data: a TExifData loaded with LoadFromJPEG, its DateTimeOriginal
-// and Orientation. Raises when the file cannot be opened or its EXIF block is unreadable.
+// Reads the file's EXIF data: the DateTimeOriginal and Orientation that a TExifData loaded
+// with LoadFromJPEG gives, read from the file's head alone where that can tell, else from
+// the full load. Raises when the file cannot be opened or its EXIF block is unreadable.
 TJPEGCaptureInfo ReadJPEGCaptureInfo(const std::string& fileName);
 
 // Quarter turns clockwise that show a picture of this orientation upright. Mirrored

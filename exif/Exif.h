@@ -42,6 +42,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -1122,6 +1123,20 @@ private:
     void ThumbnailChanged(TJPEGImage& sender);
     std::unique_ptr<TJPEGImage> FThumbnail;
 };
+
+// What a folder list shows of a JPEG file: the values that TExifData::LoadFromJPEG gives
+// for Empty(), DateTimeOriginal() and Orientation().
+struct TJPEGCaptureValues {
+    bool Empty = true;
+    TDateTime DateTimeOriginal = 0;
+    TTiffOrientation Orientation = TTiffOrientation::toUndefined;
+};
+
+// Reads those values from the file's head alone: one buffered read, the EXIF segment parsed
+// where it lies, only IFD0 and the Exif directory's tags in question decoded, and the
+// thumbnail's head walked but never searched for its end or copied. Gives nothing where a
+// load would fail or this read cannot tell, so that the caller can load the file in full.
+std::optional<TJPEGCaptureValues> TryReadCaptureValues(const std::string& fileName);
 
 // The largest thumbnail that a save writes as it is; a larger one is scaled down first.
 inline constexpr int64_t MaxThumbnailSize = 61440;

@@ -18,30 +18,13 @@ namespace {
 
 using ExifInternal::AllSectionKinds;
 using ExifInternal::Index;
+using ExifInternal::PointerValue;
 using ExifInternal::TiffEntrySize;
 using ExifInternal::TiffHeaderSize;
 
 bool StartsWith(TMemoryStream& stream, std::string_view prefix) {
     return stream.Size() >= static_cast<int64_t>(prefix.size()) &&
            std::memcmp(stream.Memory(), prefix.data(), prefix.size()) == 0;
-}
-
-// The value of a pointer tag: one LONG, SLONG or IFD element, read as a signed offset.
-bool PointerValue(const TExifSection& section, uint16_t id, int64_t& offset) {
-    const TExifTag* tag = section.Find(id);
-    if (!tag || tag->ElementCount() != 1) return false;
-    switch (tag->DataType()) {
-    case TTiffDataType::tdLong:
-    case TTiffDataType::tdSLong:
-    case TTiffDataType::tdIFD: {
-        int32_t value;
-        std::memcpy(&value, tag->Data(), 4);
-        offset = value;
-        return true;
-    }
-    default:
-        return false;
-    }
 }
 
 using TRange = std::pair<int64_t, int64_t>;
@@ -114,6 +97,43 @@ std::vector<TRange> Unclaimed(std::vector<TRange> claimed, const std::vector<uin
 }
 
 } // namespace
+
+bool ExifInternal::PointerValue(const TExifSection& section, uint16_t id, int64_t& offset) {
+    const TExifTag* tag = section.Find(id);
+    if (!tag || tag->ElementCount() != 1) return false;
+    switch (tag->DataType()) {
+    case TTiffDataType::tdLong:
+    case TTiffDataType::tdSLong:
+    case TTiffDataType::tdIFD: {
+        int32_t value;
+        std::memcpy(&value, tag->Data(), 4);
+        offset = value;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool ExifInternal::ThumbnailOffset(const TExifSection& thumbnail, TStream* stream,
+                                   int64_t tiffStart, int64_t& offset) {
+    int64_t value;
+    if (!PointerValue(thumbnail, TagIDs::JPEGInterchangeFormat, value)) return false;
+    if (stream) {
+        const int64_t position = stream->Position();
+        uint8_t head[20];
+        const auto start = Quillet::CheckedAdd(tiffStart, value);
+        bool found = false;
+        if (start && *start >= 0) {
+            stream->SetPosition(*start);
+            found = stream->Read(head, 20) == 20 && head[0] == 0xFF && head[1] == JPEGMarker::SOI;
+        }
+        stream->SetPosition(position);
+        if (!found) return false;
+    }
+    offset = value;
+    return true;
+}
 
 bool HasExifHeader(TStream& stream, bool leaveAtTiffHeader) {
     uint8_t bytes[10];
@@ -342,21 +362,10 @@ void TCustomExifData::LoadFromJPEG(TStream& stream) {
 }
 
 bool TCustomExifData::HasThumbnail(TStream* stream, int64_t* offset) {
-    const TExifSection& thumbnail = Section(TExifSectionKind::skThumbnail);
     int64_t value;
-    if (!PointerValue(thumbnail, TagIDs::JPEGInterchangeFormat, value)) return false;
-    if (stream) {
-        const int64_t position = stream->Position();
-        uint8_t head[20];
-        const auto start = Quillet::CheckedAdd(FTiffStart, value);
-        bool found = false;
-        if (start && *start >= 0) {
-            stream->SetPosition(*start);
-            found = stream->Read(head, 20) == 20 && head[0] == 0xFF && head[1] == JPEGMarker::SOI;
-        }
-        stream->SetPosition(position);
-        if (!found) return false;
-    }
+    if (!ExifInternal::ThumbnailOffset(Section(TExifSectionKind::skThumbnail), stream, FTiffStart,
+                                       value))
+        return false;
     if (offset) *offset = value;
     return true;
 }

@@ -34,6 +34,15 @@ template <typename T> void StoreAt(uint8_t* data, int index, T value) {
     std::memcpy(data + static_cast<size_t>(index) * sizeof(T), &value, sizeof(T));
 }
 
+// The value of a pointer tag: one LONG, SLONG or IFD element, read as a signed offset.
+bool PointerValue(const TExifSection& section, uint16_t id, int64_t& offset);
+
+// The offset in the TIFF data of the JPEG thumbnail that a section's JPEGInterchangeFormat
+// tag points to. With a stream (the block, its TIFF data at tiffStart), only when FF D8 and
+// 18 more bytes stand there; the stream's position is kept.
+bool ThumbnailOffset(const TExifSection& thumbnail, TStream* stream, int64_t tiffStart,
+                     int64_t& offset);
+
 // Whether any character of an 8-bit or UTF-16 text lies above 127.
 template <typename Text> bool HasNonASCII(const Text& text) {
     using Unit = std::make_unsigned_t<typename Text::value_type>;

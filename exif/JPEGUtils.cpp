@@ -145,18 +145,23 @@ TAdobeApp13Enumerator TUserJPEGSegment::AdobeBlocks() {
     return TAdobeApp13Enumerator(FData.Bytes(), start);
 }
 
-TFoundJPEGSegment::TFoundJPEGSegment(uint8_t marker, uint16_t payloadLength, TStream& stream)
+TFoundJPEGSegment::TFoundJPEGSegment(uint8_t marker, uint16_t payloadLength, TStream& stream,
+                                     TJPEGPayloads payloads)
     : TUserJPEGSegment(marker) {
     const bool hasLength = MarkerHasLength(marker);
     FOffset = stream.Position() - (hasLength ? 4 : 2);
-    if (hasLength && payloadLength > 0) {
-        FData.SetSize(payloadLength);
-        stream.ReadBuffer(FData.Memory(), payloadLength);
+    FPayloadLength = hasLength ? payloadLength : 0;
+    if (FPayloadLength == 0) return;
+    if (payloads == TJPEGPayloads::jpLeftInStream) {
+        stream.Seek(FPayloadLength, TSeekOrigin::soCurrent);
+        return;
     }
+    FData.SetSize(FPayloadLength);
+    stream.ReadBuffer(FData.Memory(), FPayloadLength);
 }
 
 int32_t TFoundJPEGSegment::TotalSize() {
-    return static_cast<int32_t>(FData.Size()) + (MarkerHasLength(FMarker) ? 4 : 2);
+    return FPayloadLength + (MarkerHasLength(FMarker) ? 4 : 2);
 }
 
 void TJPEGSegmentIterator::Advance() {
@@ -169,8 +174,9 @@ void TJPEGSegmentIterator::Advance() {
 }
 
 TJPEGHeaderParser::TJPEGHeaderParser(TStream& stream, const TJPEGMarkers& markers,
-                                     std::unique_ptr<TStream> ownedStream)
-    : FMarkers(markers), FStream(&stream), FOwnedStream(std::move(ownedStream)) {
+                                     std::unique_ptr<TStream> ownedStream, TJPEGPayloads payloads)
+    : FMarkers(markers), FPayloads(payloads), FStream(&stream),
+      FOwnedStream(std::move(ownedStream)) {
     FStartPos = stream.Position();
     FNextPos = FStartPos + 2;
     if (!HasJPEGHeader(stream)) throw EInvalidJPEGHeader();
@@ -205,14 +211,19 @@ bool TJPEGHeaderParser::MoveNext() {
     // Behind SOS comes entropy-coded data, where FF 00 is a stuffed byte and not a marker.
     while (FLastMarker != JPEGMarker::SOS) {
         if (ReadByte(*FStream) != 0xFF) break;
-        SkipFillBytes();
-        const uint8_t marker = ReadByte(*FStream);
+        // Fill bytes are rare: only a second 0xFF calls for the search past a run of them.
+        uint8_t marker = ReadByte(*FStream);
+        if (marker == 0xFF) {
+            SkipFillBytes();
+            marker = ReadByte(*FStream);
+        }
         FLastMarker = marker;
         uint16_t payloadLength = 0;
         if (MarkerHasLength(marker))
             payloadLength = static_cast<uint16_t>(ReadWord(*FStream, TByteOrder::boBigEndian) - 2);
         if (FMarkers.test(marker)) {
-            FCurrent = std::make_shared<TFoundJPEGSegment>(marker, payloadLength, *FStream);
+            FCurrent =
+                std::make_shared<TFoundJPEGSegment>(marker, payloadLength, *FStream, FPayloads);
             FNextPos = FStream->Position();
             return true;
         }
@@ -272,8 +283,9 @@ bool TJPEGHeaderParser::SearchEOI() {
     return false;
 }
 
-std::shared_ptr<IJPEGHeaderParser> JPEGHeader(TStream& stream, const TJPEGMarkers& markers) {
-    return std::make_shared<TJPEGHeaderParser>(stream, markers);
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(TStream& stream, const TJPEGMarkers& markers,
+                                              TJPEGPayloads payloads) {
+    return std::make_shared<TJPEGHeaderParser>(stream, markers, nullptr, payloads);
 }
 
 std::shared_ptr<IJPEGHeaderParser> JPEGHeader(std::unique_ptr<TStream> stream,

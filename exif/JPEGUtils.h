@@ -82,8 +82,14 @@ public:
     // Position of the 0xFF directly before the marker byte.
     virtual int64_t Offset() const = 0;
     virtual int64_t OffsetOfData() const = 0;
+    // The payload's length in the stream, also when the walk left it there.
+    virtual int32_t PayloadLength() const = 0;
     virtual int32_t TotalSize() = 0;
 };
+
+// Whether a walk copies the payload of each segment it reports into the segment's Data(),
+// or leaves it in the stream at OffsetOfData() for a reader that needs only a few of them.
+enum class TJPEGPayloads { jpCopied, jpLeftInStream };
 
 class TUserJPEGSegment : public virtual IJPEGSegment {
 public:
@@ -102,14 +108,18 @@ protected:
 class TFoundJPEGSegment : public TUserJPEGSegment, public IFoundJPEGSegment {
 public:
     // The stream stands right after the length field, or after the marker byte for
-    // markers without one; the payload is read from it.
-    TFoundJPEGSegment(uint8_t marker, uint16_t payloadLength, TStream& stream);
+    // markers without one; the payload is read from it or skipped, and the stream left
+    // behind it.
+    TFoundJPEGSegment(uint8_t marker, uint16_t payloadLength, TStream& stream,
+                      TJPEGPayloads payloads = TJPEGPayloads::jpCopied);
     int64_t Offset() const override { return FOffset; }
     int64_t OffsetOfData() const override { return FOffset + 4; }
+    int32_t PayloadLength() const override { return FPayloadLength; }
     int32_t TotalSize() override;
 
 private:
     int64_t FOffset;
+    int32_t FPayloadLength;
 };
 
 class IJPEGHeaderParser {
@@ -149,7 +159,8 @@ inline std::nullptr_t end(const std::shared_ptr<IJPEGHeaderParser>&) {
 class TJPEGHeaderParser : public IJPEGHeaderParser {
 public:
     TJPEGHeaderParser(TStream& stream, const TJPEGMarkers& markers,
-                      std::unique_ptr<TStream> ownedStream = nullptr);
+                      std::unique_ptr<TStream> ownedStream = nullptr,
+                      TJPEGPayloads payloads = TJPEGPayloads::jpCopied);
     std::shared_ptr<IFoundJPEGSegment> GetCurrent() const override { return FCurrent; }
     bool MoveNext() override;
 
@@ -161,6 +172,7 @@ private:
     std::shared_ptr<IFoundJPEGSegment> FCurrent;
     uint8_t FLastMarker = 0;
     TJPEGMarkers FMarkers;
+    TJPEGPayloads FPayloads;
     int64_t FNextPos;
     int64_t FStartPos;
     TStream* FStream;
@@ -168,7 +180,8 @@ private:
 };
 
 // A walk from the stream's position; raises EInvalidJPEGHeader unless FF D8 stands there.
-std::shared_ptr<IJPEGHeaderParser> JPEGHeader(TStream& stream, const TJPEGMarkers& markers);
+std::shared_ptr<IJPEGHeaderParser> JPEGHeader(TStream& stream, const TJPEGMarkers& markers,
+                                              TJPEGPayloads payloads = TJPEGPayloads::jpCopied);
 // The same over a stream that the walk owns and frees when it ends.
 std::shared_ptr<IJPEGHeaderParser> JPEGHeader(std::unique_ptr<TStream> stream,
                                               const TJPEGMarkers& markers);

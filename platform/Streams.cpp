@@ -1,5 +1,6 @@
 #include "Streams.h"
 
+#include "Checked.h"
 #include "Exception.h"
 #include "Messages.h"
 #include "TextFormat.h"
@@ -162,11 +163,13 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
     int64_t done = 0;
     auto* bytes = static_cast<uint8_t*>(buffer);
     while (done < count) {
-        const ssize_t n = ::read(FHandle, bytes + done, static_cast<size_t>(count - done));
+        const ssize_t n =
+            ::pread(FHandle, bytes + done, static_cast<size_t>(count - done), FPosition + done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += n;
     }
+    FPosition += done;
     return done;
 }
 
@@ -174,21 +177,28 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
     int64_t done = 0;
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     while (done < count) {
-        const ssize_t n = ::write(FHandle, bytes + done, static_cast<size_t>(count - done));
+        const ssize_t n =
+            ::pwrite(FHandle, bytes + done, static_cast<size_t>(count - done), FPosition + done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += n;
     }
+    FPosition += done;
     return done;
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
-                       : origin == TSeekOrigin::soCurrent ? SEEK_CUR
-                                                          : SEEK_END;
-    const off_t result = ::lseek(FHandle, offset, whence);
-    if (result < 0) throw EOSError("lseek " + FFileName, errno);
-    return result;
+    int64_t size = 0;
+    if (origin == TSeekOrigin::soEnd) {
+        struct stat info {};
+        if (::fstat(FHandle, &info) != 0) throw EOSError("lseek " + FFileName, errno);
+        size = info.st_size;
+    }
+    int64_t target;
+    if (!SeekTarget(FPosition, size, offset, origin, target))
+        throw EOSError("lseek " + FFileName, EINVAL);
+    FPosition = target;
+    return FPosition;
 }
 
 void TFileStream::SetSize(int64_t newSize) {
@@ -237,13 +247,29 @@ int64_t TBufferedFileStream::Read(void* buffer, int64_t count) {
             FPosition += n;
             break;
         }
-        if (!FBlock) FBlock.reset(new uint8_t[static_cast<size_t>(FBlockSize)]);
-        const int64_t n = ReadAt(FPosition, FBlock.get(), std::min(FBlockSize, FSize - FPosition));
-        FBlockStart = FPosition;
-        FBlockLength = n;
-        if (n == 0) break; // the file shrank since it was opened
+        if (!LoadBlock(FPosition)) break; // the file shrank since it was opened
     }
     return done;
+}
+
+bool TBufferedFileStream::LoadBlock(int64_t position) {
+    if (!FBlock) FBlock.reset(new uint8_t[static_cast<size_t>(FBlockSize)]);
+    FBlockStart = position;
+    FBlockLength = ReadAt(position, FBlock.get(), std::min(FBlockSize, FSize - position));
+    return FBlockLength > 0;
+}
+
+const uint8_t* TBufferedFileStream::Peek(int64_t count) {
+    if (count > FBlockSize || !RangeInside(FPosition, count, FSize)) return nullptr;
+    const auto held = [&] {
+        return FBlock && FPosition >= FBlockStart &&
+               FPosition + count <= FBlockStart + FBlockLength;
+    };
+    if (!held()) {
+        LoadBlock(FPosition);
+        if (!held()) return nullptr; // the file shrank since it was opened
+    }
+    return FBlock.get() + (FPosition - FBlockStart);
 }
 
 int64_t TBufferedFileStream::Write(const void*, int64_t) {

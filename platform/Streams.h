@@ -107,6 +107,9 @@ public:
 private:
     std::string FFileName;
     int FHandle = -1;
+    // Reads and writes go to this offset with pread and pwrite: a parser that asks for its
+    // position after every few bytes costs no lseek call.
+    int64_t FPosition = 0;
 };
 
 // A read-only file stream that fetches the file in blocks and serves reads and seeks from
@@ -126,9 +129,16 @@ public:
     int64_t Size() override { return FSize; }
     const std::string& FileName() const { return FFile.FileName(); }
 
+    // The count bytes at the position, in place in the block (fetched there when it does not
+    // hold them yet), so that a parser can read them without a copy. nullptr when the file
+    // ends before them or count exceeds the block size. Valid until the next Read or Peek.
+    const uint8_t* Peek(int64_t count);
+
 private:
     // Reads up to count bytes at the file offset position, retrying short reads.
     int64_t ReadAt(int64_t position, uint8_t* buffer, int64_t count);
+    // Fills the block from the position on; false when the file holds nothing there.
+    bool LoadBlock(int64_t position);
 
     TFileStream FFile;
     const int64_t FBlockSize;

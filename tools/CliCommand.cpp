@@ -3,11 +3,14 @@
 #include "CliCommand.h"
 #include "CliModule.h"
 #include "ProgressLine.h"
+#include "core/PictureKind.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <set>
 
 namespace Quillet::Cli {
 
@@ -54,6 +57,14 @@ void ReportFileError(const std::string& fileName, const std::string& message) {
         std::fprintf(stderr, "%s\n", message.c_str());
     else
         std::fprintf(stderr, "%s: %s\n", fileName.c_str(), message.c_str());
+}
+
+void SettleSavesBeside(const std::string& fileName) {
+    static std::set<std::string> settled;
+    std::error_code error;
+    const std::string folder = std::filesystem::absolute(fileName, error).parent_path().string();
+    if (!error && !settled.insert(folder).second) return;
+    RemoveStaleSavesBeside(fileName);
 }
 
 int ForEachFile(const std::vector<std::string>& files,

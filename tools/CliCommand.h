@@ -30,6 +30,11 @@ int UsageError(const TCliCommand& command, const std::string& message);
 // One line on stderr naming the file and the error.
 void ReportFileError(const std::string& fileName, const std::string& message);
 
+// Settles the interrupted saves in the folder of a file that is about to be rewritten, once
+// per folder in this process: a batch of files of one folder lists that folder once, not
+// once for every file.
+void SettleSavesBeside(const std::string& fileName);
+
 // Runs work on each file in turn, with a progress line on a terminal for long batches. A
 // file whose work raises is named on stderr with the error, and the other files go on.
 // Returns ecFileFailed when any file failed, else ecSuccess.

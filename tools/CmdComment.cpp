@@ -25,7 +25,7 @@ const TCliCommand Command{
 
 void CheckCommentKind(const std::string& fileName) {
     if (!IsJPEGName(fileName)) throw Exception(SNoCommentForKind);
-    RemoveStaleSavesBeside(fileName);
+    SettleSavesBeside(fileName);
 }
 
 int Run(const std::vector<std::string>& args) {

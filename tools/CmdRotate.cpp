@@ -42,7 +42,7 @@ int Run(const std::vector<std::string>& args) {
     const bool named = files.size() > 1;
     return ForEachFile(files, [turns, named](const std::string& fileName) {
         if (!IsJPEGName(fileName)) throw Exception(SOnlyForJPEG);
-        RemoveStaleSavesBeside(fileName);
+        SettleSavesBeside(fileName);
         const int orientation = TurnCodeToOrientation(TurnJPEGFile(fileName, turns % 4));
         if (named)
             std::printf("%s\t%d\n", fileName.c_str(), orientation);

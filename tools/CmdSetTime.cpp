@@ -59,7 +59,7 @@ int Run(const std::vector<std::string>& args) {
         return ecUsage;
     }
     return ForEachFile(operands, [value](const std::string& fileName) {
-        RemoveStaleSavesBeside(fileName);
+        SettleSavesBeside(fileName);
         if (!ApplyCaptureTime(fileName, value)) throw Exception(TerminalLines(SFileTimeNotTaken));
     });
 }
@@ -70,7 +70,7 @@ int RunShift(const std::vector<std::string>& args) {
     if (!amount) return UsageError(Command, "--shift needs an amount [+|-][D:]H:MM:SS");
     if (args.size() < 3) return UsageError(Command, "no file given");
     return ForEachFile({args.begin() + 2, args.end()}, [&amount](const std::string& fileName) {
-        RemoveStaleSavesBeside(fileName);
+        SettleSavesBeside(fileName);
         switch (ShiftCaptureTime(fileName, *amount).Outcome) {
         case TShiftOutcome::soShifted:
             return;

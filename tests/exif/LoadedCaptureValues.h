@@ -1,0 +1,38 @@
+#pragma once
+// What a full load of a JPEG file gives for the values a folder list shows, to hold the
+// quick read of those values against.
+
+#include "exif/Exif.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace QuilletTest {
+
+// Empty(), DateTimeOriginal() and Orientation() of a TExifData loaded from the file;
+// nothing when the load raises one of our errors.
+inline std::optional<Vexa::Exif::TJPEGCaptureValues> LoadedCaptureValues(const std::string& file) {
+    try {
+        Vexa::Exif::TExifData data;
+        data.LoadFromJPEG(file);
+        return Vexa::Exif::TJPEGCaptureValues{data.Empty(), data.DateTimeOriginal(),
+                                              data.Orientation()};
+    } catch (const Quillet::Exception&) {
+        return std::nullopt;
+    }
+}
+
+// The quick read gives what the load gives, and gives up exactly where the load fails.
+inline void ExpectQuickReadAsLoad(const std::string& file, const std::string& what) {
+    const auto loaded = LoadedCaptureValues(file);
+    const auto quick = Vexa::Exif::TryReadCaptureValues(file);
+    ASSERT_EQ(quick.has_value(), loaded.has_value()) << what;
+    if (!quick) return;
+    EXPECT_EQ(quick->Empty, loaded->Empty) << what;
+    EXPECT_EQ(quick->DateTimeOriginal, loaded->DateTimeOriginal) << what;
+    EXPECT_EQ(quick->Orientation, loaded->Orientation) << what;
+}
+
+} // namespace QuilletTest
