@@ -47,14 +47,15 @@ bool PointerValue(const TExifSection& section, uint16_t id, int64_t& offset) {
 using TRange = std::pair<int64_t, int64_t>;
 
 // The bytes of a directory (count, entries, next offset) and of its out-of-line data.
-void ClaimDirectory(const TTiffDirectory& directory, std::vector<TRange>& claimed) {
+template <typename TPlaces>
+void ClaimDirectory(TExifSectionKind kind, const TTiffDirectory& directory, TPlaces& places) {
     if (directory.Entries.empty()) return;
-    claimed.push_back({directory.Entries.front().EntryOffset - 2,
-                       directory.Entries.back().EntryOffset + TiffEntrySize + 4});
+    places.push_back({kind, 0, directory.Entries.front().EntryOffset - 2,
+                      directory.Entries.back().EntryOffset + TiffEntrySize + 4});
     for (const TTiffDirectoryEntry& entry : directory.Entries) {
         const int32_t size = EntryDataSize(entry);
         if (size > 4 && entry.ElementCount >= 0)
-            claimed.push_back({entry.DataOffset, entry.DataOffset + size});
+            places.push_back({kind, entry.ID, entry.DataOffset, entry.DataOffset + size});
     }
 }
 
@@ -259,10 +260,9 @@ void TCustomExifData::LoadExifBlock(TStream& stream) {
     FLoadedBlock = {};
     if (info.Directories.empty()) return;
 
-    std::vector<TRange> claimed{{0, TiffHeaderSize}};
     auto load = [&](TExifSectionKind kind, const TTiffDirectory& directory) {
         Section(kind).LoadFromDirectory(info, directory);
-        ClaimDirectory(directory, claimed);
+        ClaimDirectory(kind, directory, FLoadedBlock.Places);
     };
     TExifSection& main = Section(TExifSectionKind::skMain);
     TExifSection& exif = Section(TExifSectionKind::skExif);
@@ -283,10 +283,14 @@ void TCustomExifData::LoadExifBlock(TStream& stream) {
     stream.ReadBuffer(FLoadedBlock.Tiff.data(), int64_t(FLoadedBlock.Tiff.size()));
     FLoadedBlock.HadExifDirectory = exif.Count() > 0;
     const auto blockSize = static_cast<int64_t>(FLoadedBlock.Tiff.size());
+    std::vector<TRange> claimed{{0, TiffHeaderSize}};
+    for (const auto& place : FLoadedBlock.Places)
+        claimed.push_back({place.First, place.Second});
     for (const auto& [first, second] :
          ThumbnailImageRanges(thumbnail, blockSize, FLoadedBlock.ImageOffsetTag)) {
         FLoadedBlock.ImageData.emplace_back(FLoadedBlock.Tiff.begin() + first,
                                             FLoadedBlock.Tiff.begin() + second);
+        FLoadedBlock.ImageOffsets.push_back(first);
         claimed.push_back({first, second});
     }
     // A JPEG thumbnail without a usable length reaches as far as its own data.
