@@ -268,6 +268,13 @@ private:
         std::vector<int64_t> appendedSizes;
         FImageOffsets.assign(FImages.size(), 0);
         FEnd = oldSize;
+        FValuesReusableFrom = 0;
+        if (FMakerNote && FMakerNote->DataSize() > 4)
+            FValuesReusableFrom = FMakerNote->LoadedDataOffset() + FMakerNote->DataSize();
+        for (size_t i = 0; i < FLoaded.ImageOffsets.size(); ++i)
+            FValuesReusableFrom =
+                std::max(FValuesReusableFrom,
+                         FLoaded.ImageOffsets[i] + int64_t(FLoaded.ImageData[i].size()));
         auto place = [&](const TRange* old, int64_t size, int64_t& offset,
                          const std::vector<uint8_t>* bytes) {
             if (old && FitsOldPlace(*old, size, bytes)) {
@@ -324,19 +331,20 @@ private:
         return {0, 0};
     }
 
-    // Whether something of the given size may be written where old lay: it lies inside the
-    // old block behind the TIFF header, and either its bytes are those already there or it
-    // fits bytes that nothing else of the old block used. The last thing of the old block
-    // may also grow past its end.
+    // Whether something of the given size may be written where old lay. Bytes that are
+    // already there stay. Otherwise old must be its own, behind the TIFF header and large
+    // enough, or the last thing of the old block, which may grow past its end. A changed
+    // value takes its old place only behind the maker note and the thumbnail picture: what
+    // the camera wrote before them may be what a maker note points to.
     bool FitsOldPlace(const TRange& old, int64_t size, const std::vector<uint8_t>* bytes) const {
         const auto oldSize = static_cast<int64_t>(FLoaded.Tiff.size());
-        if (old.first < TiffHeaderSize || old.first + size > oldSize) {
-            if (old.first < TiffHeaderSize || !IsLast(old)) return false;
-        }
+        if (old.first < TiffHeaderSize) return false;
         if (bytes && old.first + size <= oldSize &&
             std::equal(bytes->begin(), bytes->end(), FLoaded.Tiff.begin() + old.first))
             return true;
-        return (size <= old.second - old.first || IsLast(old)) && OverlapCount(old) == 1;
+        if (bytes && old.first < FValuesReusableFrom) return false;
+        const bool fits = size <= old.second - old.first && old.second <= oldSize;
+        return (fits || IsLast(old)) && OverlapCount(old) == 1;
     }
 
     // How many ranges of the loaded block (directories, tag data, pictures, foreign data)
@@ -483,7 +491,8 @@ private:
     bool FImagesAsLoaded = false;
     uint16_t FImageOffsetTag = 0;
     bool FKeepsLoadedBlock = false;
-    int64_t FEnd = 0; // the block's size, from the TIFF header
+    int64_t FValuesReusableFrom = 0; // in the loaded block
+    int64_t FEnd = 0;                // the block's size, from the TIFF header
 };
 
 void TExifData::SaveToStream(TStream& stream) {
