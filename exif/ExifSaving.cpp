@@ -315,13 +315,61 @@ private:
                     : TRange{0, 0};
             place(old.second > 0 ? &old : nullptr, size, FImageOffsets[i], &FImages[i]);
         }
+        std::vector<TRange> fill = FillRuns();
         int64_t position = WordAligned(FEnd);
         for (size_t i = 0; i < appended.size(); ++i) {
+            const int64_t size = appendedSizes[i];
+            auto run = std::find_if(fill.begin(), fill.end(),
+                                    [&](const TRange& r) { return r.first + size <= r.second; });
+            if (run != fill.end()) {
+                *appended[i] = run->first;
+                run->first = WordAligned(run->first + size);
+                continue;
+            }
             *appended[i] = position;
-            FEnd = position + appendedSizes[i];
+            FEnd = position + size;
             position = WordAligned(FEnd);
         }
         return FEnd <= MaxTiffBlockSize;
+    }
+
+    // The padding of the loaded block that new data may fill: word-aligned runs of one
+    // fill byte (0x00 or 0xFF) in gaps that hold nothing else, behind the maker note and the
+    // thumbnail picture. A maker note pointing past the block's end reads the same while the block
+    // does not grow.
+    std::vector<TRange> FillRuns() const {
+        constexpr int64_t MinimumRun = 16;
+        const auto oldSize = static_cast<int64_t>(FLoaded.Tiff.size());
+        std::vector<bool> used(size_t(oldSize), false);
+        auto use = [&](int64_t first, int64_t second) {
+            for (int64_t i = std::max<int64_t>(first, 0); i < std::min(second, oldSize); ++i)
+                used[size_t(i)] = true;
+        };
+        for (const TPlace& place : FLoaded.Places)
+            use(place.First, place.Second);
+        for (size_t i = 0; i < FLoaded.ImageOffsets.size(); ++i)
+            use(FLoaded.ImageOffsets[i],
+                FLoaded.ImageOffsets[i] + int64_t(FLoaded.ImageData[i].size()));
+        // Fill inside other unaccounted data may belong to it.
+        for (const auto& [first, second] : FLoaded.Foreign) {
+            const auto begin = FLoaded.Tiff.begin();
+            const uint8_t value = FLoaded.Tiff[size_t(first)];
+            if ((value != 0x00 && value != 0xFF) ||
+                !std::all_of(begin + first, begin + second, [&](uint8_t b) { return b == value; }))
+                use(first, second);
+        }
+        std::vector<TRange> runs;
+        int64_t i = WordAligned(std::max(FValuesReusableFrom, TiffHeaderSize));
+        while (i < oldSize) {
+            const uint8_t value = FLoaded.Tiff[size_t(i)];
+            int64_t end = i;
+            while (end < oldSize && !used[size_t(end)] && FLoaded.Tiff[size_t(end)] == value &&
+                   (value == 0x00 || value == 0xFF))
+                ++end;
+            if (end - i >= MinimumRun) runs.push_back({i, end});
+            i = WordAligned(std::max(end, i + 1));
+        }
+        return runs;
     }
 
     // Where a directory (ID 0) or a tag's data of the loaded block lay; empty when nowhere.
