@@ -1031,6 +1031,7 @@ protected:
         bool HadExifDirectory = false;
     };
     const TLoadedBlock& LoadedBlock() const { return FLoadedBlock; }
+    void TakeThumbnailOverrun(TStream& stream, int64_t segmentEnd);
     // Overwrites a tag's data in place without reporting a change.
     void UpdateQuietly(TExifTag& tag, const void* data);
     void SetModifiedFlag(bool value) { FModified = value; }

@@ -76,9 +76,11 @@ std::vector<TRange> ThumbnailImageRanges(const TExifSection& thumbnail, int64_t 
     int64_t start, length;
     if (BlockValue(thumbnail, TagIDs::JPEGInterchangeFormat, 0, blockSize, start) &&
         BlockValue(thumbnail, TagIDs::JPEGInterchangeFormatLength, 0, blockSize, length)) {
-        if (start + length > blockSize) return {};
+        // A length that runs past the block counts bytes of what follows the segment:
+        // the block holds the picture up to its end.
+        if (start >= blockSize) return {};
         offsetTag = TagIDs::JPEGInterchangeFormat;
-        return {{start, start + length}};
+        return {{start, std::min(start + length, blockSize)}};
     }
     const TExifTag* offsets = thumbnail.Find(TagIDs::StripOffsets);
     const TExifTag* counts = thumbnail.Find(TagIDs::StripByteCounts);
@@ -335,6 +337,7 @@ void TCustomExifData::LoadFromJPEG(TStream& stream) {
         payload.SetPosition(0);
         if (!exifTaken && HasExifHeader(payload, false)) {
             LoadExifBlock(payload);
+            TakeThumbnailOverrun(stream, segment->Offset() + segment->TotalSize());
             exifTaken = true;
             continue;
         }
@@ -343,6 +346,25 @@ void TCustomExifData::LoadFromJPEG(TStream& stream) {
             xmpKept = true;
         }
     }
+}
+
+void TCustomExifData::TakeThumbnailOverrun(TStream& stream, int64_t segmentEnd) {
+    // A JPEG thumbnail whose length runs past its segment is read by other tools with the
+    // bytes that follow the segment; a save keeps them as part of the picture.
+    uint32_t length;
+    if (FLoadedBlock.ImageOffsetTag != TagIDs::JPEGInterchangeFormat ||
+        !Section(TExifSectionKind::skThumbnail)
+             .TryGetLongWordValue(TagIDs::JPEGInterchangeFormatLength, 0, length) ||
+        length <= FLoadedBlock.ImageData[0].size())
+        return;
+    std::vector<uint8_t>& picture = FLoadedBlock.ImageData[0];
+    const int64_t position = stream.Position();
+    std::vector<uint8_t> overrun(length - picture.size());
+    stream.SetPosition(segmentEnd);
+    overrun.resize(
+        size_t(std::max<int64_t>(stream.Read(overrun.data(), int64_t(overrun.size())), 0)));
+    stream.SetPosition(position);
+    picture.insert(picture.end(), overrun.begin(), overrun.end());
 }
 
 bool TCustomExifData::HasThumbnail(TStream* stream, int64_t* offset) {

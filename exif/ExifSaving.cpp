@@ -305,6 +305,7 @@ private:
             const auto size = static_cast<int64_t>(FImages[i].size());
             if (FImagesAsLoaded) {
                 FImageOffsets[i] = FLoaded.ImageOffsets[i];
+                FEnd = std::max(FEnd, FImageOffsets[i] + size);
                 continue;
             }
             // A new thumbnail may take the place of the old one.
