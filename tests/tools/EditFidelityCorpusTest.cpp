@@ -123,21 +123,11 @@ bool SetBySave(const std::string& key, const std::map<std::string, std::string>&
 
 class EditFidelityCorpus : public testing::TestWithParam<std::string> {};
 
-// Open faults, skipped by name so that the test still guards every other photo: maker notes
-// that point into bytes of directories the save lays out anew; one namespace spelled with
-// and without a trailing slash, which exiftool then shows under the other spelling; a
-// thumbnail length running past the end of its segment.
+// Open fault, skipped by name so that the test still guards every other photo: one
+// namespace spelled with and without a trailing slash, which exiftool then shows under the
+// other spelling.
 const std::set<std::string> OpenDifferences = {
-    "ianare-exif-samples__Konica_Minolta_DiMAGE_Z3.jpg",
-    "ianare-exif-samples__Nikon_COOLPIX_P1.jpg",
-    "mono-taglib-sharp__sample_bgo624097.jpg",
-    "mono-taglib-sharp__sample_nikon2.jpg",
-    "mono-taglib-sharp__sample_olympus_corrupt_mn.jpg",
-    "mono-taglib-sharp__sample_panasonic.jpg",
-    "ianare-exif-samples__gps_DSCN0010.jpg",
-    "drewnoakes-metadata-extractor-images__Sanyo_S1.JPG",
-    "drewnoakes-metadata-extractor-images__Issue_80.jpg",
-    "drewnoakes-metadata-extractor-images__Sony_DCR-PC120E.jpg"};
+    "drewnoakes-metadata-extractor-images__Issue_80.jpg"};
 
 TEST_P(EditFidelityCorpus, CommandsChangeOnlyWhatTheySet) {
     QUILLET_REQUIRE_TOOL("exiftool");
