@@ -179,6 +179,10 @@ public:
         TMemoryStream block;
         if (FKeepsLoadedBlock) block.WriteBuffer(FLoaded.Tiff.data(), int64_t(FLoaded.Tiff.size()));
         block.SetSize(FEnd); // new space reads as zeros
+        for (const auto& [first, second] : FCleared) {
+            block.SetPosition(first);
+            block.WriteBuffer(std::vector<uint8_t>(size_t(second - first)).data(), second - first);
+        }
         block.SetPosition(0);
         block.WriteBuffer(order == TByteOrder::boBigEndian ? "MM" : "II", 2);
         WriteWord(block, 42, order);
@@ -278,6 +282,9 @@ private:
         auto place = [&](const TRange* old, int64_t size, int64_t& offset,
                          const std::vector<uint8_t>* bytes) {
             if (old && FitsOldPlace(*old, size, bytes)) {
+                // What the new form leaves of its old place held its old form only.
+                if (old->first + size < old->second)
+                    FCleared.push_back({old->first + size, old->second});
                 offset = old->first;
                 FEnd = std::max(FEnd, old->first + size);
             } else {
@@ -388,7 +395,7 @@ private:
     bool FitsOldPlace(const TRange& old, int64_t size, const std::vector<uint8_t>* bytes) const {
         const auto oldSize = static_cast<int64_t>(FLoaded.Tiff.size());
         if (old.first < TiffHeaderSize) return false;
-        if (bytes && old.first + size <= oldSize &&
+        if (bytes && old.first + size == old.second && old.second <= oldSize &&
             std::equal(bytes->begin(), bytes->end(), FLoaded.Tiff.begin() + old.first))
             return true;
         if (bytes && old.first < FValuesReusableFrom) return false;
@@ -437,6 +444,7 @@ private:
     void PlaceAnew() {
         FDataOffsets.clear();
         FImageOffsets.clear();
+        FCleared.clear();
         std::vector<TRange> taken;
         if (FMakerNoteHome != 0) {
             if (FSchema) {
@@ -541,6 +549,7 @@ private:
     uint16_t FImageOffsetTag = 0;
     bool FKeepsLoadedBlock = false;
     int64_t FValuesReusableFrom = 0; // in the loaded block
+    std::vector<TRange> FCleared;    // old places left behind in part
     int64_t FEnd = 0;                // the block's size, from the TIFF header
 };
 
