@@ -394,7 +394,7 @@ private:
     // the camera wrote before them may be what a maker note points to.
     bool FitsOldPlace(const TRange& old, int64_t size, const std::vector<uint8_t>* bytes) const {
         const auto oldSize = static_cast<int64_t>(FLoaded.Tiff.size());
-        if (old.first < TiffHeaderSize) return false;
+        if (old.first < TiffHeaderSize || old.first >= oldSize) return false;
         if (bytes && old.first + size == old.second && old.second <= oldSize &&
             std::equal(bytes->begin(), bytes->end(), FLoaded.Tiff.begin() + old.first))
             return true;

@@ -266,6 +266,25 @@ TEST(EditFidelity, KeptBlockSavesToTheSameBytesAndDoesNotGrowWithEveryEdit) {
     EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x013B), std::string(12, 'h'));
 }
 
+// When keeping the old bytes would make the block too large for its segment, the sections
+// are laid out anew around the maker note, which keeps its place.
+TEST(EditFidelity, KeptBlockTooLargeForItsSegmentIsLaidOutAnew) {
+    const TBytes preview(32000, 0x5A);
+    const TBytes tiff = BlockWithMakerNote(0, 0, preview);
+    const TBytes original = MakeJPEG({Segment(0xE1, ExifPayload(tiff))});
+    TExifData data;
+    Load(data, original);
+    const uint32_t noteAt = uint32_t(data.Sections(SK::skExif).Find(0x927C)->LoadedDataOffset());
+    data.Sections(SK::skMain).SetStringValue(0x010E, std::string(34000, 'd'));
+    const TBytes saved = Save(data, original);
+    EXPECT_LT(TiffOf(saved).size(), tiff.size() + 34000); // not appended behind the old bytes
+    TExifData reread;
+    Load(reread, saved);
+    EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x010E), std::string(34000, 'd'));
+    EXPECT_EQ(reread.Sections(SK::skExif).Find(0x927C)->LoadedDataOffset(), noteAt);
+    EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x013B), "Photographer A");
+}
+
 // A thumbnail whose length counts one byte more than its segment holds (Sony DCR-PC120E):
 // other tools read that byte from the marker behind the segment. The picture keeps those
 // bytes and its length when the block grows.
