@@ -338,6 +338,13 @@ private:
             FEnd = position + size;
             position = WordAligned(FEnd);
         }
+        // Readers such as exiftool take the bytes from IFD0 to the block's end as room for
+        // the directories chained behind it: IFD1 follows an IFD0 that moved near the end.
+        const int64_t thumbnailSize = DirectorySize(SK::skThumbnail);
+        if (thumbnailSize > 0 && FEnd - FDirectories[Index(SK::skMain)] < thumbnailSize) {
+            FDirectories[Index(SK::skThumbnail)] = position;
+            FEnd = position + thumbnailSize;
+        }
         return FEnd <= MaxTiffBlockSize;
     }
 
