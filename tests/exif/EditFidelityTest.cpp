@@ -266,6 +266,36 @@ TEST(EditFidelity, KeptBlockSavesToTheSameBytesAndDoesNotGrowWithEveryEdit) {
     EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x013B), std::string(12, 'h'));
 }
 
+// exiftool takes the bytes from IFD0 to the end of the block as the room of the directories
+// chained behind it and warns "Short directory size for IFD1" when IFD1 needs more: an IFD0
+// that grew and moved to the end of a kept block takes IFD1 along.
+TEST(EditFidelity, MovedMainDirectoryLeavesRoomForTheThumbnailDirectory) {
+    TTiffBuilder b;
+    b.AddDirectory({b.Short(0x0112, {1})});
+    std::vector<TTestEntry> thumbnailEntries;
+    for (uint16_t id = 0x0100; id < 0x010C; ++id)
+        thumbnailEntries.push_back(b.Short(id, {1}));
+    b.AddDirectory(thumbnailEntries);
+    TBytes tiff = b.Build({0, 1});
+    Append(tiff, {0xFF, 0xD8, 0x11, 0x22, 0x33, 0x44, 0xFF, 0xD9}); // data no directory names
+    const TBytes original = MakeJPEG({Segment(0xE1, ExifPayload(tiff))});
+
+    TExifData data;
+    Load(data, original);
+    data.Sections(SK::skMain).SetWordValue(0x0128, 0, 2);
+    const TBytes saved = TiffOf(Save(data, original));
+    const uint32_t mainAt = Le32(saved, 4);
+    EXPECT_GE(saved.size() - mainAt, 2 + 12 * 12 + 4u);
+    EXPECT_EQ(TBytes(saved.begin() + long(tiff.size()) - 8, saved.begin() + long(tiff.size())),
+              TBytes(tiff.end() - 8, tiff.end()));
+    TExifData reread;
+    Load(reread, Save(data, original));
+    EXPECT_EQ(reread.Sections(SK::skThumbnail).Count(), 12);
+    uint16_t unit = 0;
+    EXPECT_TRUE(reread.Sections(SK::skMain).TryGetWordValue(0x0128, 0, unit));
+    EXPECT_EQ(unit, 2);
+}
+
 // When keeping the old bytes would make the block too large for its segment, the sections
 // are laid out anew around the maker note, which keeps its place.
 TEST(EditFidelity, KeptBlockTooLargeForItsSegmentIsLaidOutAnew) {
