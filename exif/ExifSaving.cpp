@@ -267,9 +267,16 @@ private:
     // cannot stay or the block would outgrow its segment.
     bool PlaceInLoadedBlock() {
         const auto oldSize = static_cast<int64_t>(FLoaded.Tiff.size());
-        // What changed and does not fit its old place is appended once all else is placed.
-        std::vector<int64_t*> appended;
-        std::vector<int64_t> appendedSizes;
+        // What changed and may not stay in its old place is placed once all else is: in the
+        // block's padding, else in its old place when it fits there (a block that grows
+        // moves what follows it in the file, such as a preview picture behind the picture
+        // data that a maker note points to), else behind the block.
+        struct TPending {
+            int64_t* Offset;
+            int64_t Size;
+            TRange Fallback; // its old place when it fits there, else empty
+        };
+        std::vector<TPending> pending;
         FImageOffsets.assign(FImages.size(), 0);
         FEnd = oldSize;
         FValuesReusableFrom = 0;
@@ -281,16 +288,12 @@ private:
                          FLoaded.ImageOffsets[i] + int64_t(FLoaded.ImageData[i].size()));
         auto place = [&](const TRange* old, int64_t size, int64_t& offset,
                          const std::vector<uint8_t>* bytes) {
-            if (old && FitsOldPlace(*old, size, bytes)) {
-                // What the new form leaves of its old place held its old form only.
-                if (old->first + size < old->second)
-                    FCleared.push_back({old->first + size, old->second});
-                offset = old->first;
-                FEnd = std::max(FEnd, old->first + size);
-            } else {
-                appended.push_back(&offset);
-                appendedSizes.push_back(size);
+            if (old && FitsOldPlace(*old, size, bytes, false)) {
+                TakeOldPlace(*old, size, offset);
+                return;
             }
+            const bool fallback = old && bytes && FitsOldPlace(*old, size, bytes, true);
+            pending.push_back({&offset, size, fallback ? *old : TRange{0, 0}});
         };
         for (SK kind : AllSectionKinds) {
             if (DirectorySize(kind) == 0) continue;
@@ -324,18 +327,24 @@ private:
             place(old.second > 0 ? &old : nullptr, size, FImageOffsets[i], &FImages[i]);
         }
         std::vector<TRange> fill = FillRuns();
-        int64_t position = WordAligned(FEnd);
-        for (size_t i = 0; i < appended.size(); ++i) {
-            const int64_t size = appendedSizes[i];
-            auto run = std::find_if(fill.begin(), fill.end(),
-                                    [&](const TRange& r) { return r.first + size <= r.second; });
+        std::vector<TPending> appended;
+        for (const TPending& item : pending) {
+            auto run = std::find_if(fill.begin(), fill.end(), [&](const TRange& r) {
+                return r.first + item.Size <= r.second;
+            });
             if (run != fill.end()) {
-                *appended[i] = run->first;
-                run->first = WordAligned(run->first + size);
-                continue;
+                *item.Offset = run->first;
+                run->first = WordAligned(run->first + item.Size);
+            } else if (item.Fallback.second > 0) {
+                TakeOldPlace(item.Fallback, item.Size, *item.Offset);
+            } else {
+                appended.push_back(item);
             }
-            *appended[i] = position;
-            FEnd = position + size;
+        }
+        int64_t position = WordAligned(FEnd);
+        for (const TPending& item : appended) {
+            *item.Offset = position;
+            FEnd = position + item.Size;
             position = WordAligned(FEnd);
         }
         // Readers such as exiftool take the bytes from IFD0 to the block's end as room for
@@ -349,9 +358,7 @@ private:
     }
 
     // The padding of the loaded block that new data may fill: word-aligned runs of one
-    // fill byte (0x00 or 0xFF) in gaps that hold nothing else, behind the maker note and the
-    // thumbnail picture. A maker note pointing past the block's end reads the same while the block
-    // does not grow.
+    // fill byte (0x00 or 0xFF) in gaps that hold nothing else.
     std::vector<TRange> FillRuns() const {
         constexpr int64_t MinimumRun = 16;
         const auto oldSize = static_cast<int64_t>(FLoaded.Tiff.size());
@@ -374,7 +381,7 @@ private:
                 use(first, second);
         }
         std::vector<TRange> runs;
-        int64_t i = WordAligned(std::max(FValuesReusableFrom, TiffHeaderSize));
+        int64_t i = TiffHeaderSize;
         while (i < oldSize) {
             const uint8_t value = FLoaded.Tiff[size_t(i)];
             int64_t end = i;
@@ -385,6 +392,13 @@ private:
             i = WordAligned(std::max(end, i + 1));
         }
         return runs;
+    }
+
+    void TakeOldPlace(const TRange& old, int64_t size, int64_t& offset) {
+        // What the new form leaves of its old place held its old form only.
+        if (old.first + size < old.second) FCleared.push_back({old.first + size, old.second});
+        offset = old.first;
+        FEnd = std::max(FEnd, old.first + size);
     }
 
     // Where a directory (ID 0) or a tag's data of the loaded block lay; empty when nowhere.
@@ -398,14 +412,15 @@ private:
     // already there stay. Otherwise old must be its own, behind the TIFF header and large
     // enough, or the last thing of the old block, which may grow past its end. A changed
     // value takes its old place only behind the maker note and the thumbnail picture: what
-    // the camera wrote before them may be what a maker note points to.
-    bool FitsOldPlace(const TRange& old, int64_t size, const std::vector<uint8_t>* bytes) const {
+    // the camera wrote before them may be what a maker note points to, unless anywhere.
+    bool FitsOldPlace(const TRange& old, int64_t size, const std::vector<uint8_t>* bytes,
+                      bool anywhere) const {
         const auto oldSize = static_cast<int64_t>(FLoaded.Tiff.size());
         if (old.first < TiffHeaderSize || old.first >= oldSize) return false;
         if (bytes && old.first + size == old.second && old.second <= oldSize &&
             std::equal(bytes->begin(), bytes->end(), FLoaded.Tiff.begin() + old.first))
             return true;
-        if (bytes && old.first < FValuesReusableFrom) return false;
+        if (bytes && !anywhere && old.first < FValuesReusableFrom) return false;
         const bool fits = size <= old.second - old.first && old.second <= oldSize;
         return (fits || IsLast(old)) && OverlapCount(old) == 1;
     }

@@ -191,25 +191,43 @@ TBytes BlockWithMakerNote(uint32_t target, uint32_t count, const TBytes& tail) {
 
 // Maker notes of some cameras point into the data of the directories (relative to the TIFF
 // header), and one reads 40 bytes from 4 before the Artist text. An edit that changes that
-// text and grows IFD0 leaves those bytes as they were; the new text goes elsewhere.
+// text and grows IFD0 leaves those bytes as they were: the new text and directory go to the
+// block's zero padding.
 TEST(EditFidelity, MakerNotePointingIntoDirectoryDataReadsTheSameBytes) {
-    TBytes probe = BlockWithMakerNote(0, 40, {});
-    const auto artistAt = uint32_t(Find(probe, "Photographer A"));
-    const TBytes tiff = BlockWithMakerNote(artistAt - 4, 40, {});
+    const TBytes padding(400, 0);
+    const auto artistAt = uint32_t(Find(BlockWithMakerNote(0, 40, padding), "Photographer A"));
+    const TBytes tiff = BlockWithMakerNote(artistAt - 4, 40, padding);
     const TBytes pointedTo(tiff.begin() + artistAt - 4, tiff.begin() + artistAt + 36);
     const TBytes original = MakeJPEG({Segment(0xE1, ExifPayload(tiff))});
 
     TExifData data;
     Load(data, original);
     data.Sections(SK::skMain).SetStringValue(0x013B, "Photographer B");
-    GrowMainDirectory(data);
+    data.Sections(SK::skMain).SetStringValue(0x010E, std::string(100, 'd'));
     const TBytes saved = TiffOf(Save(data, original));
-    ASSERT_GE(saved.size(), artistAt + 36);
+    EXPECT_EQ(saved.size(), tiff.size());
     EXPECT_EQ(TBytes(saved.begin() + artistAt - 4, saved.begin() + artistAt + 36), pointedTo);
     TExifData reread;
     Load(reread, Save(data, original));
     EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x013B), "Photographer B");
-    EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x010E), std::string(300, 'd'));
+    EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x010E), std::string(100, 'd'));
+}
+
+// Without padding, a changed value that fits its old place takes it rather than let the
+// block grow: a block that grows moves what follows it in the file, such as a preview
+// picture behind the picture data that a maker note finds by its offset from the TIFF
+// header (Sony).
+TEST(EditFidelity, ChangedValueTakesItsOldPlaceRatherThanGrowTheBlock) {
+    const TBytes preview = {0xFF, 0xD8, 0x11, 0x22, 0x33, 0x44, 0xFF, 0xD9};
+    const TBytes tiff = BlockWithMakerNote(0, 0, preview);
+    const size_t artistAt = Find(tiff, "Photographer A");
+    const TBytes original = MakeJPEG({Segment(0xE1, ExifPayload(tiff))});
+    TExifData data;
+    Load(data, original);
+    data.Sections(SK::skMain).SetStringValue(0x013B, "Photographer B");
+    const TBytes saved = TiffOf(Save(data, original));
+    EXPECT_EQ(saved.size(), tiff.size());
+    EXPECT_EQ(Find(saved, "Photographer B"), artistAt);
 }
 
 // A maker-note entry that runs past the end of the block (Sanyo) reads nothing as long as
