@@ -78,8 +78,8 @@ void CopyRange(TStream& source, TStream& destination, int64_t count) {
 // is prepared, every directory, tag value and picture is given its place, and all is
 // written. A loaded block with a maker note or data no directory accounts for keeps its
 // bytes where they were: a maker note's inner offsets may point anywhere into it, relative
-// to the TIFF header. Then only what changed and no longer fits its old place moves, to
-// behind the old block; otherwise the sections are laid out anew, one behind the other.
+// to the TIFF header. Then only what changed moves, as little as it can (PlaceInLoadedBlock);
+// otherwise the sections are laid out anew, one behind the other.
 class TExifBlockWriter {
 public:
     explicit TExifBlockWriter(TExifData& data) : FData(data), FLoaded(data.LoadedBlock()) {}
@@ -372,6 +372,8 @@ private:
         for (size_t i = 0; i < FLoaded.ImageOffsets.size(); ++i)
             use(FLoaded.ImageOffsets[i],
                 FLoaded.ImageOffsets[i] + int64_t(FLoaded.ImageData[i].size()));
+        for (const auto& [first, second] : FTakenInPlace) // the last thing may have grown
+            use(first, second);
         // Fill inside other unaccounted data may belong to it.
         for (const auto& [first, second] : FLoaded.Foreign) {
             const auto begin = FLoaded.Tiff.begin();
@@ -397,6 +399,7 @@ private:
     void TakeOldPlace(const TRange& old, int64_t size, int64_t& offset) {
         // What the new form leaves of its old place held its old form only.
         if (old.first + size < old.second) FCleared.push_back({old.first + size, old.second});
+        FTakenInPlace.push_back({old.first, old.first + size});
         offset = old.first;
         FEnd = std::max(FEnd, old.first + size);
     }
@@ -572,7 +575,8 @@ private:
     bool FKeepsLoadedBlock = false;
     int64_t FValuesReusableFrom = 0; // in the loaded block
     std::vector<TRange> FCleared;    // old places left behind in part
-    int64_t FEnd = 0;                // the block's size, from the TIFF header
+    std::vector<TRange> FTakenInPlace;
+    int64_t FEnd = 0; // the block's size, from the TIFF header
 };
 
 void TExifData::SaveToStream(TStream& stream) {
