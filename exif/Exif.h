@@ -1016,14 +1016,23 @@ protected:
         // Ranges [first, second) of Tiff that no directory or tag data of the five
         // sections covers: data that something else, such as a maker note, may point to.
         std::vector<std::pair<int64_t, int64_t>> Foreign;
+        // Where a directory (ID 0) or the out-of-line data of a tag lay, [First, Second).
+        struct TPlace {
+            TExifSectionKind Kind;
+            uint16_t ID;
+            int64_t First, Second;
+        };
+        std::vector<TPlace> Places;
         // The picture data of IFD1 in its tag's order: the JPEG stream of
         // JPEGInterchangeFormat, or the strips of StripOffsets; OffsetTag 0 when none.
         uint16_t ImageOffsetTag = 0;
         std::vector<std::vector<uint8_t>> ImageData;
+        std::vector<int64_t> ImageOffsets; // where each piece of ImageData lay
         // Whether the block had an Exif directory with tags.
         bool HadExifDirectory = false;
     };
     const TLoadedBlock& LoadedBlock() const { return FLoadedBlock; }
+    void TakeThumbnailOverrun(TStream& stream, int64_t segmentEnd);
     // Overwrites a tag's data in place without reporting a change.
     void UpdateQuietly(TExifTag& tag, const void* data);
     void SetModifiedFlag(bool value) { FModified = value; }

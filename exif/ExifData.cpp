@@ -30,14 +30,15 @@ bool StartsWith(TMemoryStream& stream, std::string_view prefix) {
 using TRange = std::pair<int64_t, int64_t>;
 
 // The bytes of a directory (count, entries, next offset) and of its out-of-line data.
-void ClaimDirectory(const TTiffDirectory& directory, std::vector<TRange>& claimed) {
+template <typename TPlaces>
+void ClaimDirectory(TExifSectionKind kind, const TTiffDirectory& directory, TPlaces& places) {
     if (directory.Entries.empty()) return;
-    claimed.push_back({directory.Entries.front().EntryOffset - 2,
-                       directory.Entries.back().EntryOffset + TiffEntrySize + 4});
+    places.push_back({kind, 0, directory.Entries.front().EntryOffset - 2,
+                      directory.Entries.back().EntryOffset + TiffEntrySize + 4});
     for (const TTiffDirectoryEntry& entry : directory.Entries) {
         const int32_t size = EntryDataSize(entry);
         if (size > 4 && entry.ElementCount >= 0)
-            claimed.push_back({entry.DataOffset, entry.DataOffset + size});
+            places.push_back({kind, entry.ID, entry.DataOffset, entry.DataOffset + size});
     }
 }
 
@@ -58,9 +59,11 @@ std::vector<TRange> ThumbnailImageRanges(const TExifSection& thumbnail, int64_t 
     int64_t start, length;
     if (BlockValue(thumbnail, TagIDs::JPEGInterchangeFormat, 0, blockSize, start) &&
         BlockValue(thumbnail, TagIDs::JPEGInterchangeFormatLength, 0, blockSize, length)) {
-        if (start + length > blockSize) return {};
+        // A length that runs past the block counts bytes of what follows the segment:
+        // the block holds the picture up to its end.
+        if (start >= blockSize) return {};
         offsetTag = TagIDs::JPEGInterchangeFormat;
-        return {{start, start + length}};
+        return {{start, std::min(start + length, blockSize)}};
     }
     const TExifTag* offsets = thumbnail.Find(TagIDs::StripOffsets);
     const TExifTag* counts = thumbnail.Find(TagIDs::StripByteCounts);
@@ -279,10 +282,9 @@ void TCustomExifData::LoadExifBlock(TStream& stream) {
     FLoadedBlock = {};
     if (info.Directories.empty()) return;
 
-    std::vector<TRange> claimed{{0, TiffHeaderSize}};
     auto load = [&](TExifSectionKind kind, const TTiffDirectory& directory) {
         Section(kind).LoadFromDirectory(info, directory);
-        ClaimDirectory(directory, claimed);
+        ClaimDirectory(kind, directory, FLoadedBlock.Places);
     };
     TExifSection& main = Section(TExifSectionKind::skMain);
     TExifSection& exif = Section(TExifSectionKind::skExif);
@@ -303,10 +305,14 @@ void TCustomExifData::LoadExifBlock(TStream& stream) {
     stream.ReadBuffer(FLoadedBlock.Tiff.data(), int64_t(FLoadedBlock.Tiff.size()));
     FLoadedBlock.HadExifDirectory = exif.Count() > 0;
     const auto blockSize = static_cast<int64_t>(FLoadedBlock.Tiff.size());
+    std::vector<TRange> claimed{{0, TiffHeaderSize}};
+    for (const auto& place : FLoadedBlock.Places)
+        claimed.push_back({place.First, place.Second});
     for (const auto& [first, second] :
          ThumbnailImageRanges(thumbnail, blockSize, FLoadedBlock.ImageOffsetTag)) {
         FLoadedBlock.ImageData.emplace_back(FLoadedBlock.Tiff.begin() + first,
                                             FLoadedBlock.Tiff.begin() + second);
+        FLoadedBlock.ImageOffsets.push_back(first);
         claimed.push_back({first, second});
     }
     // A JPEG thumbnail without a usable length reaches as far as its own data.
@@ -351,6 +357,7 @@ void TCustomExifData::LoadFromJPEG(TStream& stream) {
         payload.SetPosition(0);
         if (!exifTaken && HasExifHeader(payload, false)) {
             LoadExifBlock(payload);
+            TakeThumbnailOverrun(stream, segment->Offset() + segment->TotalSize());
             exifTaken = true;
             continue;
         }
@@ -359,6 +366,25 @@ void TCustomExifData::LoadFromJPEG(TStream& stream) {
             xmpKept = true;
         }
     }
+}
+
+void TCustomExifData::TakeThumbnailOverrun(TStream& stream, int64_t segmentEnd) {
+    // A JPEG thumbnail whose length runs past its segment is read by other tools with the
+    // bytes that follow the segment; a save keeps them as part of the picture.
+    uint32_t length;
+    if (FLoadedBlock.ImageOffsetTag != TagIDs::JPEGInterchangeFormat ||
+        !Section(TExifSectionKind::skThumbnail)
+             .TryGetLongWordValue(TagIDs::JPEGInterchangeFormatLength, 0, length) ||
+        length <= FLoadedBlock.ImageData[0].size())
+        return;
+    std::vector<uint8_t>& picture = FLoadedBlock.ImageData[0];
+    const int64_t position = stream.Position();
+    std::vector<uint8_t> overrun(length - picture.size());
+    stream.SetPosition(segmentEnd);
+    overrun.resize(
+        size_t(std::max<int64_t>(stream.Read(overrun.data(), int64_t(overrun.size())), 0)));
+    stream.SetPosition(position);
+    picture.insert(picture.end(), overrun.begin(), overrun.end());
 }
 
 bool TCustomExifData::HasThumbnail(TStream* stream, int64_t* offset) {

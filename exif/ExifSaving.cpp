@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -60,13 +61,6 @@ uint16_t PointerTagOf(SK kind) {
     }
 }
 
-struct TSectionLayout {
-    int64_t Offset = 0;
-    int64_t DirectorySize = 0;
-    int64_t DataSize = 0;
-    int64_t End() const { return Offset + DirectorySize + DataSize; }
-};
-
 bool IsSPIFFHeader(IFoundJPEGSegment& segment) {
     constexpr std::string_view signature{"SPIFF\0", 6};
     TMemoryStream& payload = segment.Data();
@@ -78,33 +72,31 @@ void CopyRange(TStream& source, TStream& destination, int64_t count) {
     if (count > 0) destination.CopyFrom(source, count);
 }
 
-void WriteZeros(TStream& stream, int64_t count) {
-    if (count > 0) stream.WriteBuffer(std::vector<uint8_t>(size_t(count)).data(), count);
-}
-
 } // namespace
 
-// Writes one EXIF block in four steps: the maker note keeps its place, the thumbnail data
-// is prepared, the sections are laid out around what keeps its place, and all is written.
-// Data of the loaded block that no section covers (what a maker note may point to, such
-// as a preview picture) keeps its offset too, as long as the block still fits a segment.
+// Writes one EXIF block in four steps: the maker note's place is found, the thumbnail data
+// is prepared, every directory, tag value and picture is given its place, and all is
+// written. A loaded block with a maker note or data no directory accounts for keeps its
+// bytes where they were: a maker note's inner offsets may point anywhere into it, relative
+// to the TIFF header. Then only what changed moves, as little as it can (PlaceInLoadedBlock);
+// otherwise the sections are laid out anew, one behind the other.
 class TExifBlockWriter {
 public:
-    explicit TExifBlockWriter(TExifData& data) : FData(data) {}
+    explicit TExifBlockWriter(TExifData& data) : FData(data), FLoaded(data.LoadedBlock()) {}
 
     // Directories that the file did not have get the tags a reader requires of them; the
     // picture size comes from the frame (SaveToJPEG).
     void CompleteNewDirectories() {
         using TD = TTiffDataType;
         TExifSection& main = FData.Sections(SK::skMain);
-        if (main.Count() > 0 && FData.LoadedBlock().Tiff.empty()) {
+        if (main.Count() > 0 && FLoaded.Tiff.empty()) {
             AddIfMissing(main, TagIDs::Main::XResolution, TD::tdRational, 1, DefaultResolution);
             AddIfMissing(main, TagIDs::Main::YResolution, TD::tdRational, 1, DefaultResolution);
             AddIfMissing(main, TagIDs::Main::ResolutionUnit, TD::tdShort, 1, &ResolutionInInches);
             AddIfMissing(main, TagIDs::Main::YCbCrPositioning, TD::tdShort, 1, &CentredChroma);
         }
         TExifSection& exif = FData.Sections(SK::skExif);
-        if (exif.Count() > 0 && !FData.LoadedBlock().HadExifDirectory) {
+        if (exif.Count() > 0 && !FLoaded.HadExifDirectory) {
             AddIfMissing(exif, TagIDs::Exif::ExifVersion, TD::tdUndefined, 4, NewExifVersion);
             AddIfMissing(exif, TagIDs::Exif::ComponentsConfiguration, TD::tdUndefined, 4,
                          YCbCrComponents);
@@ -114,7 +106,8 @@ public:
         }
     }
 
-    // A maker note keeps its place: its inner offsets may count from the TIFF header.
+    // Where a new layout puts the maker note: where it was, or where it was before an
+    // earlier tool moved it and recorded the distance in OffsetSchema.
     void PlaceMakerNote() {
         TExifSection& exif = FData.Sections(SK::skExif);
         FMakerNote = exif.Find(TagIDs::MakerNote);
@@ -122,24 +115,22 @@ public:
             return;
         int64_t offset = FMakerNote->LoadedDataOffset();
         TExifTag* schema = exif.Find(TagIDs::OffsetSchema);
-        bool schemaUsed = false;
         if (schema && schema->DataType() == TTiffDataType::tdSLong && schema->ElementCount() == 1) {
             int32_t moved;
             std::memcpy(&moved, schema->Data(), 4);
             if (offset - moved > 6) {
                 offset -= moved;
-                schemaUsed = true;
+                FSchema = schema;
             }
         }
         // Below the end of the TIFF header it would overwrite the header, and beyond what
         // one segment carries (a hostile OffsetSchema) the block could never be written:
         // such a maker note is written like the data of any other tag.
-        if (offset < TiffHeaderSize || offset + FMakerNote->DataSize() > MaxTiffBlockSize) return;
-        if (schemaUsed) {
-            const int32_t zero = 0;
-            FData.UpdateQuietly(*schema, &zero);
+        if (offset < TiffHeaderSize || offset + FMakerNote->DataSize() > MaxTiffBlockSize) {
+            FSchema = nullptr;
+            return;
         }
-        FMakerNoteOffset = offset;
+        FMakerNoteHome = offset;
     }
 
     // The picture data behind IFD1: the thumbnail picture as JPEG (scaled down when it is
@@ -148,89 +139,74 @@ public:
         Prepare(SK::skInterop, {});
         Prepare(SK::skGPS, {});
         Prepare(SK::skExif, {SK::skInterop});
-        if (KeepsMakerNote()) Of(SK::skExif).DataSize -= WordAligned(FMakerNote->DataSize());
 
         TExifSection& section = FData.Sections(SK::skThumbnail);
-        const auto& loaded = FData.LoadedBlock();
         if (FData.HasThumbnailPicture()) {
-            const bool asLoaded = ThumbnailAsLoaded();
-            FImages = {asLoaded ? loaded.ImageData[0] : ThumbnailJPEG()};
+            FImagesAsLoaded = ThumbnailAsLoaded();
+            FImages = {FImagesAsLoaded ? FLoaded.ImageData[0] : ThumbnailJPEG()};
             FImageOffsetTag = TagIDs::JPEGInterchangeFormat;
-            if (!asLoaded) {
+            if (!FImagesAsLoaded) {
                 section.SetWordValue(TagIDs::Compression, 0, 6);
                 section.SetLongWordValue(TagIDs::JPEGInterchangeFormatLength, 0,
                                          static_cast<uint32_t>(FImages[0].size()));
             }
             Prepare(SK::skThumbnail, {SK::skThumbnail});
         } else {
-            const TExifTag* offsets = section.Find(loaded.ImageOffsetTag);
-            if (offsets && size_t(offsets->ElementCount()) == loaded.ImageData.size() &&
+            const TExifTag* offsets = section.Find(FLoaded.ImageOffsetTag);
+            if (offsets && size_t(offsets->ElementCount()) == FLoaded.ImageData.size() &&
                 (offsets->DataType() == TTiffDataType::tdShort ||
                  offsets->DataType() == TTiffDataType::tdLong)) {
-                FImages = loaded.ImageData;
-                FImageOffsetTag = loaded.ImageOffsetTag;
+                FImages = FLoaded.ImageData;
+                FImageOffsetTag = FLoaded.ImageOffsetTag;
+                FImagesAsLoaded = true;
             }
             Prepare(SK::skThumbnail, {});
         }
-        for (const auto& image : FImages)
-            Of(SK::skThumbnail).DataSize += static_cast<int64_t>(image.size());
         Prepare(SK::skMain, {SK::skExif, SK::skGPS});
     }
 
-    // Places the sections around the maker note and the foreign data of the loaded block;
-    // when that does not fit one segment, around the maker note alone.
+    // Keeps the loaded block's bytes in place when it has a maker note or foreign data and
+    // the result fits one segment; lays the sections out anew around the maker note else.
     void Layout() {
-        std::vector<TRange> fixed;
-        if (KeepsMakerNote())
-            fixed.push_back(
-                {FMakerNoteOffset, WordAligned(FMakerNoteOffset + FMakerNote->DataSize())});
-        for (const TRange& range : FData.LoadedBlock().Foreign)
-            if (fixed.empty() || range.second <= fixed[0].first || range.first >= fixed[0].second)
-                FForeign.push_back(range);
-        std::vector<TRange> withForeign = fixed;
-        withForeign.insert(withForeign.end(), FForeign.begin(), FForeign.end());
-        Place(withForeign);
-        if (!FForeign.empty() && FEnd > MaxTiffBlockSize) {
-            FForeign.clear();
-            Place(fixed);
-        }
+        FKeepsLoadedBlock = !FLoaded.Tiff.empty() && (FMakerNote || !FLoaded.Foreign.empty()) &&
+                            PlaceInLoadedBlock();
+        if (!FKeepsLoadedBlock) PlaceAnew();
         SetPointers();
     }
 
     void Write(TStream& stream) {
         const TByteOrder order = FData.ByteOrder();
-        const int64_t tiffStart = stream.Position() + int64_t(ExifHeaderSignature.size());
-        stream.WriteBuffer(ExifHeaderSignature.data(), int64_t(ExifHeaderSignature.size()));
-        stream.WriteBuffer(order == TByteOrder::boBigEndian ? "MM" : "II", 2);
-        WriteWord(stream, 42, order);
-        WriteLongWord(stream, static_cast<uint32_t>(Of(SK::skMain).Offset), order);
+        TMemoryStream block;
+        if (FKeepsLoadedBlock) block.WriteBuffer(FLoaded.Tiff.data(), int64_t(FLoaded.Tiff.size()));
+        block.SetSize(FEnd); // new space reads as zeros
+        for (const auto& [first, second] : FCleared) {
+            block.SetPosition(first);
+            block.WriteBuffer(std::vector<uint8_t>(size_t(second - first)).data(), second - first);
+        }
+        block.SetPosition(0);
+        block.WriteBuffer(order == TByteOrder::boBigEndian ? "MM" : "II", 2);
+        WriteWord(block, 42, order);
+        WriteLongWord(block, static_cast<uint32_t>(FDirectories[Index(SK::skMain)]), order);
         for (SK kind : AllSectionKinds)
-            if (Of(kind).DirectorySize > 0) WriteSection(stream, tiffStart, kind);
-        const auto& tiff = FData.LoadedBlock().Tiff;
-        for (const auto& [first, second] : FForeign) {
-            stream.SetPosition(tiffStart + first);
-            stream.WriteBuffer(tiff.data() + first, second - first);
+            if (FDirectorySizes[Index(kind)] > 0) WriteSection(block, kind);
+        for (size_t i = 0; i < FImages.size(); ++i) {
+            block.SetPosition(FImageOffsets[i]);
+            block.WriteBuffer(FImages[i].data(), static_cast<int64_t>(FImages[i].size()));
         }
-        if (KeepsMakerNote()) {
-            stream.SetPosition(tiffStart + FMakerNoteOffset);
-            WriteTagData(*FMakerNote, stream, order);
-        }
-        // Gaps read as zeros; the block ends at its last byte, which is also where every
-        // section and kept range ends.
-        stream.SetPosition(std::min(stream.Size(), tiffStart + FEnd));
-        WriteZeros(stream, tiffStart + FEnd - stream.Position());
-        stream.SetPosition(tiffStart + FEnd);
+        stream.WriteBuffer(ExifHeaderSignature.data(), int64_t(ExifHeaderSignature.size()));
+        stream.WriteBuffer(block.Memory(), block.Size());
     }
 
 private:
-    bool KeepsMakerNote() const { return FMakerNoteOffset != 0; }
-    TSectionLayout& Of(SK kind) { return FLayouts[Index(kind)]; }
+    using TPlace = TCustomExifData::TLoadedBlock::TPlace;
+
+    int64_t& DirectorySize(SK kind) { return FDirectorySizes[Index(kind)]; }
 
     void Prepare(SK kind, std::initializer_list<SK> subKinds) {
         TExifSection& section = FData.Sections(kind);
         for (SK sub : subKinds) {
             const uint16_t pointer = PointerTagOf(sub);
-            if (Of(sub).DirectorySize > 0 || sub == kind) {
+            if (DirectorySize(sub) > 0 || sub == kind) {
                 const uint32_t zero = 0;
                 section.AddOrUpdate(pointer, TTiffDataType::tdLong, 1, &zero);
             } else {
@@ -238,23 +214,18 @@ private:
             }
         }
         if (kind != SK::skMain && section.Count() == 0) return;
-        TSectionLayout& layout = Of(kind);
-        layout.DataSize = 0;
-        for (TExifTag* tag : section)
-            if (tag->DataSize() > 4) layout.DataSize += WordAligned(tag->DataSize());
-        layout.DirectorySize = ExifInternal::TiffEntrySize * section.Count() + 6;
+        DirectorySize(kind) = ExifInternal::TiffEntrySize * section.Count() + 6;
     }
 
     // Whether the thumbnail picture is still the one loaded: then a save keeps its bytes,
     // also those behind its end marker that the length tag counts, and its tags.
     bool ThumbnailAsLoaded() {
         const std::vector<uint8_t>& data = FData.Thumbnail().Data();
-        const auto& loaded = FData.LoadedBlock();
-        return loaded.ImageOffsetTag == TagIDs::JPEGInterchangeFormat &&
-               loaded.ImageData.size() == 1 &&
-               loaded.ImageData[0].size() <= size_t(MaxThumbnailSize) &&
-               loaded.ImageData[0].size() >= data.size() &&
-               std::equal(data.begin(), data.end(), loaded.ImageData[0].begin());
+        return FLoaded.ImageOffsetTag == TagIDs::JPEGInterchangeFormat &&
+               FLoaded.ImageData.size() == 1 &&
+               FLoaded.ImageData[0].size() <= size_t(MaxThumbnailSize) &&
+               FLoaded.ImageData[0].size() >= data.size() &&
+               std::equal(data.begin(), data.end(), FLoaded.ImageData[0].begin());
     }
 
     // The thumbnail picture as JPEG data, scaled down when it is too large.
@@ -278,16 +249,246 @@ private:
         return stream.Bytes();
     }
 
-    // Each section goes to the lowest word-aligned offset behind the TIFF header where it
-    // meets neither a fixed range nor a section placed before it.
-    void Place(std::vector<TRange> taken) {
-        FEnd = TiffHeaderSize;
-        for (const TRange& range : taken)
-            FEnd = std::max(FEnd, range.second);
+    // The tags whose data lies outside their directory entry, the maker note included.
+    template <typename F> void ForEachDataTag(SK kind, F&& visit) {
+        for (TExifTag* tag : FData.Sections(kind))
+            if (tag->DataSize() > 4) visit(tag);
+    }
+
+    std::vector<uint8_t> FileBytes(const TExifTag& tag) {
+        TMemoryStream stream;
+        WriteTagData(tag, stream, FData.ByteOrder());
+        return stream.Bytes();
+    }
+
+    // ---- The layout that keeps the loaded block ----
+
+    // Gives everything a place in the loaded block or behind it; false when the maker note
+    // cannot stay or the block would outgrow its segment.
+    bool PlaceInLoadedBlock() {
+        const auto oldSize = static_cast<int64_t>(FLoaded.Tiff.size());
+        // What changed and may not stay in its old place is placed once all else is: in the
+        // block's padding, else in its old place when it fits there (a block that grows
+        // moves what follows it in the file, such as a preview picture behind the picture
+        // data that a maker note points to), else behind the block.
+        struct TPending {
+            int64_t* Offset;
+            int64_t Size;
+            TRange Fallback; // its old place when it fits there, else empty
+        };
+        std::vector<TPending> pending;
+        FImageOffsets.assign(FImages.size(), 0);
+        FEnd = oldSize;
+        FValuesReusableFrom = 0;
+        if (FMakerNote && FMakerNote->DataSize() > 4)
+            FValuesReusableFrom = FMakerNote->LoadedDataOffset() + FMakerNote->DataSize();
+        for (size_t i = 0; i < FLoaded.ImageOffsets.size(); ++i)
+            FValuesReusableFrom =
+                std::max(FValuesReusableFrom,
+                         FLoaded.ImageOffsets[i] + int64_t(FLoaded.ImageData[i].size()));
+        auto place = [&](const TRange* old, int64_t size, int64_t& offset,
+                         const std::vector<uint8_t>* bytes) {
+            if (old && FitsOldPlace(*old, size, bytes, false)) {
+                TakeOldPlace(*old, size, offset);
+                return;
+            }
+            const bool fallback = old && bytes && FitsOldPlace(*old, size, bytes, true);
+            pending.push_back({&offset, size, fallback ? *old : TRange{0, 0}});
+        };
         for (SK kind : AllSectionKinds) {
-            TSectionLayout& layout = Of(kind);
-            if (layout.DirectorySize == 0) continue;
-            const int64_t size = layout.DirectorySize + layout.DataSize;
+            if (DirectorySize(kind) == 0) continue;
+            const TRange old = OldPlace(kind, 0);
+            place(old.second > 0 ? &old : nullptr, DirectorySize(kind), FDirectories[Index(kind)],
+                  nullptr);
+            ForEachDataTag(kind, [&](TExifTag* tag) {
+                const std::vector<uint8_t> bytes = FileBytes(*tag);
+                const TRange oldData = OldPlace(kind, tag->ID());
+                int64_t& offset = FDataOffsets[tag];
+                place(oldData.second > 0 ? &oldData : nullptr, int64_t(bytes.size()), offset,
+                      &bytes);
+            });
+        }
+        if (FMakerNote && FMakerNote->DataSize() > 4 &&
+            FDataOffsets[FMakerNote] != FMakerNote->LoadedDataOffset())
+            return false;
+        for (size_t i = 0; i < FImages.size(); ++i) {
+            const auto size = static_cast<int64_t>(FImages[i].size());
+            if (FImagesAsLoaded) {
+                FImageOffsets[i] = FLoaded.ImageOffsets[i];
+                FEnd = std::max(FEnd, FImageOffsets[i] + size);
+                continue;
+            }
+            // A new thumbnail may take the place of the old one.
+            const TRange old =
+                FLoaded.ImageOffsets.size() == 1
+                    ? TRange{FLoaded.ImageOffsets[0],
+                             FLoaded.ImageOffsets[0] + int64_t(FLoaded.ImageData[0].size())}
+                    : TRange{0, 0};
+            place(old.second > 0 ? &old : nullptr, size, FImageOffsets[i], &FImages[i]);
+        }
+        std::vector<TRange> fill = FillRuns();
+        std::vector<TPending> appended;
+        for (const TPending& item : pending) {
+            auto run = std::find_if(fill.begin(), fill.end(), [&](const TRange& r) {
+                return r.first + item.Size <= r.second;
+            });
+            if (run != fill.end()) {
+                *item.Offset = run->first;
+                run->first = WordAligned(run->first + item.Size);
+            } else if (item.Fallback.second > 0) {
+                TakeOldPlace(item.Fallback, item.Size, *item.Offset);
+            } else {
+                appended.push_back(item);
+            }
+        }
+        int64_t position = WordAligned(FEnd);
+        for (const TPending& item : appended) {
+            *item.Offset = position;
+            FEnd = position + item.Size;
+            position = WordAligned(FEnd);
+        }
+        // Readers such as exiftool take the bytes from IFD0 to the block's end as room for
+        // the directories chained behind it: IFD1 follows an IFD0 that moved near the end.
+        const int64_t thumbnailSize = DirectorySize(SK::skThumbnail);
+        if (thumbnailSize > 0 && FEnd - FDirectories[Index(SK::skMain)] < thumbnailSize) {
+            FDirectories[Index(SK::skThumbnail)] = position;
+            FEnd = position + thumbnailSize;
+        }
+        return FEnd <= MaxTiffBlockSize;
+    }
+
+    // The padding of the loaded block that new data may fill: word-aligned runs of one
+    // fill byte (0x00 or 0xFF) in gaps that hold nothing else.
+    std::vector<TRange> FillRuns() const {
+        constexpr int64_t MinimumRun = 16;
+        const auto oldSize = static_cast<int64_t>(FLoaded.Tiff.size());
+        std::vector<bool> used(size_t(oldSize), false);
+        auto use = [&](int64_t first, int64_t second) {
+            for (int64_t i = std::max<int64_t>(first, 0); i < std::min(second, oldSize); ++i)
+                used[size_t(i)] = true;
+        };
+        for (const TPlace& place : FLoaded.Places)
+            use(place.First, place.Second);
+        for (size_t i = 0; i < FLoaded.ImageOffsets.size(); ++i)
+            use(FLoaded.ImageOffsets[i],
+                FLoaded.ImageOffsets[i] + int64_t(FLoaded.ImageData[i].size()));
+        for (const auto& [first, second] : FTakenInPlace) // the last thing may have grown
+            use(first, second);
+        // Fill inside other unaccounted data may belong to it.
+        for (const auto& [first, second] : FLoaded.Foreign) {
+            const auto begin = FLoaded.Tiff.begin();
+            const uint8_t value = FLoaded.Tiff[size_t(first)];
+            if ((value != 0x00 && value != 0xFF) ||
+                !std::all_of(begin + first, begin + second, [&](uint8_t b) { return b == value; }))
+                use(first, second);
+        }
+        std::vector<TRange> runs;
+        int64_t i = TiffHeaderSize;
+        while (i < oldSize) {
+            const uint8_t value = FLoaded.Tiff[size_t(i)];
+            int64_t end = i;
+            while (end < oldSize && !used[size_t(end)] && FLoaded.Tiff[size_t(end)] == value &&
+                   (value == 0x00 || value == 0xFF))
+                ++end;
+            if (end - i >= MinimumRun) runs.push_back({i, end});
+            i = WordAligned(std::max(end, i + 1));
+        }
+        return runs;
+    }
+
+    void TakeOldPlace(const TRange& old, int64_t size, int64_t& offset) {
+        // What the new form leaves of its old place held its old form only.
+        if (old.first + size < old.second) FCleared.push_back({old.first + size, old.second});
+        FTakenInPlace.push_back({old.first, old.first + size});
+        offset = old.first;
+        FEnd = std::max(FEnd, old.first + size);
+    }
+
+    // Where a directory (ID 0) or a tag's data of the loaded block lay; empty when nowhere.
+    TRange OldPlace(SK kind, uint16_t id) const {
+        for (const TPlace& place : FLoaded.Places)
+            if (place.Kind == kind && place.ID == id) return {place.First, place.Second};
+        return {0, 0};
+    }
+
+    // Whether something of the given size may be written where old lay. Bytes that are
+    // already there stay. Otherwise old must be its own, behind the TIFF header and large
+    // enough, or the last thing of the old block, which may grow past its end. A changed
+    // value takes its old place only behind the maker note and the thumbnail picture: what
+    // the camera wrote before them may be what a maker note points to, unless anywhere.
+    bool FitsOldPlace(const TRange& old, int64_t size, const std::vector<uint8_t>* bytes,
+                      bool anywhere) const {
+        const auto oldSize = static_cast<int64_t>(FLoaded.Tiff.size());
+        if (old.first < TiffHeaderSize || old.first >= oldSize) return false;
+        if (bytes && old.first + size == old.second && old.second <= oldSize &&
+            std::equal(bytes->begin(), bytes->end(), FLoaded.Tiff.begin() + old.first))
+            return true;
+        if (bytes && !anywhere && old.first < FValuesReusableFrom) return false;
+        const bool fits = size <= old.second - old.first && old.second <= oldSize;
+        return (fits || IsLast(old)) && OverlapCount(old) == 1;
+    }
+
+    // How many ranges of the loaded block (directories, tag data, pictures, foreign data)
+    // share bytes with range; a range counts itself.
+    int OverlapCount(const TRange& range) const {
+        int count = 0;
+        auto check = [&](int64_t first, int64_t second) {
+            if (first < range.second && range.first < second) ++count;
+        };
+        for (const TPlace& place : FLoaded.Places)
+            check(place.First, place.Second);
+        for (size_t i = 0; i < FLoaded.ImageOffsets.size(); ++i)
+            check(FLoaded.ImageOffsets[i],
+                  FLoaded.ImageOffsets[i] + int64_t(FLoaded.ImageData[i].size()));
+        for (const auto& [first, second] : FLoaded.Foreign)
+            check(first, second);
+        return count;
+    }
+
+    // Whether nothing of the loaded block lies behind the start of range but range itself.
+    bool IsLast(const TRange& range) const {
+        int64_t lastEnd = 0;
+        auto track = [&](int64_t first, int64_t second) {
+            if (first != range.first || second != range.second) lastEnd = std::max(lastEnd, second);
+        };
+        for (const TPlace& place : FLoaded.Places)
+            track(place.First, place.Second);
+        for (size_t i = 0; i < FLoaded.ImageOffsets.size(); ++i)
+            track(FLoaded.ImageOffsets[i],
+                  FLoaded.ImageOffsets[i] + int64_t(FLoaded.ImageData[i].size()));
+        for (const auto& [first, second] : FLoaded.Foreign)
+            track(first, second);
+        return lastEnd <= range.first;
+    }
+
+    // ---- The layout anew ----
+
+    // Each section, its directory followed by its data, goes to the lowest word-aligned
+    // offset behind the TIFF header where it meets neither the maker note nor a section
+    // placed before it.
+    void PlaceAnew() {
+        FDataOffsets.clear();
+        FImageOffsets.clear();
+        FCleared.clear();
+        std::vector<TRange> taken;
+        if (FMakerNoteHome != 0) {
+            if (FSchema) {
+                const int32_t zero = 0;
+                FData.UpdateQuietly(*FSchema, &zero);
+            }
+            FDataOffsets[FMakerNote] = FMakerNoteHome;
+            taken.push_back({FMakerNoteHome, WordAligned(FMakerNoteHome + FMakerNote->DataSize())});
+        }
+        FEnd = taken.empty() ? TiffHeaderSize : taken[0].second;
+        for (SK kind : AllSectionKinds) {
+            if (DirectorySize(kind) == 0) continue;
+            int64_t size = DirectorySize(kind);
+            ForEachDataTag(kind, [&](TExifTag* tag) {
+                if (!FDataOffsets.count(tag)) size += WordAligned(tag->DataSize());
+            });
+            if (kind == SK::skThumbnail)
+                for (const auto& image : FImages)
+                    size += static_cast<int64_t>(image.size());
             int64_t offset = TiffHeaderSize;
             for (bool moved = true; moved;) {
                 moved = false;
@@ -297,77 +498,85 @@ private:
                         moved = true;
                     }
             }
-            layout.Offset = offset;
-            taken.push_back({offset, layout.End()});
-            FEnd = std::max(FEnd, layout.End());
+            FDirectories[Index(kind)] = offset;
+            int64_t position = offset + DirectorySize(kind);
+            ForEachDataTag(kind, [&](TExifTag* tag) {
+                if (FDataOffsets.count(tag)) return;
+                FDataOffsets[tag] = position;
+                position += WordAligned(tag->DataSize());
+            });
+            if (kind == SK::skThumbnail)
+                for (const auto& image : FImages) {
+                    FImageOffsets.push_back(position);
+                    position += static_cast<int64_t>(image.size());
+                }
+            taken.push_back({offset, position});
+            FEnd = std::max(FEnd, position);
         }
         // Data behind the block that a maker note points to keeps its distance from the
         // TIFF header only when the block keeps at least its size.
-        if (FMakerNote) FEnd = std::max(FEnd, int64_t(FData.LoadedBlock().Tiff.size()));
+        if (FMakerNote) FEnd = std::max(FEnd, int64_t(FLoaded.Tiff.size()));
     }
 
     void SetPointers() {
-        auto setPointer = [&](SK in, uint16_t id, int64_t value) {
+        auto setPointer = [&](SK in, uint16_t id, SK to) {
             if (FData.Sections(in).Find(id))
-                FData.Sections(in).SetLongWordValue(id, 0, static_cast<uint32_t>(value));
+                FData.Sections(in).SetLongWordValue(id, 0,
+                                                    static_cast<uint32_t>(FDirectories[Index(to)]));
         };
-        setPointer(SK::skMain, TagIDs::ExifIFDPointer, Of(SK::skExif).Offset);
-        setPointer(SK::skExif, TagIDs::InteropIFDPointer, Of(SK::skInterop).Offset);
-        setPointer(SK::skMain, TagIDs::GPSIFDPointer, Of(SK::skGPS).Offset);
+        setPointer(SK::skMain, TagIDs::ExifIFDPointer, SK::skExif);
+        setPointer(SK::skExif, TagIDs::InteropIFDPointer, SK::skInterop);
+        setPointer(SK::skMain, TagIDs::GPSIFDPointer, SK::skGPS);
         if (FImages.empty()) return;
-        // The picture data follows the directory's own data.
-        int64_t position = Of(SK::skThumbnail).End();
-        for (const auto& image : FImages)
-            position -= static_cast<int64_t>(image.size());
         TExifTag& offsets = *FData.Sections(SK::skThumbnail).Find(FImageOffsetTag);
         std::vector<uint8_t> values(size_t(offsets.DataSize()));
         const bool words = offsets.DataType() == TTiffDataType::tdShort;
         for (size_t i = 0; i < FImages.size(); ++i) {
             if (words)
-                ExifInternal::StoreAt(values.data(), int(i), static_cast<uint16_t>(position));
+                ExifInternal::StoreAt(values.data(), int(i),
+                                      static_cast<uint16_t>(FImageOffsets[i]));
             else
-                ExifInternal::StoreAt(values.data(), int(i), static_cast<uint32_t>(position));
-            position += static_cast<int64_t>(FImages[i].size());
+                ExifInternal::StoreAt(values.data(), int(i),
+                                      static_cast<uint32_t>(FImageOffsets[i]));
         }
         offsets.UpdateData(values.data());
     }
 
-    void WriteSection(TStream& stream, int64_t tiffStart, SK kind) {
+    void WriteSection(TStream& block, SK kind) {
         const TByteOrder order = FData.ByteOrder();
-        const TSectionLayout& place = Of(kind);
         TExifSection& section = FData.Sections(kind);
-        stream.SetPosition(tiffStart + place.Offset);
-        WriteWord(stream, static_cast<uint16_t>(section.Count()), order);
-        int64_t dataPosition = place.Offset + place.DirectorySize;
-        for (TExifTag* tag : section) {
-            if (KeepsMakerNote() && tag == FMakerNote) {
-                WriteTagEntry(*tag, stream, order, FMakerNoteOffset);
-                continue;
-            }
-            WriteTagEntry(*tag, stream, order, dataPosition);
-            if (tag->DataSize() > 4) dataPosition += WordAligned(tag->DataSize());
-        }
-        const bool chainsThumbnail = kind == SK::skMain && Of(SK::skThumbnail).DirectorySize > 0;
-        WriteLongWord(
-            stream, chainsThumbnail ? static_cast<uint32_t>(Of(SK::skThumbnail).Offset) : 0, order);
-        for (TExifTag* tag : section) {
-            if (KeepsMakerNote() && tag == FMakerNote) continue;
-            WriteTagData(*tag, stream, order);
-            if (tag->DataSize() > 4 && tag->DataSize() % 2 != 0) WriteByte(stream, 0);
-        }
-        if (kind == SK::skThumbnail)
-            for (const auto& image : FImages)
-                stream.WriteBuffer(image.data(), static_cast<int64_t>(image.size()));
+        block.SetPosition(FDirectories[Index(kind)]);
+        WriteWord(block, static_cast<uint16_t>(section.Count()), order);
+        for (TExifTag* tag : section)
+            WriteTagEntry(*tag, block, order, tag->DataSize() > 4 ? FDataOffsets.at(tag) : 0);
+        const bool chainsThumbnail = kind == SK::skMain && DirectorySize(SK::skThumbnail) > 0;
+        WriteLongWord(block,
+                      chainsThumbnail ? static_cast<uint32_t>(FDirectories[Index(SK::skThumbnail)])
+                                      : 0,
+                      order);
+        ForEachDataTag(kind, [&](TExifTag* tag) {
+            block.SetPosition(FDataOffsets.at(tag));
+            WriteTagData(*tag, block, order);
+        });
     }
 
     TExifData& FData;
-    TSectionLayout FLayouts[6];
+    const TCustomExifData::TLoadedBlock& FLoaded;
+    int64_t FDirectories[6] = {};    // offsets, relative to the TIFF header
+    int64_t FDirectorySizes[6] = {}; // 0: no directory
+    std::map<const TExifTag*, int64_t> FDataOffsets;
     TExifTag* FMakerNote = nullptr;
-    int64_t FMakerNoteOffset = 0; // 0: written like other tag data
+    int64_t FMakerNoteHome = 0;  // where a new layout puts it; 0: like other tag data
+    TExifTag* FSchema = nullptr; // OffsetSchema, set to 0 when the maker note goes home
     std::vector<std::vector<uint8_t>> FImages;
+    std::vector<int64_t> FImageOffsets;
+    bool FImagesAsLoaded = false;
     uint16_t FImageOffsetTag = 0;
-    std::vector<TRange> FForeign; // the data of the loaded block that keeps its place
-    int64_t FEnd = 0;             // relative to the TIFF header
+    bool FKeepsLoadedBlock = false;
+    int64_t FValuesReusableFrom = 0; // in the loaded block
+    std::vector<TRange> FCleared;    // old places left behind in part
+    std::vector<TRange> FTakenInPlace;
+    int64_t FEnd = 0; // the block's size, from the TIFF header
 };
 
 void TExifData::SaveToStream(TStream& stream) {

@@ -156,6 +156,215 @@ TEST(EditFidelity, DataThatOnlyAMakerNotePointsToKeepsItsPlace) {
     EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x0131), std::string(400, 's'));
 }
 
+namespace {
+
+// Where bytes first occur in a block.
+size_t Find(const TBytes& block, const std::string& text) {
+    return size_t(std::search(block.begin(), block.end(), text.begin(), text.end()) -
+                  block.begin());
+}
+
+// IFD0 (Make, Artist, the Exif pointer), an Exif directory with only a maker note, and the
+// maker note behind it: a directory whose one entry points, relative to the TIFF header, at
+// target with count bytes, followed by tail (padding, a preview picture) behind the note.
+TBytes BlockWithMakerNote(uint32_t target, uint32_t count, const TBytes& tail) {
+    TTiffBuilder b;
+    b.AddDirectory(
+        {b.Ascii(0x010F, "Canon"), b.Ascii(0x013B, "Photographer A"), b.Pointer(0x8769, 1)});
+    b.AddDirectory({b.Raw(0x927C, 7, 18, 0)});
+    TBytes tiff = b.Build();
+    const uint32_t noteAt = Append(tiff, {});
+    TTiffBuilder note;
+    note.AddDirectory({note.Raw(0x0001, 7, count, target)});
+    TBytes noteBytes = note.Build();
+    noteBytes.erase(noteBytes.begin(), noteBytes.begin() + 8);
+    Append(tiff, noteBytes);
+    // The maker note's entry in the Exif directory: its value field, at the end.
+    const size_t field = b.DirectoryOffset(1) + 2 + 8;
+    for (int k = 0; k < 4; ++k)
+        tiff[field + size_t(k)] = uint8_t(noteAt >> (8 * k));
+    Append(tiff, tail);
+    return tiff;
+}
+
+} // namespace
+
+// Maker notes of some cameras point into the data of the directories (relative to the TIFF
+// header), and one reads 40 bytes from 4 before the Artist text. An edit that changes that
+// text and grows IFD0 leaves those bytes as they were: the new text and directory go to the
+// block's zero padding.
+TEST(EditFidelity, MakerNotePointingIntoDirectoryDataReadsTheSameBytes) {
+    const TBytes padding(400, 0);
+    const auto artistAt = uint32_t(Find(BlockWithMakerNote(0, 40, padding), "Photographer A"));
+    const TBytes tiff = BlockWithMakerNote(artistAt - 4, 40, padding);
+    const TBytes pointedTo(tiff.begin() + artistAt - 4, tiff.begin() + artistAt + 36);
+    const TBytes original = MakeJPEG({Segment(0xE1, ExifPayload(tiff))});
+
+    TExifData data;
+    Load(data, original);
+    data.Sections(SK::skMain).SetStringValue(0x013B, "Photographer B");
+    data.Sections(SK::skMain).SetStringValue(0x010E, std::string(100, 'd'));
+    const TBytes saved = TiffOf(Save(data, original));
+    EXPECT_EQ(saved.size(), tiff.size());
+    EXPECT_EQ(TBytes(saved.begin() + artistAt - 4, saved.begin() + artistAt + 36), pointedTo);
+    TExifData reread;
+    Load(reread, Save(data, original));
+    EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x013B), "Photographer B");
+    EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x010E), std::string(100, 'd'));
+}
+
+// Without padding, a changed value that fits its old place takes it rather than let the
+// block grow: a block that grows moves what follows it in the file, such as a preview
+// picture behind the picture data that a maker note finds by its offset from the TIFF
+// header (Sony).
+TEST(EditFidelity, ChangedValueTakesItsOldPlaceRatherThanGrowTheBlock) {
+    const TBytes preview = {0xFF, 0xD8, 0x11, 0x22, 0x33, 0x44, 0xFF, 0xD9};
+    const TBytes tiff = BlockWithMakerNote(0, 0, preview);
+    const size_t artistAt = Find(tiff, "Photographer A");
+    const TBytes original = MakeJPEG({Segment(0xE1, ExifPayload(tiff))});
+    TExifData data;
+    Load(data, original);
+    data.Sections(SK::skMain).SetStringValue(0x013B, "Photographer B");
+    const TBytes saved = TiffOf(Save(data, original));
+    EXPECT_EQ(saved.size(), tiff.size());
+    EXPECT_EQ(Find(saved, "Photographer B"), artistAt);
+}
+
+// A maker-note entry that runs past the end of the block (Sanyo) reads nothing as long as
+// the block does not reach its end: what an edit adds fills the 0xFF padding behind the
+// maker note instead of growing the block.
+TEST(EditFidelity, MakerNotePointingPastTheBlockStillReadsNothing) {
+    const TBytes padding(96, 0xFF);
+    TBytes tiff = BlockWithMakerNote(0, 0, padding);
+    tiff = BlockWithMakerNote(uint32_t(tiff.size()) - 20, 32, padding);
+    const TBytes original = MakeJPEG({Segment(0xE1, ExifPayload(tiff))});
+
+    TExifData data;
+    Load(data, original);
+    data.Sections(SK::skMain).SetStringValue(0x0131, "Quillet 1.0");
+    const TBytes saved = TiffOf(Save(data, original));
+    EXPECT_EQ(saved.size(), tiff.size());
+    // Behind the header (which points to the new IFD0) all stays up to the padding.
+    EXPECT_EQ(TBytes(saved.begin() + 8, saved.begin() + long(tiff.size() - padding.size())),
+              TBytes(tiff.begin() + 8, tiff.end() - long(padding.size())));
+    TExifData reread;
+    Load(reread, Save(data, original));
+    EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x0131), "Quillet 1.0");
+    EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x013B), "Photographer A");
+}
+
+// A block with data that no directory accounts for (a preview picture) is written back
+// byte for byte when nothing changed, and edits that change a value again and again reuse
+// its place instead of letting the block grow with every save.
+TEST(EditFidelity, KeptBlockSavesToTheSameBytesAndDoesNotGrowWithEveryEdit) {
+    const TBytes preview = {0xFF, 0xD8, 0x11, 0x22, 0x33, 0x44, 0xFF, 0xD9};
+    const TBytes tiff = BlockWithMakerNote(0, 0, preview);
+    TBytes file = MakeJPEG({Segment(0xE1, ExifPayload(tiff))});
+    {
+        TExifData data;
+        Load(data, file);
+        EXPECT_EQ(TiffOf(Save(data, file)), tiff);
+    }
+    std::vector<size_t> sizes;
+    for (int edit = 0; edit < 8; ++edit) {
+        TExifData data;
+        Load(data, file);
+        data.Sections(SK::skMain)
+            .SetStringValue(0x013B, std::string(edit % 2 ? 12 : 60, 'a' + edit));
+        file = Save(data, file);
+        sizes.push_back(TiffOf(file).size());
+    }
+    EXPECT_EQ(sizes[7], sizes[1]);
+    const TBytes saved = TiffOf(file);
+    EXPECT_EQ(TBytes(saved.begin() + long(tiff.size() - preview.size()),
+                     saved.begin() + long(tiff.size())),
+              preview);
+    TExifData reread;
+    Load(reread, file);
+    EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x013B), std::string(12, 'h'));
+}
+
+// exiftool takes the bytes from IFD0 to the end of the block as the room of the directories
+// chained behind it and warns "Short directory size for IFD1" when IFD1 needs more: an IFD0
+// that grew and moved to the end of a kept block takes IFD1 along.
+TEST(EditFidelity, MovedMainDirectoryLeavesRoomForTheThumbnailDirectory) {
+    TTiffBuilder b;
+    b.AddDirectory({b.Short(0x0112, {1})});
+    std::vector<TTestEntry> thumbnailEntries;
+    for (uint16_t id = 0x0100; id < 0x010C; ++id)
+        thumbnailEntries.push_back(b.Short(id, {1}));
+    b.AddDirectory(thumbnailEntries);
+    TBytes tiff = b.Build({0, 1});
+    Append(tiff, {0xFF, 0xD8, 0x11, 0x22, 0x33, 0x44, 0xFF, 0xD9}); // data no directory names
+    const TBytes original = MakeJPEG({Segment(0xE1, ExifPayload(tiff))});
+
+    TExifData data;
+    Load(data, original);
+    data.Sections(SK::skMain).SetWordValue(0x0128, 0, 2);
+    const TBytes saved = TiffOf(Save(data, original));
+    const uint32_t mainAt = Le32(saved, 4);
+    EXPECT_GE(saved.size() - mainAt, 2 + 12 * 12 + 4u);
+    EXPECT_EQ(TBytes(saved.begin() + long(tiff.size()) - 8, saved.begin() + long(tiff.size())),
+              TBytes(tiff.end() - 8, tiff.end()));
+    TExifData reread;
+    Load(reread, Save(data, original));
+    EXPECT_EQ(reread.Sections(SK::skThumbnail).Count(), 12);
+    uint16_t unit = 0;
+    EXPECT_TRUE(reread.Sections(SK::skMain).TryGetWordValue(0x0128, 0, unit));
+    EXPECT_EQ(unit, 2);
+}
+
+// When keeping the old bytes would make the block too large for its segment, the sections
+// are laid out anew around the maker note, which keeps its place.
+TEST(EditFidelity, KeptBlockTooLargeForItsSegmentIsLaidOutAnew) {
+    const TBytes preview(32000, 0x5A);
+    const TBytes tiff = BlockWithMakerNote(0, 0, preview);
+    const TBytes original = MakeJPEG({Segment(0xE1, ExifPayload(tiff))});
+    TExifData data;
+    Load(data, original);
+    const uint32_t noteAt = uint32_t(data.Sections(SK::skExif).Find(0x927C)->LoadedDataOffset());
+    data.Sections(SK::skMain).SetStringValue(0x010E, std::string(34000, 'd'));
+    const TBytes saved = Save(data, original);
+    EXPECT_LT(TiffOf(saved).size(), tiff.size() + 34000); // not appended behind the old bytes
+    TExifData reread;
+    Load(reread, saved);
+    EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x010E), std::string(34000, 'd'));
+    EXPECT_EQ(reread.Sections(SK::skExif).Find(0x927C)->LoadedDataOffset(), noteAt);
+    EXPECT_EQ(reread.Sections(SK::skMain).GetStringValue(0x013B), "Photographer A");
+}
+
+// A thumbnail whose length counts one byte more than its segment holds (Sony DCR-PC120E):
+// other tools read that byte from the marker behind the segment. The picture keeps those
+// bytes and its length when the block grows.
+TEST(EditFidelity, ThumbnailLengthPastTheSegmentKeepsTheBytesOthersRead) {
+    const TBytes thumbnail = MakeJPEG({});
+    TTiffBuilder b;
+    b.AddDirectory({b.Short(0x0112, {1})});
+    b.AddDirectory({b.Short(0x0103, {6}), b.Long(0x0201, {0}),
+                    b.Long(0x0202, {uint32_t(thumbnail.size() + 1)})});
+    TBytes tiff = b.Build({0, 1});
+    const uint32_t at = Append(tiff, thumbnail);
+    const size_t field = b.DirectoryOffset(1) + 2 + 12 + 8;
+    for (int k = 0; k < 4; ++k)
+        tiff[field + size_t(k)] = uint8_t(at >> (8 * k));
+    const TBytes original = MakeJPEG({Segment(0xE1, ExifPayload(tiff))});
+    TBytes readByOthers = thumbnail;
+    readByOthers.push_back(0xFF); // the marker that follows the EXIF segment
+
+    TExifData data;
+    Load(data, original);
+    GrowMainDirectory(data);
+    TExifData reread;
+    Load(reread, Save(data, original));
+    const TBytes saved = TiffOf(Save(data, original));
+    const uint32_t offset = reread.Sections(SK::skThumbnail).GetLongWordValue(0x0201, 0).Value;
+    EXPECT_EQ(reread.Sections(SK::skThumbnail).GetLongWordValue(0x0202, 0).Value,
+              thumbnail.size() + 1);
+    ASSERT_LE(offset + readByOthers.size(), saved.size());
+    EXPECT_EQ(TBytes(saved.begin() + offset, saved.begin() + offset + long(readByOthers.size())),
+              readByOthers);
+}
+
 // The pictures of a multi-picture file are found by offsets from the MPF segment; they
 // hold as long as nothing between that segment and the pictures changes size.
 TEST(EditFidelity, SegmentsKeepTheirPlacesSoMultiPictureOffsetsHold) {

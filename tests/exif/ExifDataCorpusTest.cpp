@@ -252,30 +252,15 @@ TEST(ExifDataCorpus, UnchangedSaveKeepsEverything) {
             second.Sections(TExifSectionKind::skExif).Find(TagIDs::MakerNote);
         if (noteBefore && noteAfter && noteBefore->DataSize() > 4 &&
             noteBefore->LoadedDataOffset() >= 8) {
-            // The maker note stays where it was, or goes back by the distance OffsetSchema records.
-            int64_t expected = noteBefore->LoadedDataOffset();
-            const TExifTag* schema =
-                first.Sections(TExifSectionKind::skExif).Find(TagIDs::OffsetSchema);
-            if (schema && schema->DataType() == TTiffDataType::tdSLong &&
-                schema->ElementCount() == 1) {
-                int32_t moved;
-                std::memcpy(&moved, schema->Data(), 4);
-                if (expected - moved > 6) expected -= moved;
-            }
-            EXPECT_EQ(noteAfter->LoadedDataOffset(), expected);
+            // A save that keeps the loaded block keeps the maker note where it was.
+            EXPECT_EQ(noteAfter->LoadedDataOffset(), noteBefore->LoadedDataOffset());
             EXPECT_TRUE(TBytes(noteBefore->Data(), noteBefore->Data() + noteBefore->DataSize()) ==
                         TBytes(noteAfter->Data(), noteAfter->Data() + noteAfter->DataSize()));
         }
 
-        // Open fault: the layout around the kept foreign bytes of these files does not
-        // reproduce itself, so a second save moves a directory (the content stays).
-        static const std::set<std::string> notYetStable = {
-            "drewnoakes-metadata-extractor-images__Sony_Ericsson_C905c.jpg",
-            "exiftool-exiftool__GoPro.jpg",
-            "python-pillow-Pillow__invalid-exif-without-x-resolution.jpg"};
         if (SaveUnchanged(saved) == saved)
             ++identicalTwice;
-        else if (!notYetStable.count(name))
+        else
             ADD_FAILURE() << "a second save gives other bytes";
     }
     std::printf("corpus: %d undamaged files saved unchanged, %d identical on a second save\n",
@@ -342,15 +327,6 @@ TEST(ExifDataCorpus, ExiftoolReadsTheSameTagsAfterAnUnchangedSave) {
         originals.push_back(path.string());
         copies.push_back((dir.Path() / name).string());
     }
-    // Files whose differences come from the design, not from a fault: maker-note entries
-    // whose data lies outside the maker note, in bytes the new block lays out anew.
-    const std::set<std::string> knownDifferences = {
-        "ianare-exif-samples__Konica_Minolta_DiMAGE_Z3.jpg",
-        "ianare-exif-samples__gps_DSCN0010.jpg", "mono-taglib-sharp__sample_olympus_corrupt_mn.jpg",
-        "mono-taglib-sharp__sample_panasonic.jpg",
-        // Open fault: a maker-note pointer that ran past the old block lands inside the
-        // larger new one, where exiftool now finds a thumbnail of zeros.
-        "drewnoakes-metadata-extractor-images__Sanyo_S1.JPG"};
     const auto before = ExiftoolTags(originals);
     const auto after = ExiftoolTags(copies);
     int agreeing = 0, xmpDifferences = 0;
@@ -358,7 +334,6 @@ TEST(ExifDataCorpus, ExiftoolReadsTheSameTagsAfterAnUnchangedSave) {
         SCOPED_TRACE(name);
         const auto found = after.find(name);
         ASSERT_NE(found, after.end());
-        if (knownDifferences.count(name)) continue;
         const std::set<std::string>& expected = tags;
         std::vector<std::string> lost, gained;
         std::set_difference(expected.begin(), expected.end(), found->second.begin(),

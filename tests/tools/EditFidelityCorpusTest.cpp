@@ -123,26 +123,18 @@ bool SetBySave(const std::string& key, const std::map<std::string, std::string>&
 
 class EditFidelityCorpus : public testing::TestWithParam<std::string> {};
 
-// Open faults, skipped by name so that the test still guards every other photo: maker notes
-// that point into bytes of directories the save lays out anew; a thumbnail length running
-// past the end of its segment.
-const std::set<std::string> OpenDifferences = {
-    "ianare-exif-samples__Konica_Minolta_DiMAGE_Z3.jpg",
-    "ianare-exif-samples__Nikon_COOLPIX_P1.jpg",
-    "mono-taglib-sharp__sample_bgo624097.jpg",
-    "mono-taglib-sharp__sample_nikon2.jpg",
-    "mono-taglib-sharp__sample_olympus_corrupt_mn.jpg",
-    "mono-taglib-sharp__sample_panasonic.jpg",
-    "ianare-exif-samples__gps_DSCN0010.jpg",
-    "drewnoakes-metadata-extractor-images__Sanyo_S1.JPG",
-    "drewnoakes-metadata-extractor-images__Sony_DCR-PC120E.jpg"};
+// The one open fault, skipped for its command alone so that the test still guards the
+// rest: a maker note whose broken PreviewIFD offset points into the middle of UserComment,
+// which the comment command rewrites in its place (the block has no padding, and growing
+// it would move what other maker notes find behind it in the file).
+const std::set<std::pair<std::string, std::string>> OpenDifferences = {
+    {"ianare-exif-samples__Nikon_COOLPIX_P1.jpg", "comment"}};
 
 TEST_P(EditFidelityCorpus, CommandsChangeOnlyWhatTheySet) {
     QUILLET_REQUIRE_TOOL("exiftool");
     QUILLET_REQUIRE_TOOL("exiv2");
     TTempDir dir;
     const std::string name = GetParam();
-    if (OpenDifferences.count(name)) GTEST_SKIP() << "open difference: " << name;
     const fs::path original = CorpusDir() / "jpeg" / name;
     const auto before = Dump(original.string());
     const auto warningsBefore = ValidationWarnings(original.string());
@@ -150,6 +142,7 @@ TEST_P(EditFidelityCorpus, CommandsChangeOnlyWhatTheySet) {
     ASSERT_FALSE(before.empty());
     for (const TCommand& command : Commands) {
         SCOPED_TRACE(command.Name);
+        if (OpenDifferences.count({name, command.Name})) continue;
         const std::string file = dir / name;
         fs::copy_file(original, file, fs::copy_options::overwrite_existing);
         fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
