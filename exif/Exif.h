@@ -1030,6 +1030,8 @@ protected:
         std::vector<int64_t> ImageOffsets; // where each piece of ImageData lay
         // Whether the block had an Exif directory with tags.
         bool HadExifDirectory = false;
+        // IFD1's pointers to exact copies of IFD0's Exif or GPS directory.
+        std::vector<uint16_t> CopyPointers;
     };
     const TLoadedBlock& LoadedBlock() const { return FLoadedBlock; }
     void TakeThumbnailOverrun(TStream& stream, int64_t segmentEnd);

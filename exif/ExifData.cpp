@@ -99,6 +99,38 @@ std::vector<TRange> Unclaimed(std::vector<TRange> claimed, const std::vector<uin
     return result;
 }
 
+// Whether the directory at copy holds exactly what the one at original holds: the same
+// tags in the same order with the same types, counts and values, the pointer to a further
+// directory aside.
+bool SameDirectoryContent(const TTiffInfo& info, int64_t original, int64_t copy) {
+    try {
+        const TTiffDirectory a = LoadTiffDirectory(info, original, 0);
+        const TTiffDirectory b = LoadTiffDirectory(info, copy, 0);
+        if (a.Entries.empty() || a.Entries.size() != b.Entries.size() || !a.LoadErrors.Empty() ||
+            !b.LoadErrors.Empty())
+            return false;
+        for (size_t i = 0; i < a.Entries.size(); ++i) {
+            const TTiffDirectoryEntry &x = a.Entries[i], &y = b.Entries[i];
+            if (x.ID != y.ID || x.DataType != y.DataType || x.ElementCount != y.ElementCount ||
+                !IsWellFormed(x) || !IsWellFormed(y))
+                return false;
+            if (x.ID == TagIDs::InteropIFDPointer) continue;
+            std::vector<uint8_t> p(size_t(EntryDataSize(x))), q(size_t(EntryDataSize(y)));
+            ReadTagData(info, x, p.data());
+            ReadTagData(info, y, q.data());
+            // Text is what lies before its first NUL: cameras leave what follows undefined.
+            if (x.DataType == TTiffDataType::tdAscii) {
+                p.erase(std::find(p.begin(), p.end(), 0), p.end());
+                q.erase(std::find(q.begin(), q.end(), 0), q.end());
+            }
+            if (p != q) return false;
+        }
+        return true;
+    } catch (const Quillet::Exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 bool ExifInternal::PointerValue(const TExifSection& section, uint16_t id, int64_t& offset) {
@@ -298,6 +330,14 @@ void TCustomExifData::LoadExifBlock(TStream& stream) {
     if (PointerValue(exif, TagIDs::InteropIFDPointer, offset))
         load(TExifSectionKind::skInterop, LoadTiffDirectory(info, offset, 0));
     if (info.Directories.size() > 1) load(TExifSectionKind::skThumbnail, info.Directories[1]);
+    // Some cameras give IFD1 pointers to copies of IFD0's Exif and GPS directories. Readers
+    // show the copy's values, which an edit of the originals would leave as they were.
+    for (const uint16_t id : {TagIDs::ExifIFDPointer, TagIDs::GPSIFDPointer}) {
+        int64_t original, copy;
+        if (PointerValue(main, id, original) && PointerValue(thumbnail, id, copy) &&
+            original != copy && SameDirectoryContent(info, original, copy))
+            FLoadedBlock.CopyPointers.push_back(id);
+    }
 
     // The block as it was, for what a save must keep in place or carry along.
     stream.SetPosition(info.Start);

@@ -141,6 +141,10 @@ public:
         Prepare(SK::skExif, {SK::skInterop});
 
         TExifSection& section = FData.Sections(SK::skThumbnail);
+        // A copy of a directory that the save may change would show readers the old
+        // values: IFD1 points to the copy no longer (it held nothing the original lacks).
+        for (const uint16_t id : FLoaded.CopyPointers)
+            section.Remove(id);
         if (FData.HasThumbnailPicture()) {
             FImagesAsLoaded = ThumbnailAsLoaded();
             FImages = {FImagesAsLoaded ? FLoaded.ImageData[0] : ThumbnailJPEG()};

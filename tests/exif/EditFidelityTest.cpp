@@ -460,3 +460,46 @@ TEST(EditFidelity, RewrittenPacketKeepsToolkitZonesAndSigns) {
     EXPECT_NE(saved.find(">2014-09-21T15:00:00.000Z<"), std::string::npos);
     EXPECT_NE(saved.find(">2147483648<"), std::string::npos);
 }
+
+// Some cameras give IFD1 a pointer to a copy of IFD0's Exif directory, and readers show the
+// copy's values: after an edit IFD1 points to an exact copy no longer (text compared up to
+// its NUL, as the copy may differ behind it), while a copy holding other values stays.
+TEST(EditFidelity, CopyOfTheExifDirectoryNoLongerShowsTheOldTime) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    struct {
+        const char* Name;
+        const char* CopiedTime;
+        TBytes CopiedSoundFile;
+        const char* Expected;
+    } cases[] = {
+        {"exact copy",
+         "2006:04:26 00:26:14",
+         {0, 0, 0, 0},
+         "-ExifIFD:DateTimeOriginal=2023:04:05 06:07:08\n"},
+        {"copy with other values",
+         "2001:01:01 00:00:00",
+         {0, 0, 0, 0},
+         "-ExifIFD:DateTimeOriginal=2023:04:05 06:07:08\n"
+         "-ExifIFD:DateTimeOriginal=2001:01:01 00:00:00\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTiffBuilder b;
+        b.AddDirectory({b.Pointer(0x8769, 2)});
+        b.AddDirectory({b.Short(0x0103, {6}), b.Pointer(0x8769, 3)});
+        b.AddDirectory({b.Ascii(0x9003, "2006:04:26 00:26:14"), b.Byte(0xA004, {0, 12, 0, 14}, 2)});
+        b.AddDirectory({b.Ascii(0x9003, c.CopiedTime), b.Byte(0xA004, c.CopiedSoundFile, 2)});
+        const TBytes original = MakeJPEG({Segment(0xE1, ExifPayload(b.Build({0, 1})))});
+        TExifData data;
+        Load(data, original);
+        data.Sections(SK::skExif).SetStringValue(0x9003, "2023:04:05 06:07:08");
+        TTempDir dir;
+        WriteFileBytes(dir / "saved.jpg", Save(data, original));
+        std::string shown;
+        ASSERT_EQ(
+            RunCommand("exiftool -a -G1 -args -DateTimeOriginal " + ShellQuote(dir / "saved.jpg"),
+                       &shown),
+            0);
+        EXPECT_EQ(shown, c.Expected);
+    }
+}

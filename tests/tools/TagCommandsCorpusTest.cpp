@@ -78,11 +78,6 @@ std::set<std::string> WithoutNewRequiredTags(const std::set<std::string>& after,
     return kept;
 }
 
-// Open fault: a second Exif directory that the save keeps in place as foreign data still
-// holds the old capture time, and exiftool shows that one.
-const std::set<std::string> OpenDifferences = {
-    "drewnoakes-metadata-extractor-images__Olympus_Digital_800.JPG"};
-
 // Four quarter turns lead back to the turn the file had; a mirrored or missing
 // orientation is shown as stored, which the turns write as upright.
 std::string OrientationAfterFullTurn(const std::string& before) {
@@ -114,7 +109,7 @@ TEST(TagCommandsCorpus, OnlyTheSetTagsChangeAndPictureDataStays) {
             ASSERT_EQ(RunCommand(Cli("rotate " + ShellQuote(file))), 0);
         ++edited;
         EXPECT_EQ(PictureData(file), picture);
-        if (!before.Readable || OpenDifferences.count(name)) continue;
+        if (!before.Readable) continue;
         const auto after = ReadWithExiftool(file);
         EXPECT_EQ(WithoutNewRequiredTags(after.Kept, before.Kept), before.Kept);
         EXPECT_EQ(after.DateTimeOriginal, "2023:04:05 06:07:08");
