@@ -436,33 +436,31 @@ private:
     // share bytes with range; a range counts itself.
     int OverlapCount(const TRange& range) const {
         int count = 0;
-        auto check = [&](int64_t first, int64_t second) {
+        ForEachLoadedRange([&](int64_t first, int64_t second) {
             if (first < range.second && range.first < second) ++count;
-        };
-        for (const TPlace& place : FLoaded.Places)
-            check(place.First, place.Second);
-        for (size_t i = 0; i < FLoaded.ImageOffsets.size(); ++i)
-            check(FLoaded.ImageOffsets[i],
-                  FLoaded.ImageOffsets[i] + int64_t(FLoaded.ImageData[i].size()));
-        for (const auto& [first, second] : FLoaded.Foreign)
-            check(first, second);
+        });
         return count;
     }
 
     // Whether nothing of the loaded block lies behind the start of range but range itself.
     bool IsLast(const TRange& range) const {
         int64_t lastEnd = 0;
-        auto track = [&](int64_t first, int64_t second) {
+        ForEachLoadedRange([&](int64_t first, int64_t second) {
             if (first != range.first || second != range.second) lastEnd = std::max(lastEnd, second);
-        };
+        });
+        return lastEnd <= range.first;
+    }
+
+    // Every range of the loaded block: directories, tag data, thumbnail pictures and the
+    // data no directory accounts for.
+    template <typename F> void ForEachLoadedRange(F&& visit) const {
         for (const TPlace& place : FLoaded.Places)
-            track(place.First, place.Second);
+            visit(place.First, place.Second);
         for (size_t i = 0; i < FLoaded.ImageOffsets.size(); ++i)
-            track(FLoaded.ImageOffsets[i],
+            visit(FLoaded.ImageOffsets[i],
                   FLoaded.ImageOffsets[i] + int64_t(FLoaded.ImageData[i].size()));
         for (const auto& [first, second] : FLoaded.Foreign)
-            track(first, second);
-        return lastEnd <= range.first;
+            visit(first, second);
     }
 
     // ---- The layout anew ----
