@@ -115,19 +115,11 @@ TEST(ExifDataInterop, BuiltFileStaysValid) {
 TEST(ExifDataInterop, RewrittenCorpusFilesGainNoWarningAndKeepTheirTags) {
     QUILLET_REQUIRE_CORPUS();
     QUILLET_REQUIRE_TOOL("exiftool");
-    // Differences by design: maker notes whose entries refer to bytes outside the maker
-    // note, which the new block lays out anew, and damaged directories whose malformed
-    // entries come back as empty tags.
+    // Differences by design: damaged directories whose malformed entries come back as
+    // empty tags.
     const std::set<std::string> knownDifferences = {
-        "Exiv2-exiv2__exiv2-bug443.jpg",
-        "Exiv2-exiv2__exiv2-bug444.jpg",
-        "Exiv2-exiv2__exiv2-bug495.jpg",
-        "ianare-exif-samples__corrupted.jpg",
-        "ianare-exif-samples__gps_DSCN0010.jpg",
-        "mono-taglib-sharp__sample_bgo624097.jpg",
-        "mono-taglib-sharp__sample_nikon2.jpg",
-        "mono-taglib-sharp__sample_olympus_corrupt_mn.jpg",
-        "mono-taglib-sharp__sample_panasonic.jpg"};
+        "Exiv2-exiv2__exiv2-bug443.jpg", "Exiv2-exiv2__exiv2-bug444.jpg",
+        "Exiv2-exiv2__exiv2-bug495.jpg", "ianare-exif-samples__corrupted.jpg"};
     TTempDir dir;
     std::vector<std::string> originals, copies;
     std::set<std::string> withoutMainDirectory;
@@ -142,6 +134,7 @@ TEST(ExifDataInterop, RewrittenCorpusFilesGainNoWarningAndKeepTheirTags) {
         } catch (const Quillet::Exception&) {
         }
         fs::copy_file(entry.path(), copy);
+        fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
         try {
             Turn(copy);
         } catch (const Quillet::Exception&) {
@@ -150,6 +143,7 @@ TEST(ExifDataInterop, RewrittenCorpusFilesGainNoWarningAndKeepTheirTags) {
         originals.push_back(entry.path().string());
         copies.push_back(copy);
     }
+    ASSERT_FALSE(copies.empty()) << "no corpus file was rewritten";
     const auto before = Warnings(originals);
     const auto after = Warnings(copies);
     int clean = 0;
