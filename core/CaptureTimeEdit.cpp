@@ -1,18 +1,13 @@
 #include "CaptureTimeEdit.h"
 
-#include "CaptureTimeText.h"
 #include "PictureKind.h"
 #include "exif/Exif.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
-#include <QDate>
-#include <QRegularExpression>
-#include <QStringList>
-#include <QTime>
-
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 namespace Quillet {
 
@@ -22,102 +17,57 @@ namespace {
 // everywhere so a picture behaves alike on a card and on a disk.
 constexpr int FirstFileYear = 1980;
 constexpr int LastFileYear = 2107;
-constexpr int TwoDigitYearPivot = 1950;
 
-bool IsBlankOrControl(QChar c) {
-    return c.isSpace() || c.category() == QChar::Other_Control;
+bool IsAsciiBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= ' ' || c == '\x7f';
 }
 
-// The locale's date forms: four-digit year first, then two-digit; each also with day and
-// month written without a leading zero ("21.9.2014").
-QStringList DateFormats(const QLocale& locale) {
-    const QString fourDigit = ShortDateFormatFourDigitYear(locale);
-    QString twoDigit = fourDigit;
-    twoDigit.replace(QLatin1String("yyyy"), QLatin1String("yy"));
-    QStringList formats;
-    for (const QString& format : {fourDigit, twoDigit}) {
-        QString lenient = format;
-        lenient.replace(QLatin1String("dd"), QLatin1String("d"))
-            .replace(QLatin1String("MM"), QLatin1String("M"));
-        formats << format << lenient;
-    }
-    formats.removeDuplicates();
-    return formats;
+std::string_view TrimAscii(std::string_view text) {
+    while (!text.empty() && IsAsciiBlankOrControl(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsAsciiBlankOrControl(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
-// The locale's long time form, also without its seconds; each also with the hour written
-// without a leading zero ("7:05").
-QStringList TimeFormats(const QLocale& locale) {
-    const QString withSeconds = LongTimeFormatWithoutZone(locale);
-    QString withoutSeconds = withSeconds;
-    withoutSeconds.replace(QRegularExpression(QStringLiteral("[^Hhm]*ss?")), QString());
-    QStringList formats;
-    for (const QString& format : {withSeconds, withoutSeconds}) {
-        QString lenient = format;
-        lenient.replace(QLatin1String("HH"), QLatin1String("H"))
-            .replace(QLatin1String("hh"), QLatin1String("h"));
-        formats << format << lenient;
+// Reads text as numbers of exactly the given digit counts, separated by sep.
+bool ReadFields(std::string_view text, char sep, std::initializer_list<int> widths, int* fields) {
+    size_t at = 0;
+    for (const int width : widths) {
+        if (at > 0 && (at >= text.size() || text[at++] != sep)) return false;
+        if (text.size() - at < size_t(width)) return false;
+        int value = 0;
+        for (int i = 0; i < width; ++i, ++at) {
+            if (text[at] < '0' || text[at] > '9') return false;
+            value = value * 10 + (text[at] - '0');
+        }
+        *fields++ = value;
     }
-    formats.removeDuplicates();
-    return formats;
+    return at == text.size();
 }
 
-// Date and time are read apart, as calendar values: a local time that daylight saving
-// skips is still the time the user typed.
-bool ParseDate(const QString& text, const QLocale& locale, QDate& date) {
-    for (const QString& format : DateFormats(locale)) {
-        date = locale.toDate(text, format);
-        if (!date.isValid()) continue;
-        if (!format.contains(QLatin1String("yyyy")) && date.year() < TwoDigitYearPivot)
-            date = date.addYears(100);
-        return true;
-    }
-    date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    return date.isValid();
+bool ReadIsoDate(std::string_view text, int (&date)[3]) {
+    return ReadFields(TrimAscii(text), '-', {4, 2, 2}, date);
 }
 
-bool ParseTime(const QString& text, const QLocale& locale, QTime& time) {
-    for (const QString& format : TimeFormats(locale)) {
-        time = locale.toTime(text, format);
-        if (time.isValid()) return true;
-    }
-    for (const char* iso : {"HH:mm:ss", "HH:mm"}) {
-        time = QTime::fromString(text, QLatin1String(iso));
-        if (time.isValid()) return true;
-    }
-    return false;
-}
-
-bool Encode(QDate date, QTime time, TDateTime& value) {
-    return TryEncodeDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(),
-                             time.second(), 0, value);
+bool ReadIsoTime(std::string_view text, int (&time)[3]) {
+    text = TrimAscii(text);
+    time[2] = 0;
+    return ReadFields(text, ':', {2, 2, 2}, time) || ReadFields(text, ':', {2, 2}, time);
 }
 
 } // namespace
 
-QString TrimCaptureTimeText(const QString& text) {
-    qsizetype first = 0, last = text.size();
-    while (first < last && IsBlankOrControl(text[first]))
-        ++first;
-    while (last > first && IsBlankOrControl(text[last - 1]))
-        --last;
-    return text.mid(first, last - first);
-}
-
-bool TryParseCaptureTime(const QString& text, const QLocale& locale, TDateTime& value) {
-    const QString trimmed = TrimCaptureTimeText(text);
-    QDate date;
-    if (ParseDate(trimmed, locale, date)) return Encode(date, QTime(0, 0), value);
-    // The date ends at a blank (or at the "T" of ISO 8601); the time follows.
-    for (qsizetype i = 1; i + 1 < trimmed.size(); ++i) {
-        const bool isoSeparator = trimmed[i] == QLatin1Char('T');
-        if (!trimmed[i].isSpace() && !isoSeparator) continue;
-        QTime time;
-        if (ParseDate(trimmed.left(i).trimmed(), locale, date) &&
-            ParseTime(trimmed.mid(i + 1).trimmed(), locale, time))
-            return Encode(date, time, value);
-    }
-    return false;
+bool TryParseIsoCaptureTime(std::string_view text, TDateTime& value) {
+    text = TrimAscii(text);
+    int date[3], time[3] = {0, 0, 0};
+    bool read = ReadIsoDate(text, date);
+    // The date ends at a blank or at the "T"; the time follows.
+    for (size_t i = 1; !read && i + 1 < text.size(); ++i)
+        read = (text[i] == 'T' || IsAsciiBlankOrControl(text[i])) &&
+               ReadIsoDate(text.substr(0, i), date) && ReadIsoTime(text.substr(i + 1), time);
+    return read &&
+           TryEncodeDateTime(date[0], date[1], date[2], time[0], time[1], time[2], 0, value);
 }
 
 bool SetFileModificationTime(const std::string& path, TDateTime value) {

@@ -4,10 +4,8 @@
 
 #include "platform/DateTime.h"
 
-#include <QLocale>
-#include <QString>
-
 #include <string>
+#include <string_view>
 
 namespace Quillet {
 
@@ -18,15 +16,11 @@ inline constexpr const char* SFileTimeNotTaken =
     " da es zu weit in der Vergangenheit/Zukunft liegt.\n\r"
     " Temporär wurde das Datum aber in diesem Programm übernommen.";
 
-// The text without leading and trailing blanks and control characters.
-QString TrimCaptureTimeText(const QString& text);
-
-// Parses a capture time as the user types it: the locale's form that the dialog offers
-// (with a four-digit or two-digit year, day and month with or without a leading zero, with
-// or without seconds, or a date alone) and ISO 8601 ("yyyy-MM-dd HH:mm:ss", also with "T").
-// A two-digit year means 1950 to 2049. The time is taken as typed, also one that daylight
-// saving skips.
-bool TryParseCaptureTime(const QString& text, const QLocale& locale, TDateTime& value);
+// Parses a capture time in the form of ISO 8601 that every locale reads alike:
+// "yyyy-MM-dd", "yyyy-MM-dd HH:mm" or "yyyy-MM-dd HH:mm:ss", also with "T" between date and
+// time, and ASCII blanks and control characters around the parts. The time is taken as
+// typed, also one that daylight saving skips. The locale's own forms: TryParseCaptureTime.
+bool TryParseIsoCaptureTime(std::string_view text, TDateTime& value);
 
 // Sets the file's modification time to value (local time), rounded down to an even second;
 // access time stays. False when the year lies outside 1980 to 2107, the file is not

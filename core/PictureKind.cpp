@@ -2,10 +2,8 @@
 
 #include "platform/FileOps.h"
 
-#include <QFileInfo>
-#include <QString>
-
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 
 namespace Quillet {
@@ -35,8 +33,8 @@ bool IsJPEGName(std::string_view name) {
 }
 
 std::vector<std::string> RemoveStaleSavesBeside(const std::string& path) {
-    const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
-    return FinishInterruptedSaves(folder.toStdString());
+    // An empty folder is the working folder.
+    return FinishInterruptedSaves(std::filesystem::path(path).parent_path().string());
 }
 
 } // namespace Quillet

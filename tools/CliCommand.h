@@ -3,14 +3,16 @@
 // itself with QUILLET_CLI_COMMAND in the module that runs it; quillet-cli's table names
 // the module of each command.
 
+#include "CliModule.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace Quillet::Cli {
 
-// Exit status of every command.
-enum TExitCode { ecSuccess = 0, ecFileFailed = 1, ecUsage = 2 };
+// Exit status of every command; ecHandOn leaves the command to the next module.
+enum TExitCode { ecSuccess = 0, ecFileFailed = 1, ecUsage = 2, ecHandOn = CliModuleHandsOn };
 
 struct TCliCommand {
     const char* Name;

@@ -6,3 +6,6 @@ extern "C" {
 using TCliModuleRun = int (*)(int argc, char** argv);
 }
 inline constexpr const char* CliModuleRunSymbol = "QuilletCliRun";
+// What the function returns for a command that the next module in quillet-cli's table
+// runs instead; the module has touched no file then.
+inline constexpr int CliModuleHandsOn = -1;

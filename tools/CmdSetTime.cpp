@@ -1,13 +1,10 @@
 // quillet-cli settime: a new capture time for pictures, as "Aufnahmezeit" gives it.
 
 #include "CliCommand.h"
+#include "TimeArgument.h"
 #include "core/CaptureTimeEdit.h"
 #include "core/CaptureTimeShift.h"
-#include "core/PictureKind.h"
 #include "platform/Exception.h"
-
-#include <QLocale>
-#include <QString>
 
 namespace Quillet::Cli {
 
@@ -54,9 +51,14 @@ int Run(const std::vector<std::string>& args) {
     const std::string timeText = operands.back();
     operands.pop_back();
     TDateTime value;
-    if (!TryParseCaptureTime(QString::fromStdString(timeText), QLocale(), value)) {
+    switch (ReadTimeArgument(timeText, value)) {
+    case TTimeArgument::taRead:
+        break;
+    case TTimeArgument::taNonsense:
         ReportFileError(timeText, SNonsenseTime);
         return ecUsage;
+    case TTimeArgument::taForLocaleModule:
+        return ecHandOn;
     }
     return ForEachFile(operands, [value](const std::string& fileName) {
         SettleSavesBeside(fileName);

@@ -1,9 +1,10 @@
 // quillet-cli: Quillet's picture commands for the shell and for scripts.
 //
 // This program only knows the commands by name and loads the module that runs them: the
-// commands that need no pixels live in a module over Qt Core, preview and convert in one
-// over Qt Gui. Help and the light commands so start without Qt Gui, its display plugins
-// and DBus, and the help without any Qt at all.
+// commands on a JPEG file's metadata live in a module without Qt, those on a folder in one
+// over Qt Core, preview and convert in one over Qt Gui. Help and the metadata commands so
+// start without any Qt, and nothing but preview and convert loads Qt Gui, its display
+// plugins and DBus.
 
 #include "CliModule.h"
 
@@ -22,24 +23,26 @@ struct TCommandEntry {
     const char* Name;
     const char* Summary; // one line for the program's --help
     const char* Module;
+    const char* HandedOnTo = nullptr; // the module that runs what Module hands on
 };
 
-constexpr const char* LightModule = "quillet-cli-light.so";
+constexpr const char* MetadataModule = "quillet-cli-metadata.so";
+constexpr const char* FolderModule = "quillet-cli-folder.so";
 constexpr const char* PixelsModule = "quillet-cli-pixels.so";
 
 // Sorted by name, as --help lists them.
 constexpr TCommandEntry CommandTable[] = {
-    {"comment", "print or set the comment of JPEG pictures", LightModule},
+    {"comment", "print or set the comment of JPEG pictures", MetadataModule},
     {"convert", "convert a picture into another format (PCX, PNG, BMP, ...)", PixelsModule},
-    {"get", "show the typed EXIF properties of JPEG files", LightModule},
-    {"list", "list the pictures of a folder with capture time and turn", LightModule},
+    {"get", "show the typed EXIF properties of JPEG files", MetadataModule},
+    {"list", "list the pictures of a folder with capture time and turn", FolderModule},
     {"preview", "write the preview of a picture as PNG", PixelsModule},
-    {"rename", "give the pictures of a folder numbered names", LightModule},
-    {"report", "print the properties report of a picture", LightModule},
-    {"rotate", "turn JPEG pictures by quarter turns (lossless)", LightModule},
-    {"segments", "list the marker segments of JPEG files", LightModule},
-    {"settime", "give pictures a new capture time", LightModule},
-    {"tags", "list the EXIF tags of JPEG files", LightModule},
+    {"rename", "give the pictures of a folder numbered names", FolderModule},
+    {"report", "print the properties report of a picture", FolderModule},
+    {"rotate", "turn JPEG pictures by quarter turns (lossless)", MetadataModule},
+    {"segments", "list the marker segments of JPEG files", MetadataModule},
+    {"settime", "give pictures a new capture time", MetadataModule, FolderModule},
+    {"tags", "list the EXIF tags of JPEG files", MetadataModule},
 };
 
 constexpr int ExitFileFailed = 1, ExitUsage = 2;
@@ -82,6 +85,18 @@ void* LoadModule(const char* module) {
     return nullptr;
 }
 
+int RunInModule(const char* moduleName, int argc, char** argv) {
+    void* module = LoadModule(moduleName);
+    if (!module) return ExitFileFailed;
+    const auto run = reinterpret_cast<TCliModuleRun>(::dlsym(module, CliModuleRunSymbol));
+    if (!run) {
+        std::fprintf(stderr, "quillet-cli: %s: %s\n", moduleName, ::dlerror());
+        return ExitFileFailed;
+    }
+    // The module stays loaded until the process ends: Qt keeps state in it until exit.
+    return run(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,15 +111,11 @@ int main(int argc, char** argv) {
     }
     for (const auto& command : CommandTable) {
         if (std::strcmp(name, command.Name) != 0) continue;
-        void* module = LoadModule(command.Module);
-        if (!module) return ExitFileFailed;
-        const auto run = reinterpret_cast<TCliModuleRun>(::dlsym(module, CliModuleRunSymbol));
-        if (!run) {
-            std::fprintf(stderr, "quillet-cli: %s: %s\n", command.Module, ::dlerror());
-            return ExitFileFailed;
-        }
-        // The module stays loaded until the process ends: Qt keeps state in it until exit.
-        return run(argc, argv);
+        const int status = RunInModule(command.Module, argc, argv);
+        if (status != CliModuleHandsOn) return status;
+        if (command.HandedOnTo) return RunInModule(command.HandedOnTo, argc, argv);
+        std::fprintf(stderr, "quillet-cli: %s handed on '%s' to no module\n", command.Module, name);
+        return ExitFileFailed;
     }
     std::fprintf(stderr, "quillet-cli: unknown command '%s'\n", name);
     PrintHelp(stderr);

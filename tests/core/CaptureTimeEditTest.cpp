@@ -79,6 +79,42 @@ TEST(CaptureTimeParse, GermanFormsUnderEveryLocale) {
     EXPECT_EQ(CaptureTimeLocale(QLocale::c()).name(), "de_DE");
 }
 
+// The form read without a locale takes exactly what Qt's "yyyy-MM-dd" and "HH:mm[:ss]"
+// take, and it means the same as the German parse of the same text.
+TEST(CaptureTimeParse, IsoFormWithoutLocale) {
+    const TTimeCase accepted[] = {
+        {"2021-07-14 09:05:03", 2021, 7, 14, 9, 5, 3},
+        {"2021-07-14T09:05:03", 2021, 7, 14, 9, 5, 3},
+        {"\t2021-07-14   09:05\r\n", 2021, 7, 14, 9, 5, 0},
+        {"2021-07-14", 2021, 7, 14, 0, 0, 0},
+        {"2024-02-29 23:59:59", 2024, 2, 29, 23, 59, 59},
+        {"0001-01-01 00:00:00", 1, 1, 1, 0, 0, 0},
+    };
+    for (const auto& c : accepted) {
+        TDateTime iso = -1, german = -2;
+        ASSERT_TRUE(TryParseIsoCaptureTime(c.Text, iso)) << c.Text;
+        ASSERT_TRUE(TryParseCaptureTime(QString::fromUtf8(c.Text), German, german)) << c.Text;
+        EXPECT_EQ(iso, german) << c.Text;
+        EXPECT_EQ(iso, EncodeDateTime(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second, 0))
+            << c.Text;
+    }
+    for (const char* text :
+         {"", "2021-7-14", "2021-07-4", "21-07-14", "20210-07-14", "+2021-07-14", "2021-02-29",
+          "2021-07-14 9:05", "2021-07-14 09:5:03", "2021-07-14 24:00:00", "2021-07-14 23:59:60",
+          "2021-07-14 09:05:03 Uhr", "2021/07/14", "14.07.2021 09:05:03", "0000-01-01",
+          "2021-07-14\xC2\xA0"
+          "09:05"}) {
+        TDateTime value;
+        EXPECT_FALSE(TryParseIsoCaptureTime(text, value)) << text;
+    }
+    // Where a locale is at hand, any blank parts date and time.
+    TDateTime value = 0;
+    ASSERT_TRUE(TryParseCaptureTime(QString::fromUtf8("2021-07-14\xC2\xA0"
+                                                      "09:05"),
+                                    German, value));
+    EXPECT_EQ(value, EncodeDateTime(2021, 7, 14, 9, 5, 0, 0));
+}
+
 TEST(CaptureTimeParse, TrimsBlanksAndControlCharacters) {
     EXPECT_EQ(TrimCaptureTimeText(QStringLiteral("\t 14.07.2021 09:05 \r\n")),
               QStringLiteral("14.07.2021 09:05"));

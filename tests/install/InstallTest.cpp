@@ -88,8 +88,10 @@ TEST(StagedInstall, HoldsTheProgramsAndWhatTheDesktopAndDebianLookFor) {
     std::set<std::string> expected = {
         "usr/bin/quillet",
         "usr/bin/quillet-cli",
-        // quillet-cli's commands: without pixels over Qt Core, with pixels over Qt Gui.
-        "usr/lib/quillet/quillet-cli-light.so",
+        // quillet-cli's commands: on metadata without Qt, on folders over Qt Core, with
+        // pixels over Qt Gui.
+        "usr/lib/quillet/quillet-cli-metadata.so",
+        "usr/lib/quillet/quillet-cli-folder.so",
         "usr/lib/quillet/quillet-cli-pixels.so",
         "usr/share/applications/" + DesktopId + ".desktop",
         "usr/share/metainfo/" + DesktopId + ".metainfo.xml",

@@ -1,5 +1,6 @@
-// The commands that need no pixels start light: quillet-cli itself links no Qt, and only
-// preview and convert load Qt Gui (with its display plugins and DBus).
+// The commands start light: quillet-cli itself links no Qt, the commands on one JPEG file's
+// metadata load no Qt at all, and only preview and convert load Qt Gui (with its display
+// plugins and DBus).
 
 #include "TestSupport.h"
 
@@ -10,20 +11,22 @@ using namespace QuilletTest;
 namespace {
 
 // The shared libraries a run of quillet-cli opens, as strace sees them.
-std::string OpenedFiles(const TTempDir& dir, const std::string& args) {
+std::string OpenedFiles(const TTempDir& dir, const std::string& args,
+                        const std::string& environment = "") {
     const std::string log = dir / "strace.log";
     RunCommand("cd " + ShellQuote(dir.Path().string()) + " && strace -f -o " + ShellQuote(log) +
-               " -e trace=openat,open env ASAN_OPTIONS=detect_leaks=0 HOME=" +
-               ShellQuote(dir.Path().string()) + " " + ShellQuote(QUILLET_CLI) + " " + args +
-               " >/dev/null 2>&1");
+               " -e trace=openat,open env ASAN_OPTIONS=detect_leaks=0 " + environment +
+               " HOME=" + ShellQuote(dir.Path().string()) + " " + ShellQuote(QUILLET_CLI) + " " +
+               args + " >/dev/null 2>&1");
     const auto bytes = ReadFileBytes(log);
     return {bytes.begin(), bytes.end()};
 }
 
-TEST(CliLightStart, OnlyPreviewAndConvertLoadQtGui) {
+TEST(CliLightStart, MetadataCommandsLoadNoQtAndOnlyPreviewAndConvertLoadQtGui) {
     if (!HaveTool("strace") || RunCommand("strace -o /dev/null true 2>/dev/null") != 0)
         GTEST_SKIP() << "strace cannot trace here: skipped";
     QUILLET_REQUIRE_TOOL("convert");
+    QUILLET_REQUIRE_TOOL("exiftool");
     std::string libraries;
     ASSERT_EQ(RunCommand("ldd " + ShellQuote(QUILLET_CLI), &libraries), 0);
     EXPECT_EQ(libraries.find("libQt6"), std::string::npos) << libraries;
@@ -40,10 +43,17 @@ TEST(CliLightStart, OnlyPreviewAndConvertLoadQtGui) {
         EXPECT_NE(opened.find("openat"), std::string::npos) << args;
         EXPECT_EQ(opened.find("libQt6Gui"), std::string::npos) << args;
         EXPECT_EQ(opened.find("libQt6DBus"), std::string::npos) << args;
-        if (args == "--help") {
-            EXPECT_EQ(opened.find("libQt6Core"), std::string::npos);
-        }
+        const bool folderCommand =
+            args.starts_with("list") || args.starts_with("rename") || args.starts_with("report");
+        EXPECT_EQ(opened.find("libQt6Core") == std::string::npos, !folderCommand) << args;
     }
+    // A time in the locale's form is read where the locales are known, and it is set.
+    const std::string opened =
+        OpenedFiles(dir, "settime " + photo + " '31.12.2024 18:30:00'", "LC_ALL=de_DE.UTF-8");
+    EXPECT_NE(opened.find("libQt6Core"), std::string::npos);
+    std::string time;
+    ASSERT_EQ(RunCommand("exiftool -s3 -DateTimeOriginal " + photo, &time), 0);
+    EXPECT_EQ(time, "2024:12:31 18:30:00\n");
     EXPECT_NE(
         OpenedFiles(dir, "preview " + photo + " " + ShellQuote(dir / "p.png")).find("libQt6Gui"),
         std::string::npos);
