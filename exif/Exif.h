@@ -1028,6 +1028,10 @@ protected:
         uint16_t ImageOffsetTag = 0;
         std::vector<std::vector<uint8_t>> ImageData;
         std::vector<int64_t> ImageOffsets; // where each piece of ImageData lay
+        // The range [first, second) of Tiff that piece i of ImageData took.
+        std::pair<int64_t, int64_t> ImageRange(size_t i) const {
+            return {ImageOffsets[i], ImageOffsets[i] + static_cast<int64_t>(ImageData[i].size())};
+        }
         // Whether the block had an Exif directory with tags.
         bool HadExifDirectory = false;
         // IFD1's pointers to exact copies of IFD0's Exif or GPS directory.

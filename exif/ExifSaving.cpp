@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -287,9 +288,7 @@ private:
         if (FMakerNote && FMakerNote->DataSize() > 4)
             FValuesReusableFrom = FMakerNote->LoadedDataOffset() + FMakerNote->DataSize();
         for (size_t i = 0; i < FLoaded.ImageOffsets.size(); ++i)
-            FValuesReusableFrom =
-                std::max(FValuesReusableFrom,
-                         FLoaded.ImageOffsets[i] + int64_t(FLoaded.ImageData[i].size()));
+            FValuesReusableFrom = std::max(FValuesReusableFrom, FLoaded.ImageRange(i).second);
         auto place = [&](const TRange* old, int64_t size, int64_t& offset,
                          const std::vector<uint8_t>* bytes) {
             if (old && FitsOldPlace(*old, size, bytes, false)) {
@@ -324,10 +323,7 @@ private:
             }
             // A new thumbnail may take the place of the old one.
             const TRange old =
-                FLoaded.ImageOffsets.size() == 1
-                    ? TRange{FLoaded.ImageOffsets[0],
-                             FLoaded.ImageOffsets[0] + int64_t(FLoaded.ImageData[0].size())}
-                    : TRange{0, 0};
+                FLoaded.ImageOffsets.size() == 1 ? FLoaded.ImageRange(0) : TRange{0, 0};
             place(old.second > 0 ? &old : nullptr, size, FImageOffsets[i], &FImages[i]);
         }
         std::vector<TRange> fill = FillRuns();
@@ -374,8 +370,7 @@ private:
         for (const TPlace& place : FLoaded.Places)
             use(place.First, place.Second);
         for (size_t i = 0; i < FLoaded.ImageOffsets.size(); ++i)
-            use(FLoaded.ImageOffsets[i],
-                FLoaded.ImageOffsets[i] + int64_t(FLoaded.ImageData[i].size()));
+            std::apply(use, FLoaded.ImageRange(i));
         for (const auto& [first, second] : FTakenInPlace) // the last thing may have grown
             use(first, second);
         // Fill inside other unaccounted data may belong to it.
@@ -457,8 +452,7 @@ private:
         for (const TPlace& place : FLoaded.Places)
             visit(place.First, place.Second);
         for (size_t i = 0; i < FLoaded.ImageOffsets.size(); ++i)
-            visit(FLoaded.ImageOffsets[i],
-                  FLoaded.ImageOffsets[i] + int64_t(FLoaded.ImageData[i].size()));
+            std::apply(visit, FLoaded.ImageRange(i));
         for (const auto& [first, second] : FLoaded.Foreign)
             visit(first, second);
     }
