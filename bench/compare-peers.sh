@@ -4,10 +4,13 @@
 # sys of the job and its children), which a machine busy with other work disturbs less.
 # Warm page cache, camera JPEGs copied from ../shared/corpus.
 #   --help, 100 starts               against `jhead -h`, 100 starts
-#   list FOLDER of N photos         against `jhead *.jpg` and a bare 64 KiB read of each head
+#   list FOLDER of N photos         against `jhead *.jpg`, a bare 64 KiB read of each head,
+#                                   `exiv2` and `exiftool -fast2` printing capture time and turn
 #   settime, one process per file   against a durable copy in C (read, temporary file, fsync,
 #                                   rename, folder fsync), one process per file
-#   settime of S files in one call  against the durable copy of the S files in one process
+#   settime of S files in one call  against the durable copy of the S files in one process,
+#                                   and against `exiv2` and `exiftool` setting the same tags
+#                                   (neither of which flushes anything to disk)
 #   preview of a 6000x4000 JPEG     against `djpeg -scale 1/8 | pnmtopng`
 #   list --sort name                20,000 pictures against 2,000 (linear growth: 10x)
 #   rename --sort name of 20,000    against the bare renames of both passes (os.rename there
@@ -79,10 +82,20 @@ median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) 
 q_list() { "$cli" list "$work/scan"; }
 jhead_scan() { jhead "$work"/scan/*.jpg; }
 read64k() { find "$work/scan" -name '*.jpg' -print0 | xargs -0 -n 256 head -q -c 65536; }
+exiv2_scan() { exiv2 -q -Pv -g Exif.Photo.DateTimeOriginal -g Exif.Image.Orientation "$work"/scan/*.jpg; }
+exiftool_scan() { exiftool -q -fast2 -DateTimeOriginal -Orientation "$work/scan"; }
 q_settime_each() { local f; for f in "${save_files[@]}"; do "$cli" settime "$f" "2016-07-01 10:00:00"; done; }
 copy_each() { local f; for f in "${save_files[@]}"; do "$work/durable-copy" "$f"; done; }
 q_settime_all() { "$cli" settime "${save_files[@]}" "2016-07-01 10:00:00"; }
 copy_all() { "$work/durable-copy" "${save_files[@]}"; }
+exiv2_settime_all() {
+  exiv2 -q -M"set Exif.Image.DateTime Ascii 2016:07:01 10:00:00" \
+    -M"set Exif.Photo.DateTimeOriginal Ascii 2016:07:01 10:00:00" mo "${save_files[@]}"
+}
+exiftool_settime_all() {
+  exiftool -q -overwrite_original -ModifyDate='2016:07:01 10:00:00' \
+    -DateTimeOriginal='2016:07:01 10:00:00' -FileModifyDate='2016:07:01 10:00:00' "${save_files[@]}"
+}
 
 q_help() { local i; for ((i = 0; i < 100; i++)); do "$cli" --help; done; }
 jhead_help() { local i; for ((i = 0; i < 100; i++)); do jhead -h; done; }
@@ -93,8 +106,12 @@ printf '%-54s %8s %8s %7s  %8s %8s %7s\n' "job: quillet-cli / rival (median ms, 
 paired "--help, 100 starts / jhead -h" q_help jhead_help
 paired "list FOLDER ($count photos) / jhead *.jpg" q_list jhead_scan
 paired "list FOLDER ($count photos) / 64 KiB read of each head" q_list read64k
+paired "list FOLDER ($count photos) / exiv2 -g" q_list exiv2_scan
+paired "list FOLDER ($count photos) / exiftool -fast2" q_list exiftool_scan
 paired "settime, one process per file ($saves) / durable copy" q_settime_each copy_each
 paired "settime of $saves files in one call / durable copy" q_settime_all copy_all
+paired "settime of $saves files in one call / exiv2 mo" q_settime_all exiv2_settime_all
+paired "settime of $saves files in one call / exiftool" q_settime_all exiftool_settime_all
 
 convert "${sources[0]}" -resize '6000x4000!' -quality 92 "$work/big.jpg"
 q_preview() { "$cli" preview "$work/big.jpg" "$work/q.png"; }
