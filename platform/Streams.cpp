@@ -207,9 +207,8 @@ void TFileStream::SetSize(int64_t newSize) {
 
 TBufferedFileStream::TBufferedFileStream(const std::string& fileName, int64_t blockSize)
     : FFile(fileName, TFileMode::fmOpenRead), FBlockSize(std::max<int64_t>(blockSize, 1)) {
-    struct stat info {};
-    if (::fstat(FFile.Handle(), &info) != 0) throw EOSError("fstat " + fileName, errno);
-    FSize = info.st_size;
+    if (::fstat(FFile.Handle(), &FInfo) != 0) throw EOSError("fstat " + fileName, errno);
+    FSize = FInfo.st_size;
 }
 
 int64_t TBufferedFileStream::ReadAt(int64_t position, uint8_t* buffer, int64_t count) {
