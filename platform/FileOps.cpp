@@ -35,6 +35,10 @@ constexpr int TempRandomLength = 6;
 constexpr int TempNameAttempts = 100;
 constexpr int RescueNameAttempts = 100;
 constexpr const char* RescueMark = " (gerettet";
+// The block in which the head of a file to rewrite is read: one read holds the head of a
+// camera photo whose EXIF segment fills its 64 KiB, with the segments around it. A save walks
+// the head more than once, so a head that needs two blocks costs two reads per walk.
+constexpr int64_t HeadBlockSize = 128 * 1024;
 
 // A failure that leaves the original untouched because it is no longer the file that was
 // read.
@@ -311,7 +315,7 @@ TFileToReplace::TFileToReplace(const std::string& path) {
     FinishInterruptedSaveOf(FPath, info);
     // What was checked above may have been replaced since: the open file is checked again,
     // and it is the one that the save compares with the name before the original is touched.
-    FContent = std::make_unique<TBufferedFileStream>(FPath);
+    FContent = std::make_unique<TBufferedFileStream>(FPath, HeadBlockSize);
     if (!S_ISREG(Info().st_mode)) throw EOSError(FPath, EINVAL);
 }
 
