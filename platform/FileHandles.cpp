@@ -1,6 +1,8 @@
 #include "FileHandles.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
@@ -10,7 +12,9 @@ namespace Quillet {
 
 namespace {
 
-constexpr size_t CopyChunk = 1 << 20;
+// The piece that a copy through this process's memory moves at a time. The kernel copies are
+// asked for all that is left: one call moves a photo's picture data.
+constexpr size_t BufferedCopyChunk = 1 << 20;
 
 // Errors by which a file system declines a kernel copy; the next way is tried then.
 bool Declined(int error) {
@@ -45,11 +49,11 @@ int64_t CopyFileBytes(int from, int64_t fromOffset, int to, int64_t toOffset, in
     bool kernelCopy = true, sendFile = true;
     std::vector<uint8_t> buffer;
     while (done < count) {
-        const size_t chunk = static_cast<size_t>(std::min<int64_t>(count - done, CopyChunk));
+        const size_t left = static_cast<size_t>(std::min<int64_t>(count - done, SSIZE_MAX));
         ssize_t n;
         if (kernelCopy) {
             loff_t in = fromOffset + done, out = toOffset + done;
-            n = ::copy_file_range(from, &in, to, &out, chunk, 0);
+            n = ::copy_file_range(from, &in, to, &out, left, 0);
             if (n < 0 && errno != EINTR && Declined(errno)) {
                 kernelCopy = false;
                 continue;
@@ -58,12 +62,13 @@ int64_t CopyFileBytes(int from, int64_t fromOffset, int to, int64_t toOffset, in
             // sendfile writes at the target's own position.
             if (::lseek(to, toOffset + done, SEEK_SET) < 0) throw errno;
             off_t in = fromOffset + done;
-            n = ::sendfile(to, from, &in, chunk);
+            n = ::sendfile(to, from, &in, left);
             if (n < 0 && errno != EINTR && Declined(errno)) {
                 sendFile = false;
                 continue;
             }
         } else {
+            const size_t chunk = std::min(left, BufferedCopyChunk);
             buffer.resize(chunk);
             n = ::pread(from, buffer.data(), chunk, fromOffset + done);
             if (n > 0) WriteAllAt(to, buffer.data(), static_cast<size_t>(n), toOffset + done);

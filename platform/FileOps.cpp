@@ -35,6 +35,10 @@ constexpr int TempRandomLength = 6;
 constexpr int TempNameAttempts = 100;
 constexpr int RescueNameAttempts = 100;
 constexpr const char* RescueMark = " (gerettet";
+// The block in which the head of a file to rewrite is read: one read holds the head of a
+// camera photo whose EXIF segment fills its 64 KiB, with the segments around it. A save walks
+// the head more than once, so a head that needs two blocks costs two reads per walk.
+constexpr int64_t HeadBlockSize = 128 * 1024;
 
 // A failure that leaves the original untouched because it is no longer the file that was
 // read.
@@ -121,14 +125,16 @@ bool Unchanged(const struct stat& a, const struct stat& b) {
            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// The symbolic link's target; the path itself for anything else.
-std::string ResolveLink(const std::string& path) {
-    struct stat linkInfo;
-    if (::lstat(path.c_str(), &linkInfo) != 0 || !S_ISLNK(linkInfo.st_mode)) return path;
+// The symbolic link's target, or the path itself for anything else, with the status of what
+// it names. Raises EOSError when nothing is there.
+std::string ResolveLink(const std::string& path, struct stat& info) {
+    if (::lstat(path.c_str(), &info) != 0) throw EOSError(path, errno);
+    if (!S_ISLNK(info.st_mode)) return path;
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (!resolved) throw EOSError(path, errno);
     std::string target = resolved;
     std::free(resolved);
+    if (::stat(target.c_str(), &info) != 0) throw EOSError(target, errno);
     return target;
 }
 
@@ -300,16 +306,17 @@ void CreateNewFile(const std::string& target, const void* data, size_t size) {
 
 } // namespace
 
-TFileToReplace::TFileToReplace(const std::string& path) : FPath(ResolveLink(path)) {
+TFileToReplace::TFileToReplace(const std::string& path) {
     struct stat info;
-    if (::stat(FPath.c_str(), &info) != 0) throw EOSError(FPath, errno);
+    FPath = ResolveLink(path, info);
     if (!S_ISREG(info.st_mode)) throw EOSError(FPath, EINVAL);
     if ((info.st_mode & 0222) == 0) throw EOSError(FPath, EACCES);
     if (::faccessat(AT_FDCWD, FPath.c_str(), W_OK, AT_EACCESS) != 0) throw EOSError(FPath, errno);
     FinishInterruptedSaveOf(FPath, info);
-    FContent = std::make_unique<TFileStream>(FPath, TFileMode::fmOpenRead);
-    if (::fstat(FContent->Handle(), &FInfo) != 0) throw EOSError(FPath, errno);
-    if (!S_ISREG(FInfo.st_mode)) throw EOSError(FPath, EINVAL);
+    // What was checked above may have been replaced since: the open file is checked again,
+    // and it is the one that the save compares with the name before the original is touched.
+    FContent = std::make_unique<TBufferedFileStream>(FPath, HeadBlockSize);
+    if (!S_ISREG(Info().st_mode)) throw EOSError(FPath, EINVAL);
 }
 
 void SafeReplaceFile(TFileToReplace& original, const void* head, size_t headSize,
@@ -388,19 +395,18 @@ void SafeReplaceFile(TFileToReplace& original, const void* head, size_t headSize
 }
 
 void SafeReplaceFile(const std::string& path, const void* data, size_t size) {
-    const std::string target = ResolveLink(path);
     struct stat info;
-    if (::stat(target.c_str(), &info) == 0) {
-        TFileToReplace original(target);
+    if (::lstat(path.c_str(), &info) == 0) {
+        TFileToReplace original(path);
         SafeReplaceFile(original, data, size, original.Info().st_size);
         return;
     }
-    if (errno != ENOENT) throw EOSError(target, errno);
-    CreateNewFile(target, data, size);
+    if (errno != ENOENT) throw EOSError(path, errno);
+    CreateNewFile(path, data, size);
     try {
-        SyncFolder(FolderOf(target));
+        SyncFolder(FolderOf(path));
     } catch (int error) {
-        throw EOSError(FolderOf(target) + ": Ordner auf den Datenträger schreiben", error);
+        throw EOSError(FolderOf(path) + ": Ordner auf den Datenträger schreiben", error);
     }
 }
 

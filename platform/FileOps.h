@@ -39,16 +39,17 @@ public:
     TFileToReplace(const TFileToReplace&) = delete;
     TFileToReplace& operator=(const TFileToReplace&) = delete;
 
-    // The file's bytes as they were opened.
-    TFileStream& Content() { return *FContent; }
+    // The file's bytes as they were opened, read in blocks: the walk over a head costs a
+    // read call or two.
+    TBufferedFileStream& Content() { return *FContent; }
     // The file that is rewritten: the path, or the target of the link it names.
     const std::string& Path() const { return FPath; }
-    const struct stat& Info() const { return FInfo; }
+    // The status of the open file when it was opened.
+    const struct stat& Info() const { return FContent->Info(); }
 
 private:
     std::string FPath;
-    std::unique_ptr<TFileStream> FContent;
-    struct stat FInfo;
+    std::unique_ptr<TBufferedFileStream> FContent;
 };
 
 // Gives the file new content: the size bytes of head, followed by the original's bytes from

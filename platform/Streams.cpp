@@ -81,10 +81,16 @@ TMemoryStream::TMemoryStream(std::vector<uint8_t> bytes) : FData(std::move(bytes
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
     if (count <= 0) return 0;
-    const int64_t end = FPosition + count;
-    if (end > static_cast<int64_t>(FData.size())) FData.resize(static_cast<size_t>(end));
-    std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
-    FPosition = end;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    const int64_t size = static_cast<int64_t>(FData.size());
+    // A position past the end leaves zeros up to it; what lies beyond the end is appended,
+    // not zeroed first and then overwritten.
+    if (FPosition > size) FData.resize(static_cast<size_t>(FPosition));
+    const int64_t overwritten = std::clamp<int64_t>(size - FPosition, 0, count);
+    if (overwritten > 0)
+        std::memcpy(FData.data() + FPosition, bytes, static_cast<size_t>(overwritten));
+    FData.insert(FData.end(), bytes + overwritten, bytes + count);
+    FPosition += count;
     Sync();
     return count;
 }
@@ -207,9 +213,8 @@ void TFileStream::SetSize(int64_t newSize) {
 
 TBufferedFileStream::TBufferedFileStream(const std::string& fileName, int64_t blockSize)
     : FFile(fileName, TFileMode::fmOpenRead), FBlockSize(std::max<int64_t>(blockSize, 1)) {
-    struct stat info {};
-    if (::fstat(FFile.Handle(), &info) != 0) throw EOSError("fstat " + fileName, errno);
-    FSize = info.st_size;
+    if (::fstat(FFile.Handle(), &FInfo) != 0) throw EOSError("fstat " + fileName, errno);
+    FSize = FInfo.st_size;
 }
 
 int64_t TBufferedFileStream::ReadAt(int64_t position, uint8_t* buffer, int64_t count) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace Quillet {
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
@@ -128,6 +130,10 @@ public:
     void SetSize(int64_t newSize) override;
     int64_t Size() override { return FSize; }
     const std::string& FileName() const { return FFile.FileName(); }
+    // The open file, for calls on it that bypass the block (a kernel copy, fstat).
+    int Handle() const { return FFile.Handle(); }
+    // The file's status when it was opened; Size is its size then.
+    const struct stat& Info() const { return FInfo; }
 
     // The count bytes at the position, in place in the block (fetched there when it does not
     // hold them yet), so that a parser can read them without a copy. nullptr when the file
@@ -142,6 +148,7 @@ private:
 
     TFileStream FFile;
     const int64_t FBlockSize;
+    struct stat FInfo {};
     int64_t FSize = 0;
     int64_t FPosition = 0;
     int64_t FBlockStart = 0; // file offset of FBlock[0]

@@ -127,11 +127,15 @@ TEST(Streams, MemoryStreamReadsWritesAndSeeks) {
     EXPECT_EQ(stream.Size(), 9);
     EXPECT_EQ(stream.Bytes()[6], 0);
     EXPECT_EQ(stream.Seek(-2, TSeekOrigin::soEnd), 7);
+    // Across the end: overwritten in part, appended in part.
+    stream.WriteBuffer("pqr", 3);
+    EXPECT_EQ(std::string(stream.Bytes().begin(), stream.Bytes().end()),
+              std::string("abcdef\0pqr", 10));
 
     TMemoryStream copy;
     copy.WriteBuffer("x", 1);
-    EXPECT_EQ(copy.CopyFrom(stream, 0), 9);
-    EXPECT_EQ(copy.Size(), 10);
+    EXPECT_EQ(copy.CopyFrom(stream, 0), 10);
+    EXPECT_EQ(copy.Size(), 11);
 }
 
 TEST(Streams, FileStreamReportsTheFileOnFailure) {
