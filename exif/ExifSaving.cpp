@@ -362,36 +362,41 @@ private:
     std::vector<TRange> FillRuns() const {
         constexpr int64_t MinimumRun = 16;
         const auto oldSize = static_cast<int64_t>(FLoaded.Tiff.size());
-        std::vector<bool> used(size_t(oldSize), false);
-        auto use = [&](int64_t first, int64_t second) {
-            for (int64_t i = std::max<int64_t>(first, 0); i < std::min(second, oldSize); ++i)
-                used[size_t(i)] = true;
-        };
+        std::vector<TRange> used;
         for (const TPlace& place : FLoaded.Places)
-            use(place.First, place.Second);
+            used.push_back({place.First, place.Second});
         for (size_t i = 0; i < FLoaded.ImageOffsets.size(); ++i)
-            std::apply(use, FLoaded.ImageRange(i));
-        for (const auto& [first, second] : FTakenInPlace) // the last thing may have grown
-            use(first, second);
+            used.push_back(FLoaded.ImageRange(i));
+        // the last thing may have grown
+        used.insert(used.end(), FTakenInPlace.begin(), FTakenInPlace.end());
         // Fill inside other unaccounted data may belong to it.
         for (const auto& [first, second] : FLoaded.Foreign) {
             const auto begin = FLoaded.Tiff.begin();
             const uint8_t value = FLoaded.Tiff[size_t(first)];
             if ((value != 0x00 && value != 0xFF) ||
                 !std::all_of(begin + first, begin + second, [&](uint8_t b) { return b == value; }))
-                use(first, second);
+                used.push_back({first, second});
         }
+        std::sort(used.begin(), used.end());
+        // Only the gaps between the used ranges are read, each from its first word on.
         std::vector<TRange> runs;
-        int64_t i = TiffHeaderSize;
-        while (i < oldSize) {
-            const uint8_t value = FLoaded.Tiff[size_t(i)];
-            int64_t end = i;
-            while (end < oldSize && !used[size_t(end)] && FLoaded.Tiff[size_t(end)] == value &&
-                   (value == 0x00 || value == 0xFF))
-                ++end;
-            if (end - i >= MinimumRun) runs.push_back({i, end});
-            i = WordAligned(std::max(end, i + 1));
+        auto scanGap = [&](int64_t first, int64_t last) {
+            for (int64_t i = WordAligned(first); i < last;) {
+                const uint8_t value = FLoaded.Tiff[size_t(i)];
+                int64_t end = i;
+                if (value == 0x00 || value == 0xFF)
+                    while (end < last && FLoaded.Tiff[size_t(end)] == value)
+                        ++end;
+                if (end - i >= MinimumRun) runs.push_back({i, end});
+                i = WordAligned(std::max(end, i + 1));
+            }
+        };
+        int64_t gap = TiffHeaderSize;
+        for (const auto& [first, second] : used) {
+            if (first > gap) scanGap(gap, std::min(first, oldSize));
+            gap = std::max(gap, second);
         }
+        scanGap(gap, oldSize);
         return runs;
     }
 
