@@ -4,10 +4,8 @@
 #include "XMPUtils.h"
 
 #include "StreamHelper.h"
+#include "XMLLibrary.h"
 #include "XMPInternal.h"
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 
 #include <algorithm>
 #include <limits>
@@ -99,23 +97,23 @@ bool HasFieldAttributes(const xmlNode* node) {
 
 std::string OwnedText(xmlChar* text) {
     std::string result(Chars(text));
-    xmlFree(text);
+    (*XMLLibrary().Free)(text);
     return result;
 }
 
 std::string Attribute(const xmlNode* node, const char* name, const char* uri) {
     if (!IsElement(node)) return {};
-    return OwnedText(xmlGetNsProp(node, Xml(name), Xml(uri)));
+    return OwnedText(XMLLibrary().GetNsProp(node, Xml(name), Xml(uri)));
 }
 
 bool HasLanguage(const xmlNode* node) {
-    return IsElement(node) && xmlHasNsProp(node, Xml("lang"), XML_XML_NAMESPACE);
+    return IsElement(node) && XMLLibrary().HasNsProp(node, Xml("lang"), XML_XML_NAMESPACE);
 }
 
 // The DOM value of a node: the text of text nodes and attributes, nothing for elements.
 std::string NodeValue(const xmlNode* node) {
     if (IsText(node)) return std::string(Chars(node->content));
-    if (node->type == XML_ATTRIBUTE_NODE) return OwnedText(xmlNodeGetContent(node));
+    if (node->type == XML_ATTRIBUTE_NODE) return OwnedText(XMLLibrary().NodeGetContent(node));
     return {};
 }
 
@@ -124,7 +122,7 @@ std::string NodeValue(const xmlNode* node) {
 void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
     *static_cast<bool*>(parser->_private) = true;
-    xmlStopParser(parser);
+    XMLLibrary().StopParser(parser);
 }
 
 void IgnoreXMLMessage(void*, const char*, ...) {}
@@ -133,10 +131,11 @@ void IgnoreXMLMessage(void*, const char*, ...) {}
 // prints to stderr; here the result alone tells the outcome.
 class TQuietXML {
 public:
-    TQuietXML() : FHandler(xmlGenericError), FContext(xmlGenericErrorContext) {
-        xmlSetGenericErrorFunc(nullptr, IgnoreXMLMessage);
+    TQuietXML()
+        : FHandler(*XMLLibrary().GenericError()), FContext(*XMLLibrary().GenericErrorContext()) {
+        XMLLibrary().SetGenericErrorFunc(nullptr, IgnoreXMLMessage);
     }
-    ~TQuietXML() { xmlSetGenericErrorFunc(FContext, FHandler); }
+    ~TQuietXML() { XMLLibrary().SetGenericErrorFunc(FContext, FHandler); }
     TQuietXML(const TQuietXML&) = delete;
     TQuietXML& operator=(const TQuietXML&) = delete;
 
@@ -146,22 +145,23 @@ private:
 };
 
 struct TDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+    void operator()(xmlDoc* doc) const { XMLLibrary().FreeDoc(doc); }
 };
 using TDocPtr = std::unique_ptr<xmlDoc, TDocFree>;
 
 TDocPtr ParseDocument(const std::vector<char>& buffer) {
     if (buffer.size() > size_t(std::numeric_limits<int>::max())) return nullptr;
-    xmlInitParser();
+    const TXMLLibrary& xml = XMLLibrary();
     const TQuietXML quiet;
-    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
-                                                                        &xmlFreeParserCtxt);
+    std::unique_ptr<xmlParserCtxt, decltype(xml.FreeParserCtxt)> parser(xml.NewParserCtxt(),
+                                                                        xml.FreeParserCtxt);
     if (!parser) return nullptr;
     bool sawDocumentType = false;
     parser->_private = &sawDocumentType;
     parser->sax->internalSubset = RefuseDocumentType;
-    TDocPtr doc(xmlCtxtReadMemory(parser.get(), buffer.data(), int(buffer.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    TDocPtr doc(xml.CtxtReadMemory(parser.get(), buffer.data(), int(buffer.size()), nullptr,
+                                   nullptr,
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc || sawDocumentType || doc->intSubset || doc->extSubset) return nullptr;
     return doc;
 }
@@ -201,10 +201,10 @@ std::string SerialisedDocument(xmlDoc* doc) {
     const TQuietXML quiet;
     xmlChar* text = nullptr;
     int size = 0;
-    xmlDocDumpMemoryEnc(doc, &text, &size, "UTF-8");
+    XMLLibrary().DocDumpMemoryEnc(doc, &text, &size, "UTF-8");
     if (!text) return {};
     std::string result(reinterpret_cast<const char*>(text), size_t(std::max(size, 0)));
-    xmlFree(text);
+    (*XMLLibrary().Free)(text);
     return result;
 }
 
@@ -331,7 +331,8 @@ bool TXMPPacket::TryLoadFromStream(TStream& stream) {
             continue;
         if (FAbout.empty()) {
             FAbout = Wide(Attribute(description, "about", RDFNamespace));
-            if (FAbout.empty()) FAbout = Wide(OwnedText(xmlGetNoNsProp(description, Xml("about"))));
+            if (FAbout.empty())
+                FAbout = Wide(OwnedText(XMLLibrary().GetNoNsProp(description, Xml("about"))));
         }
         for (xmlAttr* attribute = description->properties; attribute; attribute = attribute->next) {
             xmlNode* node = reinterpret_cast<xmlNode*>(attribute);

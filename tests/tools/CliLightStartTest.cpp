@@ -46,7 +46,19 @@ TEST(CliLightStart, MetadataCommandsLoadNoQtAndOnlyPreviewAndConvertLoadQtGui) {
         const bool folderCommand =
             args.starts_with("list") || args.starts_with("rename") || args.starts_with("report");
         EXPECT_EQ(opened.find("libQt6Core") == std::string::npos, !folderCommand) << args;
+        // The photo has no XMP packet: the XML parser and ICU behind it stay unloaded.
+        EXPECT_EQ(opened.find("libxml2"), std::string::npos) << args;
     }
+    // A packet is read, and kept in step, with the parser loaded for it.
+    ASSERT_EQ(RunCommand("exiftool -q -overwrite_original "
+                         "'-XMP-exif:DateTimeOriginal=2000:01:01 00:00:00' " +
+                         photo),
+              0);
+    EXPECT_NE(OpenedFiles(dir, "settime " + photo + " '2021-02-03 04:05:06'").find("libxml2"),
+              std::string::npos);
+    std::string xmpTime;
+    ASSERT_EQ(RunCommand("exiftool -s3 -XMP-exif:DateTimeOriginal " + photo, &xmpTime), 0);
+    EXPECT_EQ(xmpTime, "2021:02:03 04:05:06.000\n");
     // A time in the locale's form is read where the locales are known, and it is set.
     const std::string opened =
         OpenedFiles(dir, "settime " + photo + " '31.12.2024 18:30:00'", "LC_ALL=de_DE.UTF-8");
