@@ -2,15 +2,13 @@
 // one kernel call: the system calls on the photo's file, counted with strace around one save
 // made by a child run of this program. Guards the design, not a time.
 
+#include "FileCalls.h"
 #include "TestSupport.h"
 
 #include "exif/Exif.h"
 #include "platform/DateTime.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <regex>
 
 using namespace QuilletTest;
 
@@ -41,44 +39,6 @@ private:
                           [photo]() -> testing::Test* { return new TTracedSave(photo); });
     return true;
 }();
-
-struct TFileCalls {
-    int Reads = 0; // read, pread64, readv, preadv
-    int Seeks = 0;
-    int KernelCopies = 0; // copy_file_range and sendfile that moved bytes
-};
-
-// The calls on each descriptor opened for file, from open to close, one entry per opening,
-// in an strace log.
-std::vector<TFileCalls> CallsPerOpening(const std::string& log, const std::string& file) {
-    const std::regex open("openat\\(AT_FDCWD, \"" + file + "\", [^)]*\\) = (\\d+)");
-    const std::regex call("(\\w+)\\((\\d+)[,)]");
-    // sendfile names its source second.
-    const std::regex sendfile("sendfile\\(\\d+, (\\d+),.*= \\d+$");
-    std::vector<TFileCalls> openings;
-    std::string fd;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, open)) {
-            fd = m[1];
-            openings.emplace_back();
-        } else if (fd.empty()) {
-            continue;
-        } else if (std::regex_search(line, m, sendfile) && m[1] == fd) {
-            ++openings.back().KernelCopies;
-        } else if (std::regex_search(line, m, call) && m[2] == fd) {
-            const std::string name = m[1];
-            if (name == "close") fd.clear();
-            if (name == "read" || name == "pread64" || name == "readv" || name == "preadv")
-                ++openings.back().Reads;
-            if (name == "lseek") ++openings.back().Seeks;
-            if (name == "copy_file_range" && line.find(" = -1 ") == std::string::npos)
-                ++openings.back().KernelCopies;
-        }
-    }
-    return openings;
-}
 
 class ExifSaveCalls : public testing::TestWithParam<const char*> {
 protected:

@@ -2,45 +2,14 @@
 // photo's file, counted with strace, for the commands that read metadata and for the scan
 // of a folder. Guards the design (one read of the head), not a time.
 
+#include "FileCalls.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
-
 using namespace QuilletTest;
 
 namespace {
-
-struct TFileCalls {
-    int Opens = 0;
-    int Reads = 0; // read, pread64, readv, preadv
-    int Seeks = 0;
-};
-
-// The calls on every descriptor opened for file, from open to close, in an strace log.
-TFileCalls CountFileCalls(const std::string& log, const std::string& file) {
-    const std::regex open("openat\\(AT_FDCWD, \"" + file + "\", [^)]*\\) = (\\d+)");
-    const std::regex call("(\\w+)\\((\\d+)[,)]");
-    TFileCalls calls;
-    std::string fd;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, open)) {
-            fd = m[1];
-            ++calls.Opens;
-        } else if (!fd.empty() && std::regex_search(line, m, call) && m[2] == fd) {
-            const std::string name = m[1];
-            if (name == "close") fd.clear();
-            if (name == "read" || name == "pread64" || name == "readv" || name == "preadv")
-                ++calls.Reads;
-            if (name == "lseek") ++calls.Seeks;
-        }
-    }
-    return calls;
-}
 
 class CliHeadReads : public testing::Test {
 protected:
@@ -65,14 +34,14 @@ protected:
         fs::remove(Dir / "thumb.jpg");
         ASSERT_GT(fs::file_size(Photo), 2'000'000u);
     }
-    TFileCalls Trace(const std::string& args) {
+    std::vector<TFileCalls> Trace(const std::string& args) {
         const std::string log = Dir / "strace.log";
         EXPECT_EQ(RunCommand("strace -f -o " + ShellQuote(log) +
                              " -e trace=openat,read,pread64,readv,preadv,lseek,close "
                              "env ASAN_OPTIONS=detect_leaks=0 " +
                              ShellQuote(QUILLET_CLI) + " " + args + " >/dev/null 2>&1"),
                   0);
-        return CountFileCalls(log, Photo);
+        return CallsPerOpening(log, Photo);
     }
 
     TTempDir Dir;
@@ -82,11 +51,11 @@ protected:
 TEST_F(CliHeadReads, OneReadOfTheHeadPerPhoto) {
     for (const std::string command : {"list", "get", "tags"}) {
         SCOPED_TRACE(command);
-        const TFileCalls calls =
+        const std::vector<TFileCalls> openings =
             Trace(command + " " + ShellQuote(command == "list" ? Dir.Path().string() : Photo));
-        ASSERT_EQ(calls.Opens, 1);
-        EXPECT_LE(calls.Reads, 3);
-        EXPECT_EQ(calls.Seeks, 0);
+        ASSERT_EQ(openings.size(), 1u);
+        EXPECT_LE(openings[0].Reads, 3);
+        EXPECT_EQ(openings[0].Seeks, 0);
     }
     // What the scan found in that one read.
     std::string out;
