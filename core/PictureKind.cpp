@@ -1,9 +1,6 @@
 #include "PictureKind.h"
 
-#include "platform/FileOps.h"
-
 #include <algorithm>
-#include <filesystem>
 #include <initializer_list>
 
 namespace Quillet {
@@ -30,11 +27,6 @@ bool IsPictureName(std::string_view name) {
 
 bool IsJPEGName(std::string_view name) {
     return EndsWithAny(name, {".jpg", ".jpeg"});
-}
-
-std::vector<std::string> RemoveStaleSavesBeside(const std::string& path) {
-    // An empty folder is the working folder.
-    return FinishInterruptedSaves(std::filesystem::path(path).parent_path().string());
 }
 
 } // namespace Quillet

@@ -1,10 +1,8 @@
 #pragma once
 // Which files are pictures and which of them the tag commands can write (JPEG files),
-// both told by the name's extension; and tidying up after a save that was interrupted.
+// both told by the name's extension.
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace Quillet {
 
@@ -12,9 +10,5 @@ namespace Quillet {
 bool IsPictureName(std::string_view name);
 // True when the name ends in ".jpg" or ".jpeg" in any letter case.
 bool IsJPEGName(std::string_view name);
-
-// Settles what an interrupted save left beside the picture at path, as a folder scan does;
-// files of any other name stay. Returns the visible names of rescued redo copies.
-std::vector<std::string> RemoveStaleSavesBeside(const std::string& path);
 
 } // namespace Quillet

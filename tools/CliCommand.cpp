@@ -3,7 +3,7 @@
 #include "CliCommand.h"
 #include "CliModule.h"
 #include "ProgressLine.h"
-#include "core/PictureKind.h"
+#include "platform/FileOps.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -61,10 +61,10 @@ void ReportFileError(const std::string& fileName, const std::string& message) {
 
 void SettleSavesBeside(const std::string& fileName) {
     static std::set<std::string> settled;
-    std::error_code error;
-    const std::string folder = std::filesystem::absolute(fileName, error).parent_path().string();
-    if (!error && !settled.insert(folder).second) return;
-    RemoveStaleSavesBeside(fileName);
+    // The folder as the name gives it (empty: the working folder); two spellings of one
+    // folder only settle it twice.
+    const std::string folder = std::filesystem::path(fileName).parent_path().string();
+    if (settled.insert(folder).second) FinishInterruptedSaves(folder);
 }
 
 int ForEachFile(const std::vector<std::string>& files,
