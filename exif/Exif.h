@@ -1016,10 +1016,12 @@ protected:
         // Ranges [first, second) of Tiff that no directory or tag data of the five
         // sections covers: data that something else, such as a maker note, may point to.
         std::vector<std::pair<int64_t, int64_t>> Foreign;
-        // Where a directory (ID 0) or the out-of-line data of a tag lay, [First, Second).
+        // Where a directory or the out-of-line data of a tag lay, [First, Second). A
+        // directory's own place has no tag ID: tag 0x0000 (GPSVersionID) is a tag like any.
         struct TPlace {
             TExifSectionKind Kind;
-            uint16_t ID;
+            bool Directory;
+            uint16_t ID; // the tag's, for tag data
             int64_t First, Second;
         };
         std::vector<TPlace> Places;

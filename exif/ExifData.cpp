@@ -33,12 +33,12 @@ using TRange = std::pair<int64_t, int64_t>;
 template <typename TPlaces>
 void ClaimDirectory(TExifSectionKind kind, const TTiffDirectory& directory, TPlaces& places) {
     if (directory.Entries.empty()) return;
-    places.push_back({kind, 0, directory.Entries.front().EntryOffset - 2,
+    places.push_back({kind, true, 0, directory.Entries.front().EntryOffset - 2,
                       directory.Entries.back().EntryOffset + TiffEntrySize + 4});
     for (const TTiffDirectoryEntry& entry : directory.Entries) {
         const int32_t size = EntryDataSize(entry);
         if (size > 4 && entry.ElementCount >= 0)
-            places.push_back({kind, entry.ID, entry.DataOffset, entry.DataOffset + size});
+            places.push_back({kind, false, entry.ID, entry.DataOffset, entry.DataOffset + size});
     }
 }
 

@@ -300,12 +300,12 @@ private:
         };
         for (SK kind : AllSectionKinds) {
             if (DirectorySize(kind) == 0) continue;
-            const TRange old = OldPlace(kind, 0);
+            const TRange old = OldDirectoryPlace(kind);
             place(old.second > 0 ? &old : nullptr, DirectorySize(kind), FDirectories[Index(kind)],
                   nullptr);
             ForEachDataTag(kind, [&](TExifTag* tag) {
                 const std::vector<uint8_t> bytes = FileBytes(*tag);
-                const TRange oldData = OldPlace(kind, tag->ID());
+                const TRange oldData = OldDataPlace(kind, tag->ID());
                 int64_t& offset = FDataOffsets[tag];
                 place(oldData.second > 0 ? &oldData : nullptr, int64_t(bytes.size()), offset,
                       &bytes);
@@ -408,10 +408,13 @@ private:
         FEnd = std::max(FEnd, old.first + size);
     }
 
-    // Where a directory (ID 0) or a tag's data of the loaded block lay; empty when nowhere.
-    TRange OldPlace(SK kind, uint16_t id) const {
+    // Where a directory, or a tag's data, of the loaded block lay; empty when nowhere.
+    TRange OldDirectoryPlace(SK kind) const { return FindOldPlace(kind, true, 0); }
+    TRange OldDataPlace(SK kind, uint16_t id) const { return FindOldPlace(kind, false, id); }
+    TRange FindOldPlace(SK kind, bool directory, uint16_t id) const {
         for (const TPlace& place : FLoaded.Places)
-            if (place.Kind == kind && place.ID == id) return {place.First, place.Second};
+            if (place.Kind == kind && place.Directory == directory && (directory || place.ID == id))
+                return {place.First, place.Second};
         return {0, 0};
     }
 

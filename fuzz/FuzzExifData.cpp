@@ -1,16 +1,63 @@
-// Loads the input as a JPEG file, reads every section (the maker note too), sets a tag,
-// saves into memory and loads the result again, which must succeed.
+// Loads the input as a JPEG file, reads every section (the maker note too), sets the
+// orientation, saves into memory and loads the result again: it must load, hold the new
+// orientation, and hold every other tag with the same type, count and bytes as before.
+// Only what a save rewrites by design may differ: the pointers to directories and to the
+// thumbnail's data, and the thumbnail's own tags when its picture is encoded anew.
 
 #include "exif/Exif.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace Vexa::Exif;
+using SK = TExifSectionKind;
+
+struct TTagValue {
+    TTiffDataType Type;
+    int32_t Count;
+    std::vector<uint8_t> Bytes;
+    bool operator==(const TTagValue&) const = default;
+};
+using TTagKey = std::pair<SK, uint16_t>;
+
+bool RewrittenBySave(SK kind, uint16_t id) {
+    switch (id) {
+    case TagIDs::ExifIFDPointer:
+    case TagIDs::GPSIFDPointer:
+    case TagIDs::InteropIFDPointer:
+        return true;
+    case TagIDs::Orientation:
+        return kind == SK::skMain;
+    default:
+        // A thumbnail's offsets, and its length and compression when it is encoded anew.
+        return kind == SK::skThumbnail;
+    }
+}
+
+// The maker note's own entries are left out: its bytes are compared as the Exif tag.
+std::map<TTagKey, TTagValue> TagsOf(TExifData& exif) {
+    std::map<TTagKey, TTagValue> tags;
+    for (const SK kind : {SK::skMain, SK::skExif, SK::skGPS, SK::skInterop, SK::skThumbnail})
+        for (const TExifTag* tag : exif.Sections(kind))
+            if (!RewrittenBySave(kind, tag->ID()))
+                tags[{kind, tag->ID()}] = {
+                    tag->DataType(), tag->ElementCount(),
+                    std::vector<uint8_t>(tag->Data(), tag->Data() + tag->DataSize())};
+    return tags;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace Vexa::Exif;
     if (size > 1 << 17) return 0;
     Quillet::TMemoryStream saved;
+    std::map<TTagKey, TTagValue> before;
     try {
         TUserMemoryStream input(data, static_cast<int64_t>(size));
         TExifData exif;
@@ -18,22 +65,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (TExifSection& section : exif)
             for (TExifTag* tag : section)
                 tag->AsString();
-        exif.Sections(TExifSectionKind::skMain).SetWordValue(TagIDs::Orientation, 0, 6);
+        exif.Sections(SK::skMain).SetWordValue(TagIDs::Orientation, 0, 6);
+        before = TagsOf(exif);
         input.SetPosition(0);
         exif.SaveToJPEG(input, saved);
     } catch (const Quillet::Exception&) {
         return 0;
     }
-    // What we wrote we must read again.
+    // What we wrote we must read again, with nothing lost or changed.
     try {
         saved.SetPosition(0);
         TExifData again;
         again.LoadFromJPEG(saved);
         uint16_t orientation = 0;
-        if (!again.Sections(TExifSectionKind::skMain)
-                 .TryGetWordValue(TagIDs::Orientation, 0, orientation) ||
+        if (!again.Sections(SK::skMain).TryGetWordValue(TagIDs::Orientation, 0, orientation) ||
             orientation != 6)
             std::abort();
+        if (TagsOf(again) != before) std::abort();
     } catch (const Quillet::Exception&) {
         std::abort();
     }
