@@ -69,8 +69,9 @@ endfunction()
 # quillet_add_test_folder(PREFIX p LIBS ... [DEFINITIONS ...]): one test program per
 # *Test.cpp file of the current folder. The file name gives the label: *InteropTest.cpp
 # "interop", *CorpusTest.cpp "corpus", *AppTest.cpp "app", *FaultsTest.cpp "faults", every
-# other *Test.cpp "unit". A *TestMain.cpp file is the main() of every program of the folder
-# (built once as p_test_main); the folder's other *.cpp files are its shared helpers, built
+# other *Test.cpp "unit"; one that runs exiftool or exiv2 carries "interop" too. A
+# *TestMain.cpp file is the main() of every program of the folder (built once as
+# p_test_main); the folder's other *.cpp files are its shared helpers, built
 # once as the library p_test_support that every program links and other folders may link.
 # DEFINITIONS are compile definitions given to every program of the folder.
 function(quillet_add_test_folder)
@@ -111,6 +112,11 @@ function(quillet_add_test_folder)
       set(timeout 900)
     else()
       set(label unit)
+    endif()
+    # A test that asks exiftool or exiv2 for the truth needs them, whatever its file name.
+    file(READ ${test} body)
+    if(NOT label STREQUAL interop AND body MATCHES "([Ee]xiftool|exiv2)[A-Za-z]*[ \"(]")
+      list(APPEND label interop)
     endif()
     quillet_add_test(NAME ${T_PREFIX}_${name} SOURCES ${test} LIBS ${libs} MAIN ${main}
                      LABELS ${label} TIMEOUT ${timeout})

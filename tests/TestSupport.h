@@ -105,6 +105,44 @@ inline std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
+// exiftool's output, standard output and errors, for the given arguments; in UTC, so that
+// the file times it prints do not depend on the machine.
+inline std::string Exiftool(const std::string& args) {
+    std::string out;
+    RunCommand("TZ=UTC exiftool " + args + " 2>&1", &out);
+    return out;
+}
+
+#ifdef QUILLET_CLI
+enum class TLeakCheck { On, Off };
+
+// The shell command that runs quillet-cli with args, in the one environment of the CLI
+// tests: the C.UTF-8 locale and UTC, so that messages and times do not depend on the
+// machine, and the given assignments (such as XDG_STATE_HOME=...). Leak checking at exit is
+// off where a test counts the process's system calls or runs it over the whole corpus.
+inline std::string CliCommand(const std::string& args, TLeakCheck leaks = TLeakCheck::On,
+                              const std::string& environment = "") {
+    return std::string("env ") + (leaks == TLeakCheck::Off ? "ASAN_OPTIONS=detect_leaks=0 " : "") +
+           "LC_ALL=C.UTF-8 TZ=UTC " + (environment.empty() ? "" : environment + " ") +
+           ShellQuote(QUILLET_CLI) + " " + args;
+}
+
+// Runs quillet-cli with args; returns its exit status and fills output with its standard
+// output and errors with its error output.
+inline int RunCli(const std::string& args, std::string* output = nullptr,
+                  std::string* errors = nullptr, const std::string& environment = "") {
+    TTempDir errorDir;
+    const std::string errorFile = errorDir / "stderr.txt";
+    const int status = RunCommand(
+        CliCommand(args, TLeakCheck::On, environment) + " 2>" + ShellQuote(errorFile), output);
+    if (errors) {
+        const auto bytes = ReadFileBytes(errorFile);
+        errors->assign(bytes.begin(), bytes.end());
+    }
+    return status;
+}
+#endif
+
 // Sets the process-wide decimal separator for as long as the object lives.
 class TDecimalSeparator {
 public:

@@ -168,3 +168,93 @@ TEST(ExifDataInterop, RewrittenCorpusFilesGainNoWarningAndKeepTheirTags) {
         "before, %zu are known differences)\n",
         clean, before.size(), withoutMainDirectory.size(), knownDifferences.size());
 }
+
+// Tag 0x0000 (GPSVersionID in the GPS directory) is a tag like any other. A save that keeps
+// the loaded block (for a maker note, or for bytes no directory accounts for) once took a
+// directory's own range for the old place of such a tag's value and wrote the value over the
+// directory's entry count: every tag of that directory was lost, and the edit succeeded.
+TEST(ExifDataInterop, TagZeroKeepsItsValueAndItsDirectory) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    enum class TWhere { Main, Exif, GPS };
+    struct TCase {
+        const char* Name;
+        TWhere Where;
+        bool OutOfLine;
+        bool MakerNote; // else bytes that no directory accounts for keep the block
+    };
+    const TCase cases[] = {
+        {"IFD0, inline, maker note", TWhere::Main, false, true},
+        {"IFD0, out of line, maker note", TWhere::Main, true, true},
+        {"IFD0, out of line, foreign bytes", TWhere::Main, true, false},
+        {"Exif, inline, foreign bytes", TWhere::Exif, false, false},
+        {"Exif, out of line, maker note", TWhere::Exif, true, true},
+        {"Exif, out of line, foreign bytes", TWhere::Exif, true, false},
+        {"GPS, inline, maker note", TWhere::GPS, false, true},
+        {"GPS, out of line, maker note", TWhere::GPS, true, true},
+        {"GPS, out of line, foreign bytes", TWhere::GPS, true, false},
+    };
+    TTempDir dir;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTiffBuilder b;
+        const TTestEntry zero =
+            c.OutOfLine ? b.Byte(0x0000, {2, 3, 0, 0, 9, 9, 9, 9}) : b.Byte(0x0000, {2, 3, 0, 0});
+        std::vector<TTestEntry> main = {b.Ascii(0x010F, "Testkamera"), b.Ascii(0x0110, "Modell X"),
+                                        b.Short(0x0112, {1}), b.Pointer(0x8769, 1),
+                                        b.Pointer(0x8825, 2)};
+        std::vector<TTestEntry> exif = {b.Ascii(0x9003, "2024:07:14 10:21:37"),
+                                        b.Rational(0x920A, {{50, 1}})};
+        std::vector<TTestEntry> gps = {b.Ascii(0x0001, "N"),
+                                       b.Rational(0x0002, {{51, 1}, {33, 1}, {4488, 100}})};
+        if (c.MakerNote) exif.push_back(b.Undefined(0x927C, TBytes(40, 0x5A)));
+        std::vector<TTestEntry>& target = c.Where == TWhere::Main   ? main
+                                          : c.Where == TWhere::Exif ? exif
+                                                                    : gps;
+        target.insert(target.begin(), zero);
+        b.AddDirectory(main);
+        b.AddDirectory(exif);
+        b.AddDirectory(gps);
+        TBytes tiff = b.Build();
+        if (!c.MakerNote) tiff.insert(tiff.end(), 24, 0x77);
+
+        const std::string name = std::string("case") + char('a' + (&c - cases));
+        const std::string original = dir / (name + "-original.jpg");
+        const std::string turned = dir / (name + "-turned.jpg");
+        WriteFileBytes(original, MakeJPEG({Segment(0xE1, ExifPayload(tiff))}));
+        fs::copy_file(original, turned);
+        Turn(turned);
+        auto tags = Tags({original, turned});
+        const std::string prefix = name + "-";
+        EXPECT_EQ(tags[prefix + "original.jpg"], tags[prefix + "turned.jpg"]);
+        EXPECT_GE(tags[prefix + "turned.jpg"].size(), 6u);
+        auto warnings = Warnings({original, turned});
+        EXPECT_EQ(Missing(warnings[prefix + "turned.jpg"], warnings[prefix + "original.jpg"]),
+                  std::set<std::string>{});
+    }
+}
+
+// Photos whose edit destroyed a directory that way: tag 0x0000 over the GPS directory, and
+// over IFD0. exiftool reads every tag of the turned copy as of the original.
+TEST(ExifDataInterop, FoundDirectoryLossesStayMended) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    TTempDir dir;
+    for (const char* name : {"edit-tag0-over-gps-directory", "edit-tag0-over-ifd0"}) {
+        SCOPED_TRACE(name);
+        const std::string original = dir / (std::string(name) + "-original.jpg");
+        const std::string turned = dir / (std::string(name) + "-turned.jpg");
+        fs::copy_file(fs::path(QUILLET_SOURCE_DIR) / "tests/regress/exifdata" /
+                          (std::string(name) + ".jpg"),
+                      original);
+        fs::copy_file(original, turned);
+        fs::permissions(turned, fs::perms::owner_write, fs::perm_options::add);
+        Turn(turned);
+        auto tags = Tags({original, turned});
+        const auto& before = tags[std::string(name) + "-original.jpg"];
+        EXPECT_GE(before.size(), 2u);
+        EXPECT_EQ(before, tags[std::string(name) + "-turned.jpg"]);
+        auto warnings = Warnings({original, turned});
+        EXPECT_EQ(Missing(warnings[std::string(name) + "-turned.jpg"],
+                          warnings[std::string(name) + "-original.jpg"]),
+                  std::set<std::string>{});
+    }
+}

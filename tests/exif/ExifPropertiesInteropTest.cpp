@@ -16,15 +16,9 @@ using namespace QuilletTest;
 
 namespace {
 
-std::string Exiftool(const std::string& args, const std::string& file) {
-    std::string out;
-    EXPECT_EQ(RunCommand("exiftool " + args + " " + ShellQuote(file), &out), 0);
-    return out;
-}
-
 // The warnings of exiftool -validate, one per line.
 std::string Warnings(const std::string& file) {
-    return Exiftool("-validate -warning -a -s3", file);
+    return Exiftool("-validate -warning -a -s3 " + ShellQuote(file));
 }
 
 TEST(ExifPropertiesInterop, ExiftoolReadsWhatTheSettersWrote) {
@@ -54,8 +48,8 @@ TEST(ExifPropertiesInterop, ExiftoolReadsWhatTheSettersWrote) {
         data.SaveToJPEG(file);
 
         EXPECT_EQ(Exiftool("-s3 -n -UserComment -XPComment -DateTimeOriginal -Orientation "
-                           "-XPAuthor -Flash",
-                           file),
+                           "-XPAuthor -Flash " +
+                           ShellQuote(file)),
                   "Grüße aus Köln\nGrüße aus Köln\n2016:03:05 14:07:09\n6\nMüller\n25\n");
         EXPECT_EQ(Warnings(file), before);
     }

@@ -9,16 +9,6 @@ using namespace QuilletTest;
 
 namespace {
 
-std::string Cli(const std::string& args) {
-    return "LC_ALL=C.UTF-8 TZ=UTC " + ShellQuote(QUILLET_CLI) + " " + args;
-}
-
-std::string Exiftool(const std::string& args) {
-    std::string out;
-    RunCommand("exiftool " + args + " 2>&1", &out);
-    return out;
-}
-
 class CliBatch : public testing::Test {
 protected:
     void SetUp() override {
@@ -39,7 +29,7 @@ protected:
     // Runs the command; returns its exit status, fills out and err.
     int Run(const std::string& args, std::string& out, std::string& err) {
         const std::string errFile = Dir / "stderr.txt";
-        const int status = RunCommand(Cli(args) + " 2>" + ShellQuote(errFile), &out);
+        const int status = RunCommand(CliCommand(args) + " 2>" + ShellQuote(errFile), &out);
         const auto bytes = ReadFileBytes(errFile);
         err.assign(bytes.begin(), bytes.end());
         return status;

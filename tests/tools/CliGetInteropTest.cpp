@@ -4,14 +4,11 @@
 
 #include <gtest/gtest.h>
 
+using QuilletTest::CliCommand;
 using QuilletTest::RunCommand;
 using QuilletTest::ShellQuote;
 
 namespace {
-
-std::string Cli(const std::string& args) {
-    return ShellQuote(QUILLET_CLI) + " " + args;
-}
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -35,7 +32,7 @@ TEST(CliGetInterop, ShowsWhatExiftoolWrote) {
         0);
 
     std::string out;
-    ASSERT_EQ(RunCommand(Cli("get --json " + ShellQuote(file)), &out), 0);
+    ASSERT_EQ(RunCommand(CliCommand("get --json " + ShellQuote(file)), &out), 0);
     for (const char* expected : {
              "\"DateTime\": \"2016-03-06T10:00:00\"",
              "\"DateTimeOriginal\": \"2016-03-05T14:07:09.050\"",
@@ -62,7 +59,7 @@ TEST(CliGetInterop, ShowsWhatExiftoolWrote) {
          })
         EXPECT_TRUE(Contains(out, expected)) << expected << "\nin\n" << out;
 
-    ASSERT_EQ(RunCommand(Cli("get " + ShellQuote(file)), &out), 0);
+    ASSERT_EQ(RunCommand(CliCommand("get " + ShellQuote(file)), &out), 0);
     EXPECT_TRUE(Contains(out, "  DateTimeOriginal: 2016-03-05T14:07:09.050\n")) << out;
     EXPECT_TRUE(Contains(
         out, "  GPSLatitude: AsString=48,30,0S Degrees=48 Minutes=30 Seconds=0 Direction=S\n"))
@@ -73,12 +70,13 @@ TEST(CliGetInterop, FailuresAndUsage) {
     QuilletTest::TTempDir dir;
     QuilletTest::WriteFileBytes(dir / "text.jpg", {'h', 'a', 'l', 'l', 'o'});
     std::string out;
-    EXPECT_EQ(RunCommand(Cli("get --json " + ShellQuote(dir / "text.jpg") + " 2>/dev/null"), &out),
-              1);
+    EXPECT_EQ(
+        RunCommand(CliCommand("get --json " + ShellQuote(dir / "text.jpg") + " 2>/dev/null"), &out),
+        1);
     EXPECT_TRUE(Contains(out, "\"error\": \"JPEG header is not valid\"")) << out;
-    EXPECT_EQ(RunCommand(Cli("get 2>/dev/null")), 2);
-    EXPECT_EQ(RunCommand(Cli("get --bogus x.jpg 2>/dev/null")), 2);
-    EXPECT_EQ(RunCommand(Cli("get --help"), &out), 0);
+    EXPECT_EQ(RunCommand(CliCommand("get 2>/dev/null")), 2);
+    EXPECT_EQ(RunCommand(CliCommand("get --bogus x.jpg 2>/dev/null")), 2);
+    EXPECT_EQ(RunCommand(CliCommand("get --help"), &out), 0);
     EXPECT_TRUE(Contains(out, "Usage: quillet-cli get [--json] FILE...")) << out;
 }
 

@@ -29,7 +29,7 @@ std::set<std::string> FolderNames(const fs::path& folder) {
 // Leak checking at exit is off: it cannot run under setpriv's dropped privileges either.
 std::string Cli(const std::string& args, bool asNobody) {
     return std::string(asNobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "") +
-           "env ASAN_OPTIONS=detect_leaks=0 LC_ALL=C.UTF-8 " + ShellQuote(QUILLET_CLI) + " " + args;
+           CliCommand(args, TLeakCheck::Off);
 }
 
 std::string Comment(const std::string& file) {

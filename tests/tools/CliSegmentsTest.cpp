@@ -4,14 +4,11 @@
 
 #include <gtest/gtest.h>
 
+using QuilletTest::CliCommand;
 using QuilletTest::RunCommand;
 using QuilletTest::ShellQuote;
 
 namespace {
-
-std::string Cli(const std::string& args) {
-    return ShellQuote(QUILLET_CLI) + " " + args;
-}
 
 TEST(CliSegments, ListsSegmentsAndReportsFailuresPerFile) {
     QuilletTest::TTempDir dir;
@@ -23,7 +20,7 @@ TEST(CliSegments, ListsSegmentsAndReportsFailuresPerFile) {
     QuilletTest::WriteFileBytes(dir / "text.jpg", {'h', 'a', 'l', 'l', 'o'});
 
     std::string out;
-    EXPECT_EQ(RunCommand(Cli("segments " + ShellQuote(dir / "good.jpg")), &out), 0);
+    EXPECT_EQ(RunCommand(CliCommand("segments " + ShellQuote(dir / "good.jpg")), &out), 0);
     EXPECT_EQ(out, dir / "good.jpg" + ":\n"
                                       "           0  SOI   2\n"
                                       "           2  APP1  10 Exif\n"
@@ -33,21 +30,22 @@ TEST(CliSegments, ListsSegmentsAndReportsFailuresPerFile) {
     const std::string all = "segments " + ShellQuote(dir / "cut.jpg") + " " +
                             ShellQuote(dir / "good.jpg") + " " + ShellQuote(dir / "text.jpg");
     std::string errors;
-    EXPECT_EQ(RunCommand(Cli(all) + " 2>&1 >/dev/null", &errors), 1);
+    EXPECT_EQ(RunCommand(CliCommand(all) + " 2>&1 >/dev/null", &errors), 1);
     EXPECT_EQ(errors, dir / "cut.jpg" + ": Stream-Lesefehler\n" + dir / "text.jpg" +
                           ": JPEG header is not valid\n");
 
-    EXPECT_EQ(RunCommand(Cli("segments " + ShellQuote(dir / "missing.jpg")) + " 2>/dev/null"), 1);
+    EXPECT_EQ(
+        RunCommand(CliCommand("segments " + ShellQuote(dir / "missing.jpg")) + " 2>/dev/null"), 1);
 }
 
 TEST(CliSegments, UsageAndHelp) {
     std::string out;
-    EXPECT_EQ(RunCommand(Cli("segments 2>/dev/null")), 2);
-    EXPECT_EQ(RunCommand(Cli("no-such-command 2>/dev/null")), 2);
-    EXPECT_EQ(RunCommand(Cli("2>/dev/null")), 2);
-    EXPECT_EQ(RunCommand(Cli("--help"), &out), 0);
+    EXPECT_EQ(RunCommand(CliCommand("segments 2>/dev/null")), 2);
+    EXPECT_EQ(RunCommand(CliCommand("no-such-command 2>/dev/null")), 2);
+    EXPECT_EQ(RunCommand(CliCommand("2>/dev/null")), 2);
+    EXPECT_EQ(RunCommand(CliCommand("--help"), &out), 0);
     EXPECT_NE(out.find("segments"), std::string::npos);
-    EXPECT_EQ(RunCommand(Cli("segments --help"), &out), 0);
+    EXPECT_EQ(RunCommand(CliCommand("segments --help"), &out), 0);
     EXPECT_NE(out.find("Usage: quillet-cli segments FILE..."), std::string::npos);
 }
 

@@ -13,16 +13,6 @@ using namespace QuilletTest;
 
 namespace {
 
-std::string Cli(const std::string& args) {
-    return "LC_ALL=C.UTF-8 TZ=UTC " + ShellQuote(QUILLET_CLI) + " " + args;
-}
-
-std::string Exiftool(const std::string& args) {
-    std::string out;
-    RunCommand("exiftool " + args + " 2>&1", &out);
-    return out;
-}
-
 // What exiftool -validate warns about, one entry per warning.
 std::set<std::string> Warnings(const std::string& file) {
     std::istringstream lines(Exiftool("-validate -warning -a -s3 " + ShellQuote(file)));
@@ -54,13 +44,13 @@ TEST(CliTagCommands, SettimeCommentRotateAsExiftoolReadsThem) {
     const std::string file = MakeCameraJPEG(dir, "foto.jpg");
     const auto warningsBefore = Warnings(file);
 
-    ASSERT_EQ(RunCommand(Cli("settime " + ShellQuote(file) + " '2024-05-06 07:08:09'")), 0);
+    ASSERT_EQ(RunCommand(CliCommand("settime " + ShellQuote(file) + " '2024-05-06 07:08:09'")), 0);
     EXPECT_EQ(Exiftool("-s3 -d '%Y-%m-%d %H:%M:%S' -FileModifyDate -api TimeZone=UTC " +
                        ShellQuote(file)),
               "2024-05-06 07:08:08\n");
-    ASSERT_EQ(RunCommand(Cli("comment " + ShellQuote(file) + " 'Am Strand'")), 0);
+    ASSERT_EQ(RunCommand(CliCommand("comment " + ShellQuote(file) + " 'Am Strand'")), 0);
     std::string out;
-    ASSERT_EQ(RunCommand(Cli("rotate " + ShellQuote(file) + " 3"), &out), 0);
+    ASSERT_EQ(RunCommand(CliCommand("rotate " + ShellQuote(file) + " 3"), &out), 0);
     EXPECT_EQ(out, "8\n");
     EXPECT_EQ(Exiftool("-s3 -n -DateTimeOriginal -ModifyDate -XPComment -Orientation "
                        " -FNumber -Make " +
@@ -68,11 +58,11 @@ TEST(CliTagCommands, SettimeCommentRotateAsExiftoolReadsThem) {
               "2024:05:06 07:08:09\n2024:05:06 07:08:09\nAm Strand\n8\n2.8\nCanon\n");
     EXPECT_EQ(Warnings(file), warningsBefore);
 
-    ASSERT_EQ(RunCommand(Cli("comment " + ShellQuote(file)), &out), 0);
+    ASSERT_EQ(RunCommand(CliCommand("comment " + ShellQuote(file)), &out), 0);
     EXPECT_EQ(out, "Am Strand\n");
-    ASSERT_EQ(RunCommand(Cli("comment " + ShellQuote(file) + " ''")), 0);
+    ASSERT_EQ(RunCommand(CliCommand("comment " + ShellQuote(file) + " ''")), 0);
     EXPECT_EQ(Exiftool("-s3 -UserComment -XPComment " + ShellQuote(file)), "");
-    ASSERT_EQ(RunCommand(Cli("rotate " + ShellQuote(file) + " -2"), &out), 0);
+    ASSERT_EQ(RunCommand(CliCommand("rotate " + ShellQuote(file) + " -2"), &out), 0);
     EXPECT_EQ(out, "6\n");
 }
 
@@ -81,7 +71,7 @@ TEST(CliTagCommands, ReportOfACameraJPEGAndOfAPNG) {
     TTempDir dir;
     const std::string file = MakeCameraJPEG(dir, "foto.jpg");
     std::string out;
-    ASSERT_EQ(RunCommand(Cli("report " + ShellQuote(file)), &out), 0);
+    ASSERT_EQ(RunCommand(CliCommand("report " + ShellQuote(file)), &out), 0);
     EXPECT_EQ(out, "Hersteller: Canon\nKameramodell: Canon EOS 5D\nBrennweite: 0 mm\n"
                    "DigitalZoomRatio: 0\nBlendenzahl: 2.8\nVerschlusszeit: 1/125 s\n"
                    "Abstand: 0 m\n\nAbmessungen: 32 x 24\nhorizontale Auflösung: 72 dpi\n"
@@ -91,7 +81,7 @@ TEST(CliTagCommands, ReportOfACameraJPEGAndOfAPNG) {
     const std::string png = dir / "bild.png";
     ASSERT_EQ(RunCommand("convert -size 4x4 xc:red " + ShellQuote(png)), 0);
     ASSERT_EQ(RunCommand("touch -d '2020-02-29 18:30:00 UTC' " + ShellQuote(png)), 0);
-    ASSERT_EQ(RunCommand(Cli("report " + ShellQuote(png)), &out), 0);
+    ASSERT_EQ(RunCommand(CliCommand("report " + ShellQuote(png)), &out), 0);
     EXPECT_EQ(out, "Leider sind von diesem Dateityp nur wenig Informationen zu bekommen:\n\n"
                    "Aufnahmedatum: 29.02.2020 18:30:00\n");
 }
@@ -122,13 +112,13 @@ TEST(CliTagCommands, FailuresExitCodesAndMessages) {
         {"report", 2, "expected FILE"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RunCommand(Cli(c.Args) + " 2>&1 >/dev/null", &err), c.Status) << c.Args;
+        EXPECT_EQ(RunCommand(CliCommand(c.Args) + " 2>&1 >/dev/null", &err), c.Status) << c.Args;
         EXPECT_NE(err.find(c.Message), std::string::npos) << c.Args << "\n" << err;
     }
     EXPECT_EQ(ReadFileBytes(dir / "text.jpg"), (std::vector<uint8_t>{'h', 'a', 'l', 'l', 'o'}));
     for (const char* command : {"settime", "comment", "rotate", "report"}) {
         std::string out;
-        EXPECT_EQ(RunCommand(Cli(std::string(command) + " --help"), &out), 0);
+        EXPECT_EQ(RunCommand(CliCommand(std::string(command) + " --help"), &out), 0);
         EXPECT_NE(out.find(std::string("Usage: quillet-cli ") + command), std::string::npos);
     }
 }

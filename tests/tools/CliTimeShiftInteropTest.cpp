@@ -8,19 +8,6 @@ using namespace QuilletTest;
 
 namespace {
 
-std::string Cli(const std::string& args, std::string* err = nullptr,
-                const TTempDir* dir = nullptr) {
-    std::string redirect;
-    if (err && dir) redirect = " 2>" + ShellQuote(*dir / "stderr.txt");
-    return "LC_ALL=C.UTF-8 TZ=UTC " + ShellQuote(QUILLET_CLI) + " " + args + redirect;
-}
-
-std::string Exiftool(const std::string& args) {
-    std::string out;
-    RunCommand("TZ=UTC exiftool " + args + " 2>&1", &out);
-    return out;
-}
-
 // A copy of a corpus photo whose three EXIF times are set by exiftool.
 std::string DatedPhoto(const TTempDir& dir, const std::string& name, const std::string& original,
                        const std::string& modified, const std::string& digitized) {
@@ -73,8 +60,9 @@ TEST(CliTimeShift, MovesEveryCaptureTimeAcrossCalendarEnds) {
         SCOPED_TRACE(c.Amount);
         TTempDir dir;
         const std::string file = DatedPhoto(dir, "a.jpg", c.Original, c.Modified, c.Digitized);
-        EXPECT_EQ(
-            RunCommand(Cli("settime --shift " + ShellQuote(c.Amount) + " " + ShellQuote(file))), 0);
+        EXPECT_EQ(RunCommand(CliCommand("settime --shift " + ShellQuote(c.Amount) + " " +
+                                        ShellQuote(file))),
+                  0);
         EXPECT_EQ(Times(file), c.Expected);
         EXPECT_EQ(Exiftool("-q -validate -warning -a -s3 " + ShellQuote(file)),
                   Exiftool("-q -validate -warning -a -s3 " +
@@ -95,13 +83,10 @@ TEST(CliTimeShift, UndatedPhotoIsNamedAndLeftAlone) {
                                  std::filesystem::perm_options::add);
     const auto before = ReadFileBytes(undated);
     std::string err;
-    EXPECT_EQ(
-        RunCommand(Cli("settime --shift -1:00:00 " + ShellQuote(undated) + " " + ShellQuote(dated),
-                       &err, &dir)),
-        1);
-    const auto errBytes = ReadFileBytes(dir / "stderr.txt");
-    EXPECT_EQ(std::string(errBytes.begin(), errBytes.end()),
-              undated + ": keine EXIF-Aufnahmezeit; nicht verschoben\n");
+    EXPECT_EQ(RunCli("settime --shift -1:00:00 " + ShellQuote(undated) + " " + ShellQuote(dated),
+                     nullptr, &err),
+              1);
+    EXPECT_EQ(err, undated + ": keine EXIF-Aufnahmezeit; nicht verschoben\n");
     EXPECT_EQ(ReadFileBytes(undated), before);
     EXPECT_EQ(Exiftool("-s3 -EXIF:DateTimeOriginal " + ShellQuote(dated)), "2024:07:01 07:00:00\n");
 }
@@ -113,11 +98,11 @@ TEST(CliTimeShift, RefusesAmountsItCannotRead) {
     for (const char* amount : {"1:60:00", "1:00", "eine Stunde", "+-1:00:00", "1:24:00:00",
                                "1::00:00", "1:00:00:00:00", ""}) {
         SCOPED_TRACE(amount);
-        EXPECT_EQ(RunCommand(Cli("settime --shift " + ShellQuote(amount) + " " + ShellQuote(file) +
-                                 " 2>/dev/null")),
+        EXPECT_EQ(RunCommand(CliCommand("settime --shift " + ShellQuote(amount) + " " +
+                                        ShellQuote(file) + " 2>/dev/null")),
                   2);
     }
-    EXPECT_EQ(RunCommand(Cli("settime --shift 1:00:00 2>/dev/null")), 2);
+    EXPECT_EQ(RunCommand(CliCommand("settime --shift 1:00:00 2>/dev/null")), 2);
 }
 
 } // namespace

@@ -19,8 +19,7 @@ using namespace QuilletTest;
 namespace {
 
 std::string Cli(const std::string& args) {
-    return "ASAN_OPTIONS=detect_leaks=0 LC_ALL=C.UTF-8 " + ShellQuote(QUILLET_CLI) + " " + args +
-           " >/dev/null 2>&1";
+    return CliCommand(args, TLeakCheck::Off) + " >/dev/null 2>&1";
 }
 
 // The files of the corpus that are not broken on purpose or by accident.

@@ -23,7 +23,7 @@ namespace {
 
 std::string Cli(const std::string& args) {
     // Leak checking at exit would add system calls of its own to every count.
-    return "env ASAN_OPTIONS=detect_leaks=0 LC_ALL=C.UTF-8 " + ShellQuote(QUILLET_CLI) + " " + args;
+    return CliCommand(args, TLeakCheck::Off);
 }
 
 bool StraceCanInject() {

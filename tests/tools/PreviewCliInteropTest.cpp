@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+using QuilletTest::CliCommand;
 using QuilletTest::RunCommand;
 using QuilletTest::ShellQuote;
 using QuilletTest::TTempDir;
@@ -12,7 +13,7 @@ std::string Identify(const std::string& fileName) {
     return output;
 }
 std::string Cli(const std::string& arguments) {
-    return std::string(QUILLET_CLI) + " preview " + arguments + " 2>/dev/null";
+    return CliCommand("preview " + arguments) + " 2>/dev/null";
 }
 } // namespace
 
