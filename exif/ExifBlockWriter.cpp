@@ -293,7 +293,7 @@ private:
                   nullptr);
             ForEachDataTag(kind, [&](TExifTag* tag) {
                 const std::vector<uint8_t> bytes = FileBytes(*tag);
-                const TRange oldData = OldDataPlace(kind, tag->ID());
+                const TRange oldData = OldDataPlace(kind, *tag);
                 int64_t& offset = FDataOffsets[tag];
                 place(oldData.second > 0 ? &oldData : nullptr, int64_t(bytes.size()), offset,
                       &bytes);
@@ -396,12 +396,18 @@ private:
         FEnd = std::max(FEnd, old.first + size);
     }
 
-    // Where a directory, or a tag's data, of the loaded block lay; empty when nowhere.
-    TRange OldDirectoryPlace(SK kind) const { return FindOldPlace(kind, true, 0); }
-    TRange OldDataPlace(SK kind, uint16_t id) const { return FindOldPlace(kind, false, id); }
-    TRange FindOldPlace(SK kind, bool directory, uint16_t id) const {
+    // Where a directory, or a tag's data, of the loaded block lay; empty when nowhere. A
+    // directory may hold several entries of one ID: a tag's data is the place its own entry
+    // pointed to, never that of another entry.
+    TRange OldDirectoryPlace(SK kind) const {
         for (const TPlace& place : FLoaded.Places)
-            if (place.Kind == kind && place.Directory == directory && (directory || place.ID == id))
+            if (place.Kind == kind && place.Directory) return {place.First, place.Second};
+        return {0, 0};
+    }
+    TRange OldDataPlace(SK kind, const TExifTag& tag) const {
+        for (const TPlace& place : FLoaded.Places)
+            if (place.Kind == kind && !place.Directory && place.ID == tag.ID() &&
+                place.First == tag.LoadedDataOffset())
                 return {place.First, place.Second};
         return {0, 0};
     }
@@ -573,6 +579,10 @@ private:
 
 void TExifData::SaveToStream(TStream& stream) {
     if (RemovePaddingTagsOnSave) RemovePaddingTags();
+    // Written as they were loaded (empty, of type UNDEFINED), entries that readers skip
+    // would turn into tags that readers show.
+    for (const SK kind : {SK::skMain, SK::skExif, SK::skInterop, SK::skGPS, SK::skThumbnail})
+        Sections(kind).RemoveUnreadableTags();
     TExifBlockWriter writer(*this);
     writer.CompleteNewDirectories();
     writer.PlaceMakerNote();

@@ -2,7 +2,8 @@
 // orientation, saves into memory and loads the result again: it must load, hold the new
 // orientation, and hold every other tag with the same type, count and bytes as before.
 // Only what a save rewrites by design may differ: the pointers to directories and to the
-// thumbnail's data, and the thumbnail's own tags when its picture is encoded anew.
+// thumbnail's data, the thumbnail's own tags when its picture is encoded anew, and the
+// entries that readers skip, which a save leaves out.
 
 #include "exif/Exif.h"
 
@@ -45,7 +46,7 @@ std::map<TTagKey, TTagValue> TagsOf(TExifData& exif) {
     std::map<TTagKey, TTagValue> tags;
     for (const SK kind : {SK::skMain, SK::skExif, SK::skGPS, SK::skInterop, SK::skThumbnail})
         for (const TExifTag* tag : exif.Sections(kind))
-            if (!RewrittenBySave(kind, tag->ID()))
+            if (!RewrittenBySave(kind, tag->ID()) && !tag->Unreadable())
                 tags[{kind, tag->ID()}] = {
                     tag->DataType(), tag->ElementCount(),
                     std::vector<uint8_t>(tag->Data(), tag->Data() + tag->DataSize())};
