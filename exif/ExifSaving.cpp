@@ -35,16 +35,10 @@ int64_t TExifData::SaveJPEGHead(TStream& source, TStream& destination) {
     TExifSection& exif = Sections(SK::skExif);
     const bool newExif = exif.Count() > 0 && !LoadedBlock().HadExifDirectory;
     if (newExif || exif.Find(TagIDs::PixelXDimension) || exif.Find(TagIDs::PixelYDimension)) {
-        const TJPEGMarkers frames = MakeJPEGMarkers({0xC0, 0xC1, 0xC2, 0xC3, 0xC5, 0xC6, 0xC7});
-        for (const auto& segment : JPEGHeader(source, frames)) {
-            TMemoryStream& payload = segment->Data();
-            if (payload.Size() < 6) continue;
-            const uint8_t* p = payload.Memory();
-            SetPixelXDimension({uint32_t(p[3] << 8 | p[4]), false});
-            SetPixelYDimension({uint32_t(p[1] << 8 | p[2]), false});
-            break;
+        if (const auto frame = ReadJPEGFrameSize(source)) {
+            SetPixelXDimension({frame->Width, false});
+            SetPixelYDimension({frame->Height, false});
         }
-        source.SetPosition(sourceStart);
     }
 
     // Everything new is built before the first byte is written, so that a block too large
