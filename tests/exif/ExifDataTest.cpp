@@ -450,7 +450,7 @@ TEST(ExifDataSave, FileRewriteFollowsLinksAndFailsCleanlyOnAFullDisk) {
     big.LoadFromJPEG(path);
     big.Sections(SK::skMain).SetStringValue(0x010E, std::string(20000, 'x'));
     EXPECT_THROW_MSG(big.SaveToJPEG(path), Quillet::EOSError,
-                     path + ": schreiben: No space left on device");
+                     path + ": schreiben: Kein Speicherplatz mehr auf dem Datenträger");
     EXPECT_TRUE(ReadFileBytes(path) == original);
     EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator()), 2);
     RunCommand("umount " + ShellQuote(mountPoint));

@@ -315,7 +315,7 @@ TEST(PCXImage, SaveToFileAndLoadFromFile) {
     EXPECT_EQ(QuilletTest::ReadFileBytes(name), before);
     EXPECT_THROW_MSG(reader.LoadFromFile(dir / "missing.pcx"), EFOpenError,
                      "Datei " + dir / "missing.pcx" +
-                         " kann nicht geöffnet werden. No such file or directory");
+                         " kann nicht geöffnet werden. Datei oder Ordner nicht gefunden");
 }
 
 // Every byte flipped in turn and every cut length must give our own error or a picture.
