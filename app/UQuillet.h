@@ -1,6 +1,7 @@
 #pragma once
 // The main window: folder tree, picture list, commands and preview.
 
+#include "ErrorTexts.h"
 #include "core/FolderScan.h"
 #include "core/Preview.h"
 #include "core/Renaming.h"
@@ -180,7 +181,7 @@ public:
         try {
             handler();
         } catch (const std::exception& e) {
-            ShowErrorBox(QString::fromUtf8(e.what()));
+            ShowErrorBox(GermanErrorText(e));
         } catch (...) {
             ShowErrorBox(QString());
         }

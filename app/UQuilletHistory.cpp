@@ -116,7 +116,7 @@ void TForm1::AufnahmezeitVerschieben1Click() {
             if (result.Outcome != TShiftOutcome::soNoCaptureTime && result.CaptureTime != 0)
                 entry->Zusatz()->CaptureTime = result.CaptureTime;
         } catch (const std::exception& e) {
-            failures.push_back(entry->FileName() + ": " + e.what());
+            failures.push_back(entry->FileName() + ": " + GermanErrorText(e.what()));
         }
         progress.setValue(++done);
     }

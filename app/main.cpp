@@ -1,5 +1,6 @@
 // Quillet: puts a folder of photos in order.
 
+#include "ErrorTexts.h"
 #include "Texts.h"
 #include "UQuillet.h"
 #include "formats/PCXPlugin.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     }
 
     QuilletRegisterImageFormats();
+    Quillet::InstallGermanTexts(application);
     QApplication::setApplicationDisplayName(QString::fromUtf8(Quillet::Texts::SApplicationTitle));
     QApplication::setDesktopFileName(QStringLiteral(QUILLET_DESKTOP_ID));
     QApplication::setWindowIcon(ApplicationIcon());

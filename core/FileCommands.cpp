@@ -1,6 +1,7 @@
 #include "FileCommands.h"
 
 #include "Renaming.h"
+#include "platform/Exception.h"
 #include "platform/TextConv.h"
 
 #include <QFile>
@@ -16,10 +17,6 @@ constexpr const char* GnomeCopiedFilesType = "x-special/gnome-copied-files";
 
 // The longest file name (in bytes) that Linux file systems take.
 constexpr size_t MaxFileNameBytes = 255;
-
-std::string SystemReason(int error) {
-    return std::strerror(error);
-}
 
 } // namespace
 
@@ -56,13 +53,13 @@ std::string SingleRenameFailureText(const std::string& newName, int error) {
     if (newName.find('/') != std::string::npos) return Texts::SNameHasSlash;
     if (newName.size() > MaxFileNameBytes) return Texts::SNameTooLong;
     if (error == EEXIST) return Texts::SNameTaken;
-    return Texts::SRenameFailed + SystemReason(error);
+    return Texts::SRenameFailed + GermanSystemErrorText(error);
 }
 
 std::string DeleteFailureText(int error) {
     // Without a reason of the system the old guess stands.
     if (error == 0) return Texts::SDeleteFailed;
-    return Texts::SDeleteFailedBecause + SystemReason(error);
+    return Texts::SDeleteFailedBecause + GermanSystemErrorText(error);
 }
 
 std::unique_ptr<QMimeData> FileClipboardData(const std::string& fullName) {

@@ -95,7 +95,8 @@ struct TFileCloser {
 
 TPreviewPicture DecodeJPEG(const std::string& fileName, int turnCode, QSize area) {
     std::unique_ptr<FILE, TFileCloser> file(std::fopen(fileName.c_str(), "rb"));
-    if (!file) throw EFOpenError(Format(Messages::SFOpenError, {fileName, std::strerror(errno)}));
+    if (!file)
+        throw EFOpenError(Format(Messages::SFOpenError, {fileName, GermanSystemErrorText(errno)}));
     if (turnCode % 2 != 0) area.transpose();
 
     TJPEGDecompressor d;

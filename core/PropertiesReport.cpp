@@ -4,7 +4,10 @@
 #include "PictureKind.h"
 #include "exif/Exif.h"
 #include "platform/FormatSettings.h"
+#include "platform/Streams.h"
 #include "platform/TextConv.h"
+
+#include <cmath>
 
 namespace Quillet {
 
@@ -18,39 +21,77 @@ std::string Number(TFractionValue value) {
     return FloatToStr(value.Quotient());
 }
 
+std::string NumberOrAbsent(TFractionValue value, const char* unit) {
+    return value.MissingOrInvalid() ? SValueAbsent : Number(value) + unit;
+}
+
 std::string DateText(TDateTime value, const QLocale& locale) {
     return CaptureTimeText(value, locale).toStdString();
 }
 
+// A date of 0 is no date but a missing tag.
+std::string DateOrAbsent(TDateTime value, const QLocale& locale) {
+    return value == 0 ? SValueAbsent : DateText(value, locale);
+}
+
+// A coordinate as people read it, "51° 33′ 44,88″ N", the seconds to the hundredth; empty
+// without degrees. Any of the three numbers may hold a fraction (48/1, 8.5/1, 0/1), so
+// the whole angle is divided anew.
+std::string CoordinateText(const TGPSCoordinate& coordinate) {
+    if (coordinate.Degrees().MissingOrInvalid()) return {};
+    const double seconds = coordinate.Degrees().Quotient() * 3600 +
+                           coordinate.Minutes().Quotient() * 60 + coordinate.Seconds().Quotient();
+    const auto hundredths = static_cast<int64_t>(std::llround(seconds * 100));
+    const int64_t fraction = hundredths % 100;
+    std::string text = std::to_string(hundredths / 360000) + "° " +
+                       std::to_string(hundredths / 6000 % 60) + "′ " +
+                       std::to_string(hundredths / 100 % 60) + FormatSettings().DecimalSeparator +
+                       (fraction < 10 ? "0" : "") + std::to_string(fraction) + "″";
+    if (coordinate.Direction() != '\0') text += std::string(" ") + coordinate.Direction();
+    return text;
+}
+
+std::string SizeText(const TExifData& exif, std::optional<TJPEGFrameSize> frameSize) {
+    const TOptionalLongWord x = exif.PixelXDimension(), y = exif.PixelYDimension();
+    if (!x.Missing && !y.Missing) return std::to_string(x.Value) + " x " + std::to_string(y.Value);
+    if (frameSize)
+        return std::to_string(frameSize->Width) + " x " + std::to_string(frameSize->Height);
+    return SValueAbsent;
+}
+
 } // namespace
 
-std::string ExifPropertiesReport(const TExifData& exif, const QLocale& locale) {
+std::string ExifPropertiesReport(const TExifData& exif, const QLocale& locale,
+                                 std::optional<TJPEGFrameSize> frameSize) {
     const double exposure = exif.ExposureTime().Quotient();
     const std::string shutter =
         exposure == 0 ? std::string(SExposureUnknown) : "1/" + FloatToStr(1 / exposure) + " s";
+    const std::string latitude = CoordinateText(exif.GPSLatitude());
+    const std::string longitude = CoordinateText(exif.GPSLongitude());
     std::string r;
     r += "Hersteller: " + exif.CameraMake() + LineEnd;
     r += "Kameramodell: " + exif.CameraModel() + LineEnd;
-    r += "Brennweite: " + Number(exif.FocalLength()) + " mm" + LineEnd;
-    r += "DigitalZoomRatio: " + Number(exif.DigitalZoomRatio()) + LineEnd;
-    r += "Blendenzahl: " + Number(exif.FNumber()) + LineEnd;
+    r += "Brennweite: " + NumberOrAbsent(exif.FocalLength(), " mm") + LineEnd;
+    r += "Digitalzoom: " + Number(exif.DigitalZoomRatio()) + LineEnd;
+    r += "Blendenzahl: " + NumberOrAbsent(exif.FNumber(), "") + LineEnd;
     r += "Verschlusszeit: " + shutter + LineEnd;
     r += "Abstand: " + Number(exif.SubjectDistance()) + " m" + LineEnd;
     r += LineEnd;
-    r += "Abmessungen: " + std::to_string(exif.PixelXDimension().Value) + " x " +
-         std::to_string(exif.PixelYDimension().Value) + LineEnd;
+    r += "Abmessungen: " + SizeText(exif, frameSize) + LineEnd;
     r += "horizontale Auflösung: " + std::to_string(exif.Resolution().X().Numerator) + " dpi" +
          LineEnd;
     r += "vertikale Auflösung: " + std::to_string(exif.Resolution().Y().Numerator) + " dpi" +
          LineEnd;
     r += LineEnd;
-    r += "Position: " + exif.GPSLatitude().AsString() + " ,  " + exif.GPSLongitude().AsString() +
+    r += "Position: " +
+         (latitude.empty() || longitude.empty() ? std::string(SValueAbsent)
+                                                : latitude + ", " + longitude) +
          LineEnd;
     // The capture time, as the list shows it; DateTime is the time of the last change.
     const TDateTime captured =
         exif.DateTimeOriginal() != 0 ? exif.DateTimeOriginal() : exif.DateTime();
-    r += "Aufnahmedatum: " + DateText(captured, locale) + LineEnd;
-    r += "Digitalisierungsdatum: " + DateText(exif.DateTimeDigitized(), locale) + LineEnd;
+    r += "Aufnahmedatum: " + DateOrAbsent(captured, locale) + LineEnd;
+    r += "Digitalisierungsdatum: " + DateOrAbsent(exif.DateTimeDigitized(), locale) + LineEnd;
     r += LineEnd;
     r += "Kommentar: " + Utf16ToUtf8(exif.Comments()) + LineEnd;
     return r;
@@ -63,7 +104,12 @@ std::string PictureReport(const std::string& path, TDateTime captureTime, const 
     TExifData exif;
     exif.LoadFromJPEG(path);
     if (exif.Empty()) return path;
-    return ExifPropertiesReport(exif, locale);
+    std::optional<TJPEGFrameSize> frameSize;
+    if (exif.PixelXDimension().Missing || exif.PixelYDimension().Missing) {
+        TBufferedFileStream stream(path);
+        frameSize = ReadJPEGFrameSize(stream);
+    }
+    return ExifPropertiesReport(exif, locale, frameSize);
 }
 
 } // namespace Quillet

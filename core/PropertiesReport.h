@@ -3,10 +3,12 @@
 // dates and comment of a JPEG file, lines ending in CR LF.
 
 #include "CaptureTimeText.h"
+#include "exif/JPEGUtils.h"
 #include "platform/DateTime.h"
 
 #include <QLocale>
 
+#include <optional>
 #include <string>
 
 namespace Vexa::Exif {
@@ -19,11 +21,15 @@ inline constexpr const char* SOtherKindNotice =
     "Leider sind von diesem Dateityp nur wenig Informationen zu bekommen:";
 // Line 6 when the exposure time is missing or zero, which has no reciprocal.
 inline constexpr const char* SExposureUnknown = "unbekannt";
+// The value of a line whose tag the picture does not have.
+inline constexpr const char* SValueAbsent = "–";
 
 // The 17 report lines of loaded EXIF data. Numbers use the decimal separator of
-// FormatSettings(), dates the locale's capture-time form.
+// FormatSettings(), dates the locale's capture-time form, a position degrees, minutes and
+// seconds. The size is the EXIF pixel size, else frameSize (the JPEG frame's).
 std::string ExifPropertiesReport(const Vexa::Exif::TExifData& exif,
-                                 const QLocale& locale = CaptureTimeLocale());
+                                 const QLocale& locale = CaptureTimeLocale(),
+                                 std::optional<Vexa::Exif::TJPEGFrameSize> frameSize = {});
 
 // The report of the picture at path: for a JPEG file the EXIF report, or the path alone
 // when it holds no EXIF data; for other kinds the notice and the list's capture time.

@@ -167,7 +167,7 @@ std::string KeptNamesMessage(const TRenameResult& result) {
     for (size_t i = 0; i < result.KeptNames.size(); ++i) {
         text += "\n\r" + BytesToDisplayText(result.KeptNames[i]);
         if (i < result.KeptErrors.size() && result.KeptErrors[i] != 0)
-            text += ": " + BytesToDisplayText(std::strerror(result.KeptErrors[i]));
+            text += ": " + GermanSystemErrorText(result.KeptErrors[i]);
     }
     return text;
 }

@@ -231,6 +231,9 @@ public:
     int64_t LoadedDataOffset() const { return FLoadedDataOffset; }
     int32_t InitialDataSize() const { return FInitialDataSize; }
     TExifSection* Section() const { return FSection; }
+    // Whether the tag stands for an entry that readers skip (a type TIFF does not define,
+    // or data outside the block) and was not set since: a save leaves it out.
+    bool Unreadable() const { return FUnreadable; }
 
     // The one place where type, count and data change; without data, integer values are
     // kept across a change of count or width.
@@ -258,6 +261,7 @@ private:
     uint16_t FID;
     int64_t FLoadedDataOffset = 0;
     int32_t FInitialDataSize = 0;
+    bool FUnreadable = false;
     TExifSection* FSection;
 };
 
@@ -320,6 +324,11 @@ public:
     void Clear();
     void Assign(const TExifSection& source);
     bool RemovePaddingTag();
+    // Removes the tags that stand for entries readers skip (TExifTag::Unreadable).
+    void RemoveUnreadableTags();
+    // Adds a copy of each readable tag of source whose ID this section lacks, also to a
+    // plain section, but none of the tags with an ID of skipped; no change is reported.
+    void TakeMissingTags(const TExifSection& source, std::initializer_list<uint16_t> skipped);
 
     bool TryGetByteValue(uint16_t id, int index, uint8_t& value) const;
     bool TryGetWordValue(uint16_t id, int index, uint16_t& value) const;
@@ -1041,6 +1050,8 @@ protected:
     };
     const TLoadedBlock& LoadedBlock() const { return FLoadedBlock; }
     void TakeThumbnailOverrun(TStream& stream, int64_t segmentEnd);
+    // Adds the tags of a further EXIF block that the sections lack.
+    void TakeTagsOfFurtherBlock(TStream& stream);
     // Overwrites a tag's data in place without reporting a change.
     void UpdateQuietly(TExifTag& tag, const void* data);
     void SetModifiedFlag(bool value) { FModified = value; }

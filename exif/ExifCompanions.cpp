@@ -177,11 +177,22 @@ TInteropVersion::TInteropVersion(TCustomExifData& owner)
                                  TTiffDataType::tdUndefined, 1, true}) {}
 
 TExifVersionElement TCustomExifVersion::Element(int index) const {
-    uint8_t byte;
-    if (!FOwner.Sections(FInfo.Section)
-             .TryGetByteValue(FInfo.TagID, FInfo.MajorIndex + index, byte))
+    // Some writers store the version digits as ASCII text, which readers such as exiftool
+    // read like the UNDEFINED bytes the standard asks for.
+    const TExifTag* tag = FOwner.Sections(FInfo.Section).Find(FInfo.TagID);
+    const int position = FInfo.MajorIndex + index;
+    if (!tag || position >= tag->ElementCount()) return 0;
+    switch (tag->DataType()) {
+    case TTiffDataType::tdByte:
+    case TTiffDataType::tdSByte:
+    case TTiffDataType::tdUndefined:
+    case TTiffDataType::tdAscii: {
+        const uint8_t byte = tag->Data()[position];
+        return byte < DigitBase ? byte : byte - DigitBase;
+    }
+    default:
         return 0;
-    return byte < DigitBase ? byte : byte - DigitBase;
+    }
 }
 
 void TCustomExifVersion::SetElement(int index, TExifVersionElement value) {

@@ -395,10 +395,15 @@ void TCustomExifData::LoadFromJPEG(TStream& stream) {
     for (const auto& segment : JPEGHeader(stream, MakeJPEGMarkers({JPEGMarker::APP1}))) {
         TMemoryStream& payload = segment->Data();
         payload.SetPosition(0);
-        if (!exifTaken && HasExifHeader(payload, false)) {
+        const bool exifBlock = HasExifHeader(payload, false);
+        if (exifBlock && !exifTaken) {
             LoadExifBlock(payload);
             TakeThumbnailOverrun(stream, segment->Offset() + segment->TotalSize());
             exifTaken = true;
+            continue;
+        }
+        if (exifBlock) {
+            TakeTagsOfFurtherBlock(payload);
             continue;
         }
         if (!xmpKept && StartsWith(payload, XMPSignature)) {
@@ -406,6 +411,27 @@ void TCustomExifData::LoadFromJPEG(TStream& stream) {
             xmpKept = true;
         }
     }
+}
+
+void TCustomExifData::TakeTagsOfFurtherBlock(TStream& stream) {
+    // Some writers spread the tags over two EXIF segments, and readers such as exiftool
+    // show the tags of both, those of the first where both have one. The further block's
+    // tags join the sections, so that a save writes them into the block it writes. What
+    // points into the further block (directories, maker note, thumbnail) means nothing in
+    // this one and stays there.
+    TCustomExifData further;
+    try {
+        further.LoadExifBlock(stream);
+    } catch (const Quillet::Exception&) {
+        return; // the further block stays in the file as it is
+    }
+    for (const TExifSectionKind kind : {TExifSectionKind::skMain, TExifSectionKind::skExif,
+                                        TExifSectionKind::skGPS, TExifSectionKind::skInterop})
+        Section(kind).TakeMissingTags(further.Section(kind),
+                                      {TagIDs::ExifIFDPointer, TagIDs::GPSIFDPointer,
+                                       TagIDs::InteropIFDPointer, TagIDs::MakerNote,
+                                       TagIDs::OffsetSchema, TagIDs::Padding,
+                                       TagIDs::JPEGInterchangeFormat, TagIDs::StripOffsets});
 }
 
 void TCustomExifData::TakeThumbnailOverrun(TStream& stream, int64_t segmentEnd) {

@@ -168,6 +168,30 @@ bool TExifSection::RemovePaddingTag() {
     return false;
 }
 
+void TExifSection::RemoveUnreadableTags() {
+    bool removed = false;
+    for (size_t i = FTags.size(); i-- > 0;)
+        if (FTags[i]->Unreadable()) {
+            Detach(i).reset();
+            removed = true;
+        }
+    if (removed) Changed();
+}
+
+void TExifSection::TakeMissingTags(const TExifSection& source,
+                                   std::initializer_list<uint16_t> skipped) {
+    for (const auto& tag : source.FTags) {
+        if (tag->Unreadable() || Find(tag->ID()) ||
+            std::find(skipped.begin(), skipped.end(), tag->ID()) != skipped.end())
+            continue;
+        auto copy =
+            std::make_unique<TExifTag>(this, tag->ID(), tag->DataType(), tag->ElementCount());
+        copy->FData = tag->FData;
+        FTags.insert(FTags.begin() + static_cast<ptrdiff_t>(InsertPosition(tag->ID())),
+                     std::move(copy));
+    }
+}
+
 // -------------------------------------------------------------------------------------
 
 bool TExifSection::TryGetByteValue(uint16_t id, int index, uint8_t& value) const {

@@ -216,6 +216,8 @@ TExifTag::TExifTag(TExifSection* section, const TTiffDirectoryEntry& entry, cons
         // The reader has checked that these bytes lie inside the stream.
         FData.assign(static_cast<size_t>(EntryDataSize(entry)), 0);
         if (FElementCount > 0) ReadTagData(info, entry, FData.data());
+    } else {
+        FUnreadable = true;
     }
     FInitialDataSize = DataSize();
 }
@@ -302,7 +304,10 @@ bool TExifTag::IsWideStringTag() const {
 }
 
 void TExifTag::Changed(TExifTagChangeKind kind) {
-    if (kind != TExifTagChangeKind::tcID) FTextCache.clear();
+    if (kind != TExifTagChangeKind::tcID) {
+        FTextCache.clear();
+        FUnreadable = false;
+    }
     if (FSection) FSection->TagChanged(this, kind);
 }
 

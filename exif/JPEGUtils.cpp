@@ -302,6 +302,23 @@ bool HasJPEGHeader(TStream& stream) {
     return result;
 }
 
+std::optional<TJPEGFrameSize> ReadJPEGFrameSize(TStream& stream) {
+    const int64_t start = stream.Position();
+    // C4 (DHT), C8 (JPG) and CC (DAC) lie among the frame markers without being one.
+    const TJPEGMarkers frames = MakeJPEGMarkers(
+        {0xC0, 0xC1, 0xC2, 0xC3, 0xC5, 0xC6, 0xC7, 0xC9, 0xCA, 0xCB, 0xCD, 0xCE, 0xCF});
+    std::optional<TJPEGFrameSize> size;
+    for (const auto& segment : JPEGHeader(stream, frames)) {
+        TMemoryStream& payload = segment->Data();
+        if (payload.Size() < 6) continue;
+        const uint8_t* p = payload.Memory();
+        size = TJPEGFrameSize{uint32_t(p[3] << 8 | p[4]), uint32_t(p[1] << 8 | p[2])};
+        break;
+    }
+    stream.SetPosition(start);
+    return size;
+}
+
 int64_t GetJPEGDataSize(TStream& stream) {
     const int64_t start = stream.Position();
     int64_t result = stream.Size() - start;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,16 @@ std::shared_ptr<IJPEGHeaderParser> JPEGHeader(std::unique_ptr<TStream> stream,
                                               const TJPEGMarkers& markers);
 
 bool HasJPEGHeader(TStream& stream);
+
+// The picture's size from its first frame header (SOF0 to SOF15); nothing when the header
+// segments end without one. Walks from the position, which is restored; raises
+// EInvalidJPEGHeader unless FF D8 stands there.
+struct TJPEGFrameSize {
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+};
+std::optional<TJPEGFrameSize> ReadJPEGFrameSize(TStream& stream);
+
 // Length of the JPEG picture at the position, up to and including its EOI (or the rest
 // of the stream); the position is restored.
 int64_t GetJPEGDataSize(TStream& stream);

@@ -150,8 +150,8 @@ void EncodeTrueColor(TPCXFile& file, const QImage& bitmap) {
 } // namespace
 
 QSize TPCXImage::BitmapSize(const TPCXFile& file) {
-    // Monochrome rows become a bitmap of whole bytes: the padding bits show as pixels.
-    return {file.TotalBits == 1 ? 8 * file.RowBytes() : file.Width, file.Height};
+    // The padding bits that fill a monochrome row up to whole bytes are no pixels.
+    return {file.Width, file.Height};
 }
 
 QImage::Format TPCXImage::BitmapFormat(const TPCXFile& file) {

@@ -2,7 +2,7 @@
 // TPCXImage: a PCX picture held as a QImage, the codec behind the "pcx" image plugin.
 //
 // Reads every kind that TPCXFile reads (see PCXFile.h): a monochrome picture becomes a
-// Format_Mono bitmap whose rows keep their padding bits (a 10-pixel row shows 16 pixels),
+// Format_Mono bitmap of the picture's width (the padding bits of its rows are dropped),
 // 4 to 256 colours a Format_Indexed8 bitmap with its colour table, true colour
 // Format_RGB888. Pictures wider than 4095 pixels, above 64 Mi pixels or whose bitmap Qt
 // cannot allocate are refused before decoding; a file whose data ends early is refused,
@@ -40,8 +40,7 @@ public:
     void SetHeight(int value);
     // The depth of the file last read or written; pfDevice before either.
     TPixelFormat PixelFormat() const;
-    // The decoded picture. A monochrome picture keeps the padding bits of its rows, so
-    // its bitmap is a whole number of bytes wide.
+    // The decoded picture, as wide and high as the file's picture.
     const QImage& Bitmap() const { return FBitmap; }
     const TPCXFile& PCXFile() const { return FPCXFile; }
     bool Empty() const { return FBitmap.isNull(); }

@@ -2,7 +2,9 @@
 // orientation, saves into memory and loads the result again: it must load, hold the new
 // orientation, and hold every other tag with the same type, count and bytes as before.
 // Only what a save rewrites by design may differ: the pointers to directories and to the
-// thumbnail's data, and the thumbnail's own tags when its picture is encoded anew.
+// thumbnail's data, the thumbnail's own tags when its picture is encoded anew, the pixel
+// size, which is taken from the frame, and the entries that readers skip, which a save
+// leaves out.
 
 #include "exif/Exif.h"
 
@@ -34,6 +36,9 @@ bool RewrittenBySave(SK kind, uint16_t id) {
         return true;
     case TagIDs::Orientation:
         return kind == SK::skMain;
+    case TagIDs::PixelXDimension:
+    case TagIDs::PixelYDimension:
+        return kind == SK::skExif;
     default:
         // A thumbnail's offsets, and its length and compression when it is encoded anew.
         return kind == SK::skThumbnail;
@@ -45,7 +50,7 @@ std::map<TTagKey, TTagValue> TagsOf(TExifData& exif) {
     std::map<TTagKey, TTagValue> tags;
     for (const SK kind : {SK::skMain, SK::skExif, SK::skGPS, SK::skInterop, SK::skThumbnail})
         for (const TExifTag* tag : exif.Sections(kind))
-            if (!RewrittenBySave(kind, tag->ID()))
+            if (!RewrittenBySave(kind, tag->ID()) && !tag->Unreadable())
                 tags[{kind, tag->ID()}] = {
                     tag->DataType(), tag->ElementCount(),
                     std::vector<uint8_t>(tag->Data(), tag->Data() + tag->DataSize())};
@@ -58,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 17) return 0;
     Quillet::TMemoryStream saved;
     std::map<TTagKey, TTagValue> before;
+    bool newMainDirectory = false;
     try {
         TUserMemoryStream input(data, static_cast<int64_t>(size));
         TExifData exif;
@@ -65,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (TExifSection& section : exif)
             for (TExifTag* tag : section)
                 tag->AsString();
+        newMainDirectory = exif.Sections(SK::skMain).Count() == 0;
         exif.Sections(SK::skMain).SetWordValue(TagIDs::Orientation, 0, 6);
         before = TagsOf(exif);
         input.SetPosition(0);
@@ -81,7 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!again.Sections(SK::skMain).TryGetWordValue(TagIDs::Orientation, 0, orientation) ||
             orientation != 6)
             std::abort();
-        if (TagsOf(again) != before) std::abort();
+        std::map<TTagKey, TTagValue> after = TagsOf(again);
+        // A main directory the file did not have gets the tags a reader requires of it.
+        if (newMainDirectory)
+            std::erase_if(after, [&](const auto& tag) { return !before.count(tag.first); });
+        if (after != before) std::abort();
     } catch (const Quillet::Exception&) {
         std::abort();
     }

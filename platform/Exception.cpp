@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace Quillet {
@@ -10,7 +11,56 @@ ERangeError::ERangeError() : Exception(Messages::SRangeError) {}
 EReadError::EReadError() : EStreamError(Messages::SReadError) {}
 EWriteError::EWriteError() : EStreamError(Messages::SWriteError) {}
 
+namespace {
+
+bool GermanSystemErrorTexts = false;
+
+} // namespace
+
+std::string GermanSystemErrorText(int errorCode) {
+    switch (errorCode) {
+    case EACCES:
+        return Messages::SNoAccess;
+    case EPERM:
+        return Messages::SNotPermitted;
+    case EROFS:
+        return Messages::SReadOnlyFileSystem;
+    case ENOSPC:
+        return Messages::SNoSpace;
+    case EDQUOT:
+        return Messages::SQuotaExceeded;
+    case EEXIST:
+        return Messages::SFileExists;
+    case ENOENT:
+        return Messages::SNoSuchFile;
+    case EBUSY:
+        return Messages::SBusy;
+    case EIO:
+        return Messages::SInputOutputError;
+    case ENAMETOOLONG:
+        return Messages::SNameTooLong;
+    case EXDEV:
+        return Messages::SOtherFileSystem;
+    case EINVAL:
+        return Messages::SInvalidArgument;
+    default:
+        return std::strerror(errorCode);
+    }
+}
+
+std::string SystemErrorText(int errorCode) {
+    return GermanSystemErrorTexts ? GermanSystemErrorText(errorCode) : std::strerror(errorCode);
+}
+
+void UseGermanSystemErrorTexts(bool value) {
+    GermanSystemErrorTexts = value;
+}
+
 EOSError::EOSError(const std::string& what, int errorCode)
-    : Exception(what + ": " + std::strerror(errorCode)), FErrorCode(errorCode) {}
+    : Exception(what + ": " + SystemErrorText(errorCode)), FErrorCode(errorCode) {}
+
+EOSError::EOSError(const std::string& path, const std::string& step, int errorCode)
+    : Exception(path + ": " + step + ": " + GermanSystemErrorText(errorCode)),
+      FErrorCode(errorCode) {}
 
 } // namespace Quillet

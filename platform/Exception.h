@@ -56,10 +56,22 @@ class EInvalidGraphic : public Exception {
     using Exception::Exception;
 };
 
-// A failed operation of the operating system; the message names what failed and why.
+// The reason of a failed system call as users read it. The common reasons (no right, no
+// space, a read-only medium, a missing or existing file, ...) read in German where the
+// program asked for German texts (UseGermanSystemErrorTexts), else as the C library has
+// them.
+std::string SystemErrorText(int errorCode);
+// The reason with the common ones in German, for messages whose own words are German.
+std::string GermanSystemErrorText(int errorCode);
+// The window asks for German reasons once at start; the command line keeps the C library's.
+void UseGermanSystemErrorTexts(bool value);
+
+// A failed operation of the operating system; the message names what failed and why:
+// "what: reason", or "path: step: reason" with a step in German and so the reason too.
 class EOSError : public Exception {
 public:
     EOSError(const std::string& what, int errorCode);
+    EOSError(const std::string& path, const std::string& step, int errorCode);
     int ErrorCode() const noexcept { return FErrorCode; }
 
 private:

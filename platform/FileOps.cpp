@@ -153,16 +153,16 @@ void CreateLockedTempFile(const std::string& target, TTempFile& temp) {
         temp.Fd.Reset(::open(temp.Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (temp.Fd.Get() < 0) {
             if (errno == EEXIST) continue;
-            throw EOSError(target + ": temporäre Datei anlegen", errno);
+            throw EOSError(target, "temporäre Datei anlegen", errno);
         }
         // A tidy-up takes the lock only for a moment; one that got it first may have
         // removed the new file, and then another name is taken.
         struct stat info;
         if (::flock(temp.Fd.Get(), LOCK_EX) != 0 || ::fstat(temp.Fd.Get(), &info) != 0)
-            throw EOSError(target + ": temporäre Datei sperren", errno);
+            throw EOSError(target, "temporäre Datei sperren", errno);
         if (info.st_nlink > 0) return;
     }
-    throw EOSError(target + ": temporäre Datei anlegen", EEXIST);
+    throw EOSError(target, "temporäre Datei anlegen", EEXIST);
 }
 
 // The original opened for being overwritten, still the file expected, with room for size
@@ -223,7 +223,7 @@ void FinishInterruptedSaveOf(const std::string& target, const struct stat& info)
     try {
         RedoInPlace(redo.Get(), redoPath, target, info);
     } catch (int error) {
-        throw EOSError(target + ": unterbrochene Speicherung beenden", error);
+        throw EOSError(target, "unterbrochene Speicherung beenden", error);
     }
 }
 
@@ -300,7 +300,7 @@ void CreateNewFile(const std::string& target, const void* data, size_t size) {
         if (::rename(temp.Path.c_str(), target.c_str()) != 0) throw errno;
     } catch (int error) {
         ::unlink(temp.Path.c_str());
-        throw EOSError(target + ": " + step, error);
+        throw EOSError(target, step, error);
     }
 }
 
@@ -370,7 +370,7 @@ void SafeReplaceFile(TFileToReplace& original, const void* head, size_t headSize
     } catch (int error) {
         ::unlink(temp.Path.c_str());
         if (error == ESTALE) throw Exception(target + ": " + Texts::SFileChangedMeanwhile);
-        throw EOSError(target + ": " + step, error);
+        throw EOSError(target, step, error);
     } catch (const TChangedMeanwhile&) {
         ::unlink(temp.Path.c_str());
         throw Exception(target + ": " + Texts::SFileChangedMeanwhile);
@@ -382,15 +382,14 @@ void SafeReplaceFile(TFileToReplace& original, const void* head, size_t headSize
         try {
             Overwrite(overwritten.Get(), temp.Fd.Get(), newSize);
         } catch (int error) {
-            throw EOSError(target + ": " + Format(Texts::SRedoCopyKept, {NameOf(temp.Path)}),
-                           error);
+            throw EOSError(target, Format(Texts::SRedoCopyKept, {NameOf(temp.Path)}), error);
         }
         ::unlink(temp.Path.c_str());
     }
     try {
         SyncFolder(folder);
     } catch (int error) {
-        throw EOSError(folder + ": Ordner auf den Datenträger schreiben", error);
+        throw EOSError(folder, "Ordner auf den Datenträger schreiben", error);
     }
 }
 
@@ -406,7 +405,7 @@ void SafeReplaceFile(const std::string& path, const void* data, size_t size) {
     try {
         SyncFolder(FolderOf(path));
     } catch (int error) {
-        throw EOSError(FolderOf(path) + ": Ordner auf den Datenträger schreiben", error);
+        throw EOSError(FolderOf(path), "Ordner auf den Datenträger schreiben", error);
     }
 }
 

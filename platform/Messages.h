@@ -13,4 +13,18 @@ inline constexpr const char* SInvalidDateTime = "'%s' ist kein gültiges Datum u
 inline constexpr const char* SFOpenError = "Datei %s kann nicht geöffnet werden. %s";
 inline constexpr const char* SFCreateError = "Datei %s kann nicht erstellt werden. %s";
 
+// The common reasons of a failed system call.
+inline constexpr const char* SNoAccess = "Keine Berechtigung";
+inline constexpr const char* SNotPermitted = "Nicht erlaubt";
+inline constexpr const char* SReadOnlyFileSystem = "Der Datenträger ist schreibgeschützt";
+inline constexpr const char* SNoSpace = "Kein Speicherplatz mehr auf dem Datenträger";
+inline constexpr const char* SQuotaExceeded = "Der zugeteilte Speicherplatz ist aufgebraucht";
+inline constexpr const char* SFileExists = "Die Datei existiert bereits";
+inline constexpr const char* SNoSuchFile = "Datei oder Ordner nicht gefunden";
+inline constexpr const char* SBusy = "Die Datei oder der Datenträger ist belegt";
+inline constexpr const char* SInputOutputError = "Lese- oder Schreibfehler des Datenträgers";
+inline constexpr const char* SNameTooLong = "Der Name ist zu lang";
+inline constexpr const char* SOtherFileSystem = "Nicht über Datenträgergrenzen hinweg möglich";
+inline constexpr const char* SInvalidArgument = "Ungültiger Wert";
+
 } // namespace Quillet::Messages

@@ -157,7 +157,7 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileNam
     if (FHandle < 0) {
         const char* pattern =
             mode == TFileMode::fmCreate ? Messages::SFCreateError : Messages::SFOpenError;
-        throw EFOpenError(Format(pattern, {fileName, std::strerror(errno)}));
+        throw EFOpenError(Format(pattern, {fileName, GermanSystemErrorText(errno)}));
     }
 }
 

@@ -83,7 +83,8 @@ TEST_F(FileCommandsWindow, ExtensionCaseClashIsReported) {
     auto form = Open();
     const auto seen = AnswerNextDialog("OK");
     form->Button1->click();
-    EXPECT_EQ(seen->Text, "Diese Dateien konnten nicht umbenannt werden:\nc.JPG: File exists");
+    EXPECT_EQ(seen->Text,
+              "Diese Dateien konnten nicht umbenannt werden:\nc.JPG: Die Datei existiert bereits");
     QStringList names = EntryTexts(*form);
     names.sort();
     EXPECT_EQ(names, (QStringList{"c.JPG", "c.jpg"}));
@@ -271,8 +272,7 @@ TEST_F(FileCommandsWindow, DeleteThatFailsKeepsTheEntry) {
     EXPECT_EQ(failure->Title, "Informationen");
     // The system's reason, not a guess about another program.
     EXPECT_EQ(failure->Text.toStdString(),
-              std::string("Dieses Bild konnte nicht gelöscht werden.\nGrund: ") +
-                  std::strerror(ENOENT));
+              "Dieses Bild konnte nicht gelöscht werden.\nGrund: Datei oder Ordner nicht gefunden");
     EXPECT_EQ(EntryTexts(*form), QStringList{"a.jpg"});
 }
 

@@ -124,7 +124,8 @@ TEST_F(RenamingWindow, FailedMoveIsShownAndTheEntryKeepsTheRealName) {
     const auto seen = AnswerNextDialog("OK");
     form->Button2->click();
     EXPECT_EQ(seen->Title, "Informationen");
-    EXPECT_EQ(seen->Text, "Diese Dateien konnten nicht umbenannt werden:\nb.jpg: File exists");
+    EXPECT_EQ(seen->Text,
+              "Diese Dateien konnten nicht umbenannt werden:\nb.jpg: Die Datei existiert bereits");
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 1.jpg", "b.jpg"}));
     EXPECT_EQ(Read("b.jpg"), "b");
 }

@@ -3,6 +3,7 @@
 #include "app/UKommentar.h"
 #include "app/UZeiten.h"
 #include "core/TagFixtures.h"
+#include "exif/Exif.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -66,6 +67,29 @@ TEST_F(TagCommands, PropertiesOfOtherKindsAndKeysThatClose) {
         Form->Eigenschaften1->trigger();
         EXPECT_TRUE(*closed);
     }
+}
+
+// A photo whose EXIF data holds only the make: the window's report shows the frame's size
+// and a dash for what the picture does not have.
+TEST_F(TagCommands, PropertiesOfAPhotoWithFewTags) {
+    {
+        Vexa::Exif::TExifData exif;
+        exif.LoadFromJPEG(Dir / "Foto.JPG");
+        exif.Sections(Vexa::Exif::TExifSectionKind::skMain).SetStringValue(0x010F, "Canon");
+        exif.SaveToJPEG(Dir / "Foto.JPG");
+    }
+    Select("Foto.JPG");
+    QStringList lines;
+    auto seen = WithNextDialog<TEigenschaftenForm>([&](TEigenschaftenForm& dialog) {
+        lines = dialog.ReportMemo->toPlainText().split('\n');
+        dialog.OkButton->click();
+    });
+    Form->Eigenschaften1->trigger();
+    ASSERT_TRUE(*seen);
+    for (const char* line : {"Hersteller: Canon", "Brennweite: –", "Blendenzahl: –",
+                             "Abmessungen: 16 x 16", "Position: –", "Aufnahmedatum: –"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n"
+                                                             << lines.join('\n').toStdString();
 }
 
 TEST_F(TagCommands, CaptureTimeEscNonsenseAndConfirm) {
@@ -209,10 +233,19 @@ TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsTurnCodeOnFailure) {
     auto error = AnswerNextDialog("OK");
     Form->N90drehen1->trigger();
     EXPECT_EQ(error->Title, "Quillet");
-    EXPECT_EQ(error->Text, "JPEG header is not valid");
+    EXPECT_EQ(error->Text, "Die Datei ist kein gültiges JPEG-Bild");
     EXPECT_EQ(Current().TurnCode, 0);
     EXPECT_EQ(ReadFileBytes(Dir / "kaputt.jpg"),
               (std::vector<uint8_t>{'k', 'e', 'i', 'n', ' ', 'B', 'i', 'l', 'd'}));
+
+    // The system's reason in German too.
+    fs::permissions(Dir / "Foto.JPG", fs::perms::all, fs::perm_options::remove);
+    fs::permissions(Dir / "Foto.JPG", fs::perms::owner_read, fs::perm_options::add);
+    Select("Foto.JPG");
+    auto refusal = AnswerNextDialog("OK");
+    Form->N90drehen1->trigger();
+    EXPECT_EQ(refusal->Text.toStdString(), Dir / "Foto.JPG" + ": Keine Berechtigung");
+    EXPECT_EQ(Current().TurnCode, 1);
 }
 
 } // namespace

@@ -136,19 +136,18 @@ TEST(FileCommandTexts, FailuresSayWhatHappened) {
          "Der neue Name ist länger als 255 Bytes.\n\rDas Umbenennen war deshalb nicht möglich."},
         {"b.jpg", EEXIST,
          "Den Dateinamen gab es schon.\n\rDas Umbenennen war deshalb nicht möglich."},
-        {"b.jpg", EACCES,
-         std::string("Das Umbenennen war nicht möglich.\n\rGrund: ") + std::strerror(EACCES)},
+        {"b.jpg", EACCES, "Das Umbenennen war nicht möglich.\n\rGrund: Keine Berechtigung"},
         {"b.jpg", EROFS,
-         std::string("Das Umbenennen war nicht möglich.\n\rGrund: ") + std::strerror(EROFS)},
+         "Das Umbenennen war nicht möglich.\n\rGrund: Der Datenträger ist schreibgeschützt"},
     };
     for (const auto& c : renames)
         EXPECT_EQ(SingleRenameFailureText(c.NewName, c.Error), c.Text) << c.Error;
     // 255 bytes are still a name.
     EXPECT_EQ(SingleRenameFailureText(std::string(251, 'x') + ".jpg", EACCES),
-              std::string("Das Umbenennen war nicht möglich.\n\rGrund: ") + std::strerror(EACCES));
-    EXPECT_EQ(DeleteFailureText(EROFS),
-              std::string("Dieses Bild konnte nicht gelöscht werden.\n\rGrund: ") +
-                  std::strerror(EROFS));
+              "Das Umbenennen war nicht möglich.\n\rGrund: Keine Berechtigung");
+    EXPECT_EQ(
+        DeleteFailureText(EROFS),
+        "Dieses Bild konnte nicht gelöscht werden.\n\rGrund: Der Datenträger ist schreibgeschützt");
     EXPECT_EQ(DeleteFailureText(0), "Dieses Bild konnte nicht gelöscht werden.\n\rWahrscheinlich "
                                     "wird es gerade von einem anderen Programm benutzt.");
 }

@@ -66,7 +66,7 @@ TEST(Preview, UndecodableFilesRaise) {
                          "Unable to read image data");
     EXPECT_THROW_MSG(DecodePreview(dir / "missing.jpg", 0, DefaultPreviewArea), EFOpenError,
                      "Datei " + dir / "missing.jpg" +
-                         " kann nicht geöffnet werden. No such file or directory");
+                         " kann nicht geöffnet werden. Datei oder Ordner nicht gefunden");
     EXPECT_THROW_MSG(DecodePreview(dir / "missing.png", 0, DefaultPreviewArea), EInvalidGraphic,
                      "File not found");
 }

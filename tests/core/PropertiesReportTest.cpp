@@ -51,7 +51,7 @@ TEST_F(PropertiesReport, CameraJPEGLineByLine) {
               "Hersteller: Canon\r\n"
               "Kameramodell: Canon EOS 5D\r\n"
               "Brennweite: 50 mm\r\n"
-              "DigitalZoomRatio: 1,5\r\n"
+              "Digitalzoom: 1,5\r\n"
               "Blendenzahl: 2,8\r\n"
               "Verschlusszeit: 1/125 s\r\n"
               "Abstand: 2,5 m\r\n"
@@ -60,9 +60,9 @@ TEST_F(PropertiesReport, CameraJPEGLineByLine) {
               "horizontale Auflösung: 480 dpi\r\n"
               "vertikale Auflösung: 72 dpi\r\n"
               "\r\n"
-              "Position:  ,  \r\n"
+              "Position: –\r\n"
               "Aufnahmedatum: 14.07.2021 09:05:03\r\n"
-              "Digitalisierungsdatum: 30.12.1899\r\n"
+              "Digitalisierungsdatum: –\r\n"
               "\r\n"
               "Kommentar: Strand bei Föhr\r\n");
 }
@@ -92,6 +92,73 @@ TEST_F(PropertiesReport, ShutterLineForLongAndMissingExposures) {
     for (const auto& c : cases) {
         const std::string report = PictureReport(MakeCameraJPEG(Dir, c.Exposure), 0, German);
         EXPECT_NE(report.find(c.Line), std::string::npos) << c.Line << "\n" << report;
+    }
+}
+
+// Tags the picture does not have show as a dash, never as 0 or day 0 of the calendar; the
+// size comes from the JPEG frame when the EXIF data lacks it; a position reads as degrees,
+// minutes and seconds.
+TEST_F(PropertiesReport, LinesOfTagsThePictureLacks) {
+    using TSetUp = void (*)(TExifData&);
+    const struct {
+        const char* Name;
+        TSetUp SetUp;
+        std::vector<std::string> Lines;
+    } cases[] = {
+        {"only the make",
+         [](TExifData&) {},
+         {"Brennweite: –", "Blendenzahl: –", "Abmessungen: 16 x 16", "Position: –",
+          "Aufnahmedatum: –", "Digitalisierungsdatum: –"}},
+        {"position in whole seconds",
+         [](TExifData& exif) {
+             TExifSection& gps = exif.Sections(TExifSectionKind::skGPS);
+             gps.SetStringValue(0x0001, "N");
+             gps.SetFractionValue(0x0002, 0, {51, 1});
+             gps.SetFractionValue(0x0002, 1, {33, 1});
+             gps.SetFractionValue(0x0002, 2, {448764, 10000});
+             gps.SetStringValue(0x0003, "E");
+             gps.SetFractionValue(0x0004, 0, {7, 1});
+             gps.SetFractionValue(0x0004, 1, {12, 1});
+             gps.SetFractionValue(0x0004, 2, {30, 1});
+         },
+         {"Position: 51° 33′ 44,88″ N, 7° 12′ 30,00″ E"}},
+        {"position with fractions of a degree and of a minute, and a carry",
+         [](TExifData& exif) {
+             TExifSection& gps = exif.Sections(TExifSectionKind::skGPS);
+             gps.SetStringValue(0x0001, "S");
+             gps.SetFractionValue(0x0002, 0, {10, 1});
+             gps.SetFractionValue(0x0002, 1, {59, 1});
+             gps.SetFractionValue(0x0002, 2, {59999, 1000});
+             gps.SetStringValue(0x0003, "W");
+             gps.SetFractionValue(0x0004, 0, {485, 10});
+             gps.SetFractionValue(0x0004, 1, {85, 10});
+             gps.SetFractionValue(0x0004, 2, {0, 1});
+         },
+         {"Position: 11° 0′ 0,00″ S, 48° 38′ 30,00″ W"}},
+        {"latitude without longitude",
+         [](TExifData& exif) {
+             TExifSection& gps = exif.Sections(TExifSectionKind::skGPS);
+             gps.SetFractionValue(0x0002, 0, {51, 1});
+             gps.SetFractionValue(0x0002, 1, {33, 1});
+             gps.SetFractionValue(0x0002, 2, {0, 1});
+         },
+         {"Position: –"}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        // A JPEG with IFD0 alone: no Exif directory, so no pixel size either.
+        const std::string path = Dir / ("lacking" + std::to_string(index++) + ".jpg");
+        MakePlainJPEG(path);
+        TExifData exif;
+        exif.LoadFromJPEG(path);
+        exif.Sections(TExifSectionKind::skMain).SetStringValue(0x010F, "Canon");
+        c.SetUp(exif);
+        exif.SaveToJPEG(path, true);
+        const std::string report = PictureReport(path, 0, German);
+        for (const std::string& line : c.Lines)
+            EXPECT_NE(report.find("\r\n" + line + "\r\n"), std::string::npos)
+                << c.Name << ": " << line << "\n"
+                << report;
     }
 }
 

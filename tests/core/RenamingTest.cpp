@@ -150,8 +150,9 @@ TEST_F(RenamingTest, FailedMovesKeepNamesAndAreReported) {
               (std::vector<std::string>{".versteckt", "Bild 1.jpg", "Bild 2.jpg", "Bild 4.jpg",
                                         "b.jpg"}));
     EXPECT_EQ(result.KeptErrors, (std::vector<int>{EEXIST, ENOENT}));
-    EXPECT_EQ(KeptNamesMessage(result), "Diese Dateien konnten nicht umbenannt werden:\n\rb.jpg: "
-                                        "File exists\n\rweg.jpg: No such file or directory");
+    EXPECT_EQ(KeptNamesMessage(result),
+              "Diese Dateien konnten nicht umbenannt werden:\n\rb.jpg: "
+              "Die Datei existiert bereits\n\rweg.jpg: Datei oder Ordner nicht gefunden");
 
     const auto outside = Rename("../Bild 1", {"Bild 1.jpg"});
     EXPECT_EQ(outside.KeptNames, (std::vector<std::string>{"Bild 1.jpg"}));
@@ -203,8 +204,8 @@ TEST_F(RenamingTest, NoFileIsStrandedUnderItsTemporaryName) {
         fs::create_directory(Folder() + "Bild 5.jpg");
     });
     EXPECT_EQ(result.Names, std::vector<std::string>{"Bild $%5.jpg"});
-    EXPECT_EQ(KeptNamesMessage(result),
-              "Diese Dateien konnten nicht umbenannt werden:\n\rBild $%5.jpg: File exists");
+    EXPECT_EQ(KeptNamesMessage(result), "Diese Dateien konnten nicht umbenannt werden:\n\rBild "
+                                        "$%5.jpg: Die Datei existiert bereits");
     const auto pending = FindPendingRenaming(Journals(), Folder());
     ASSERT_TRUE(pending);
     EXPECT_EQ(pending->AtTemporaryNames, 1);

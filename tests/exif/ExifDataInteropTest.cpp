@@ -112,14 +112,76 @@ TEST(ExifDataInterop, BuiltFileStaysValid) {
     EXPECT_EQ(orientation, "6\n");
 }
 
+// Files of writers the corpus lacks: after a turn exiftool reads every tag as before (no
+// entry it skipped turned into a tag, no tag of a further EXIF segment lost) and warns of
+// nothing new.
+TEST(ExifDataInterop, CraftedFilesKeepWhatExiftoolReads) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    const TBytes comment = {'A', 'S', 'C', 'I', 'I', 0,   0,   0,   'E', 'i', 'n',
+                            ' ', 'K', 'o', 'm', 'm', 'e', 'n', 't', 'a', 'r'};
+    const struct {
+        const char* Name;
+        std::vector<TBytes> (*Segments)(const TBytes& comment);
+    } cases[] = {
+        {"gps-entry-of-unknown-type",
+         [](const TBytes&) {
+             TTiffBuilder b;
+             b.AddDirectory({b.Short(0x0112, {1}), b.Pointer(0x8825, 1)});
+             b.AddDirectory({b.Byte(0x0000, {2, 3, 0, 0}), b.Raw(0x0000, 99, 4, 0x01020304),
+                             b.Ascii(0x0001, "N"),
+                             b.Rational(0x0002, {{51, 1}, {33, 1}, {448764, 10000}})});
+             return std::vector<TBytes>{Segment(0xE1, ExifPayload(b.Build()))};
+         }},
+        {"ifd0-entry-of-bad-type",
+         [](const TBytes&) {
+             TTiffBuilder b;
+             b.AddDirectory(
+                 {b.Ascii(0x010F, "Canon"), b.Raw(0x0001, 0, 2, 0x3952), b.Short(0x0112, {1})});
+             return std::vector<TBytes>{Segment(0xE1, ExifPayload(b.Build()))};
+         }},
+        {"two-exif-segments",
+         [](const TBytes&) {
+             TTiffBuilder first, second;
+             first.AddDirectory({first.Ascii(0x010F, "Canon"), first.Short(0x0112, {1})});
+             second.AddDirectory({second.Ascii(0x010E, "Strand am Abend")});
+             return std::vector<TBytes>{Segment(0xE1, ExifPayload(first.Build())),
+                                        Segment(0xE1, ExifPayload(second.Build()))};
+         }},
+        {"ifd1-with-two-user-comments",
+         [](const TBytes& comment) {
+             // The block keeps its layout around the maker note; the second comment is
+             // shorter than the first and must not take the first one's place.
+             TTiffBuilder b;
+             b.AddDirectory({b.Ascii(0x010F, "Canon"), b.Short(0x0112, {1}), b.Pointer(0x8769, 2)});
+             b.AddDirectory(
+                 {b.Short(0x0103, {6}), b.Undefined(0x9286, comment),
+                  b.Undefined(0x9286, {'A', 'S', 'C', 'I', 'I', 0, 0, 0, 'K', 'u', 'r', 'z'})});
+             b.AddDirectory(
+                 {b.Undefined(0x927C, {'M', 'a', 'k', 'e', 'r', 'N', 'o', 't', 'e', 0, 1, 2})});
+             return std::vector<TBytes>{Segment(0xE1, ExifPayload(b.Build({0, 1})))};
+         }},
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string original = dir / (std::string(c.Name) + ".jpg");
+        const std::string turned = dir / (std::string(c.Name) + "-turned.jpg");
+        WriteFileBytes(original, MakeJPEG(c.Segments(comment)));
+        fs::copy_file(original, turned);
+        Turn(turned);
+        auto warnings = Warnings({original, turned});
+        const std::string originalName = fs::path(original).filename();
+        const std::string turnedName = fs::path(turned).filename();
+        EXPECT_EQ(Missing(warnings[turnedName], warnings[originalName]), std::set<std::string>{});
+        auto tags = Tags({original, turned});
+        EXPECT_EQ(tags[originalName], tags[turnedName]);
+        EXPECT_FALSE(tags[originalName].empty());
+    }
+}
+
 TEST(ExifDataInterop, RewrittenCorpusFilesGainNoWarningAndKeepTheirTags) {
     QUILLET_REQUIRE_CORPUS();
     QUILLET_REQUIRE_TOOL("exiftool");
-    // Differences by design: damaged directories whose malformed entries come back as
-    // empty tags.
-    const std::set<std::string> knownDifferences = {
-        "Exiv2-exiv2__exiv2-bug443.jpg", "Exiv2-exiv2__exiv2-bug444.jpg",
-        "Exiv2-exiv2__exiv2-bug495.jpg", "ianare-exif-samples__corrupted.jpg"};
     TTempDir dir;
     std::vector<std::string> originals, copies;
     std::set<std::string> withoutMainDirectory;
@@ -153,7 +215,6 @@ TEST(ExifDataInterop, RewrittenCorpusFilesGainNoWarningAndKeepTheirTags) {
         ASSERT_NE(found, after.end());
         auto newWarnings = Missing(found->second, warnings);
         if (newWarnings.empty()) ++clean;
-        if (knownDifferences.count(name)) continue;
         // A new main directory holds only what was set; the tags the EXIF standard asks for
         // in it are not made up.
         if (withoutMainDirectory.count(name))
@@ -163,10 +224,9 @@ TEST(ExifDataInterop, RewrittenCorpusFilesGainNoWarningAndKeepTheirTags) {
         for (const auto& warning : newWarnings)
             ADD_FAILURE() << "new warning " << warning;
     }
-    std::printf(
-        "interop: %d of %zu rewritten files gained no exiftool warning (%zu had no main directory "
-        "before, %zu are known differences)\n",
-        clean, before.size(), withoutMainDirectory.size(), knownDifferences.size());
+    std::printf("interop: %d of %zu rewritten files gained no exiftool warning (%zu had no main "
+                "directory before)\n",
+                clean, before.size(), withoutMainDirectory.size());
 }
 
 // Tag 0x0000 (GPSVersionID in the GPS directory) is a tag like any other. A save that keeps

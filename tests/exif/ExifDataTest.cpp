@@ -450,7 +450,7 @@ TEST(ExifDataSave, FileRewriteFollowsLinksAndFailsCleanlyOnAFullDisk) {
     big.LoadFromJPEG(path);
     big.Sections(SK::skMain).SetStringValue(0x010E, std::string(20000, 'x'));
     EXPECT_THROW_MSG(big.SaveToJPEG(path), Quillet::EOSError,
-                     path + ": schreiben: No space left on device");
+                     path + ": schreiben: Kein Speicherplatz mehr auf dem Datenträger");
     EXPECT_TRUE(ReadFileBytes(path) == original);
     EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator()), 2);
     RunCommand("umount " + ShellQuote(mountPoint));
@@ -506,6 +506,84 @@ TEST(ExifData, PaddingTagsGoOnSave) {
     data.RemovePaddingTagsOnSave = false;
     SavedBlock(data);
     EXPECT_NE(data.Sections(SK::skMain).Find(0xEA1C), nullptr);
+}
+
+// Entries that readers skip (a type TIFF does not define, data outside the block) are left
+// out by a save: written back as empty UNDEFINED tags, readers would show them. A tag that
+// was set since is written.
+TEST(ExifDataSave, EntriesThatReadersSkipAreLeftOut) {
+    TTiffBuilder b;
+    b.AddDirectory({b.Ascii(0x010F, "Canon"), b.Raw(0x0001, 0, 2, 0x3952), b.Short(0x0112, {1}),
+                    b.Raw(0x0131, 2, 40, 0x7FFF0000), b.Pointer(0x8825, 1)});
+    b.AddDirectory({b.Byte(0x0000, {2, 3, 0, 0}), b.Raw(0x0000, 99, 1, 'N'),
+                    b.Rational(0x0002, {{51, 1}, {33, 1}, {44, 1}})});
+    TExifData data;
+    Load(data, MakeJPEG({ExifSegment(b.Build())}));
+    ASSERT_NE(data.Sections(SK::skMain).Find(0x0001), nullptr);
+    ASSERT_EQ(data.Sections(SK::skGPS).Count(), 3);
+    data.Sections(SK::skMain).SetWordValue(0x0112, 0, 6);
+    TExifData again;
+    Load(again, Save(data, MakeJPEG({ExifSegment(b.Build())})));
+    std::vector<std::pair<SK, uint16_t>> tags;
+    for (const SK kind : {SK::skMain, SK::skGPS})
+        for (const TExifTag* tag : again.Sections(kind))
+            tags.push_back({kind, tag->ID()});
+    const std::vector<std::pair<SK, uint16_t>> expected = {{SK::skMain, 0x010F},
+                                                           {SK::skMain, 0x0112},
+                                                           {SK::skMain, 0x8825},
+                                                           {SK::skGPS, 0x0000},
+                                                           {SK::skGPS, 0x0002}};
+    EXPECT_EQ(tags, expected);
+    EXPECT_EQ(again.Sections(SK::skGPS).Find(0x0000)->ElementCount(), 4);
+
+    // Set, the tag is the user's and is written.
+    TExifData edited;
+    Load(edited, MakeJPEG({ExifSegment(b.Build())}));
+    edited.Sections(SK::skMain).Find(0x0001)->UpdateData(TD::tdAscii, 2, "R");
+    TExifData reloaded;
+    Load(reloaded, Save(edited, MakeJPEG({ExifSegment(b.Build())})));
+    ASSERT_NE(reloaded.Sections(SK::skMain).Find(0x0001), nullptr);
+    EXPECT_EQ(reloaded.Sections(SK::skMain).Find(0x0001)->AsString(), "R");
+}
+
+// Some writers spread the tags over two EXIF segments; exiftool shows both, the first's
+// value where both have a tag. Their tags are read, and a save keeps them.
+TEST(ExifData, TagsOfAFurtherExifSegmentAreReadAndKept) {
+    TTiffBuilder first;
+    first.AddDirectory({first.Ascii(0x010F, "Canon"), first.Short(0x0112, {1})});
+    TTiffBuilder second(true);
+    second.AddDirectory({second.Ascii(0x010E, "Strand am Abend"), second.Ascii(0x010F, "Nikon"),
+                         second.Pointer(0x8769, 1)});
+    second.AddDirectory({second.Ascii(0x9003, "2016:03:05 14:07:09")});
+    const TBytes jpeg = MakeJPEG({ExifSegment(first.Build()), ExifSegment(second.Build())});
+    TExifData data;
+    Load(data, jpeg);
+    EXPECT_FALSE(data.Modified());
+    EXPECT_EQ(data.ImageDescription(), "Strand am Abend");
+    EXPECT_EQ(data.CameraMake(), "Canon");
+    EXPECT_EQ(data.Sections(SK::skExif).Find(0x9003)->AsString(), "2016:03:05 14:07:09");
+    EXPECT_EQ(data.Sections(SK::skMain).Find(0x8769), nullptr) << "a pointer into the other block";
+
+    data.Sections(SK::skMain).SetWordValue(0x0112, 0, 6);
+    const TBytes saved = Save(data, jpeg);
+    const auto segments = Segments(saved);
+    ASSERT_GE(segments.size(), 2u);
+    EXPECT_EQ(segments[1].second, ExifPayload(second.Build())) << "the further segment stays";
+    TExifData again;
+    Load(again, saved);
+    EXPECT_EQ(again.ImageDescription(), "Strand am Abend");
+    EXPECT_EQ(again.Orientation(), TTiffOrientation::toRightTop);
+}
+
+// exiftool reads an ExifVersion stored as ASCII text ("0230") like the UNDEFINED bytes.
+TEST(ExifData, ExifVersionStoredAsText) {
+    TTiffBuilder b;
+    b.AddDirectory({b.Pointer(0x8769, 1)});
+    b.AddDirectory({b.Ascii(0x9000, "0230")});
+    TExifData data;
+    Load(data, MakeJPEG({ExifSegment(b.Build())}));
+    QuilletTest::TDecimalSeparator point('.');
+    EXPECT_EQ(data.ExifVersion().AsString(), "2.30");
 }
 
 namespace {

@@ -72,8 +72,8 @@ TEST_F(PCXCorpus, EveryFileDecodesToNetpbmsRendering) {
     for (const auto& file : FFiles) {
         TPCXImage image;
         image.LoadFromFile(file.Path);
-        const QImage shown = image.Bitmap().copy(0, 0, image.Width(), image.Height());
-        EXPECT_EQ(PixelDifference(shown, QImage(QString::fromStdString(file.Path + ".netpbm.png"))),
+        EXPECT_EQ(PixelDifference(image.Bitmap(),
+                                  QImage(QString::fromStdString(file.Path + ".netpbm.png"))),
                   "")
             << file.Path;
     }

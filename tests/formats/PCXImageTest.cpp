@@ -82,7 +82,7 @@ TEST(PCXImage, DecodesTheTenByTwoExampleThroughThePalette) {
     }
 }
 
-TEST(PCXImage, MonochromeBitmapKeepsTheRowPaddingAndUsesPaletteEntriesZeroAndOne) {
+TEST(PCXImage, MonochromeBitmapDropsTheRowPaddingAndUsesPaletteEntriesZeroAndOne) {
     TPCXFixture fixture;
     fixture.BitsPerPixel = 1;
     fixture.Xmax = 9; // 10 pixels: 2 bytes a row
@@ -93,12 +93,11 @@ TEST(PCXImage, MonochromeBitmapKeepsTheRowPaddingAndUsesPaletteEntriesZeroAndOne
     EXPECT_EQ(image.Width(), 10);
     EXPECT_EQ(image.PixelFormat(), TPixelFormat::pf1bit);
     const QImage& bitmap = image.Bitmap();
-    ASSERT_EQ(bitmap.size(), QSize(16, 1));
+    ASSERT_EQ(bitmap.size(), QSize(10, 1));
     const QRgb zero = qRgb(0x10, 0x20, 0x30), one = qRgb(0xF0, 0xE0, 0xD0);
-    // 1010 0101  0011 1111
-    const QRgb expected[16] = {one,  zero, one, zero, zero, one, zero, one,
-                               zero, zero, one, one,  one,  one, one,  one};
-    for (int x = 0; x < 16; ++x)
+    // 1010 0101  00, then the padding 11 1111
+    const QRgb expected[10] = {one, zero, one, zero, zero, one, zero, one, zero, zero};
+    for (int x = 0; x < 10; ++x)
         EXPECT_EQ(bitmap.pixel(x, 0), expected[x]) << x;
 }
 
@@ -316,7 +315,7 @@ TEST(PCXImage, SaveToFileAndLoadFromFile) {
     EXPECT_EQ(QuilletTest::ReadFileBytes(name), before);
     EXPECT_THROW_MSG(reader.LoadFromFile(dir / "missing.pcx"), EFOpenError,
                      "Datei " + dir / "missing.pcx" +
-                         " kann nicht geöffnet werden. No such file or directory");
+                         " kann nicht geöffnet werden. Datei oder Ordner nicht gefunden");
 }
 
 // Every byte flipped in turn and every cut length must give our own error or a picture.

@@ -62,11 +62,6 @@ const TFixtureFile FixtureFiles[] = {
     {"imagemagick-24bit.pcx", TPixelFormat::pf24bit},
 };
 
-// The picture as the user sees it: without the padding columns of a monochrome bitmap.
-QImage Shown(const TPCXImage& image) {
-    return image.Bitmap().copy(0, 0, image.Width(), image.Height());
-}
-
 QImage RandomPicture(int width, int height, QImage::Format format) {
     QImage image(width, height, format);
     std::mt19937 random(width + height);
@@ -125,7 +120,7 @@ TEST_F(PCXImageMagick, CommittedFixturesDecodeToItsRendering) {
         image.LoadFromFile(pcx);
         const std::string png = FDir / "rendering.png";
         Convert(ShellQuote(pcx) + " " + ShellQuote("png24:" + png));
-        EXPECT_EQ(PixelDifference(Shown(image), QImage(QString::fromStdString(png))), "")
+        EXPECT_EQ(PixelDifference(image.Bitmap(), QImage(QString::fromStdString(png))), "")
             << fixture.Name;
     }
 }
@@ -200,13 +195,28 @@ TEST_F(PCXNetpbm, FilesOfEveryKindDecodeToItsRendering) {
         image.LoadFromFile(pcx);
         EXPECT_EQ(image.PixelFormat(), fixture.Format) << fixture.Name;
         EXPECT_EQ(QSize(image.Width(), image.Height()), QSize(13, 5)) << fixture.Name;
-        EXPECT_EQ(PixelDifference(Shown(image), rendering), "") << fixture.Name;
+        EXPECT_EQ(PixelDifference(image.Bitmap(), rendering), "") << fixture.Name;
 
         QImageReader reader(QString::fromStdString(pcx));
         const QImage read = reader.read();
-        EXPECT_EQ(PixelDifference(read.copy(0, 0, 13, 5), rendering), "")
+        EXPECT_EQ(PixelDifference(read, rendering), "")
             << fixture.Name << ": " << reader.errorString().toStdString();
     }
+}
+
+// A monochrome row of 333 pixels is stored in 42 bytes: the 3 padding bits are no columns,
+// neither in the codec's bitmap nor in what QImageReader gives the preview.
+TEST_F(PCXNetpbm, MonochromeRowsShowNoPaddingColumns) {
+    QuilletRegisterImageFormats();
+    const std::string pcx = FixtureDir() / "netpbm-1bit-333wide.pcx";
+    const QImage rendering = Rendering(pcx);
+    ASSERT_EQ(rendering.size(), QSize(333, 3));
+    TPCXImage image;
+    image.LoadFromFile(pcx);
+    EXPECT_EQ(PixelDifference(image.Bitmap(), rendering), "");
+    QImageReader reader(QString::fromStdString(pcx));
+    EXPECT_EQ(reader.size(), QSize(333, 3));
+    EXPECT_EQ(PixelDifference(reader.read(), rendering), "") << reader.errorString().toStdString();
 }
 
 // Files whose header palette was never filled in, as old writers left it, and rows stored
@@ -265,6 +275,6 @@ TEST_F(PCXNetpbm, PicturesWithoutHeaderColoursDecodeToItsRendering) {
         QuilletTest::WriteFileBytes(pcx, fixture.Bytes());
         TPCXImage image;
         image.LoadFromFile(pcx);
-        EXPECT_EQ(PixelDifference(Shown(image), Rendering(pcx)), "") << c.Name;
+        EXPECT_EQ(PixelDifference(image.Bitmap(), Rendering(pcx)), "") << c.Name;
     }
 }

@@ -167,7 +167,7 @@ TEST(SafeReplaceFile, FailureLeavesTheOldFileAndNoTemporaryFile) {
     WriteFileBytes(path, OldBytes);
     fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_THROW_MSG(SafeReplaceFile(path, NewBytes.data(), NewBytes.size()), EOSError,
-                     path + ": temporäre Datei anlegen: Permission denied");
+                     path + ": temporäre Datei anlegen: Keine Berechtigung");
     fs::permissions(dir.Path(), fs::perms::owner_all);
     EXPECT_EQ(ReadFileBytes(path), OldBytes);
     EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"a.jpg"});
@@ -188,7 +188,7 @@ TEST(SafeReplaceFile, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
     const std::vector<uint8_t> larger(40000, 'n');
 
     EXPECT_THROW_MSG(SafeReplaceFile(path, larger.data(), larger.size()), EOSError,
-                     path + ": schreiben: No space left on device");
+                     path + ": schreiben: Kein Speicherplatz mehr auf dem Datenträger");
     EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_EQ(FolderNames(mountPoint), (std::vector<std::string>{"a.jpg", "filler"}));
     QuilletTest::RunCommand("umount " + QuilletTest::ShellQuote(mountPoint));

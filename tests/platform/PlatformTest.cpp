@@ -154,7 +154,7 @@ TEST(Streams, FileStreamReportsTheFileOnFailure) {
     EXPECT_THROW_MSG(in.ReadBuffer(buffer, 1), EReadError, "Stream-Lesefehler");
     EXPECT_THROW_MSG(TFileStream(dir / "missing.jpg", TFileMode::fmOpenRead), EFOpenError,
                      "Datei " + dir / "missing.jpg" +
-                         " kann nicht geöffnet werden. No such file or directory");
+                         " kann nicht geöffnet werden. Datei oder Ordner nicht gefunden");
 }
 
 // Reads through the blocks of a buffered file stream land on the same bytes as the file:

@@ -72,11 +72,11 @@ TEST(CliTagCommands, ReportOfACameraJPEGAndOfAPNG) {
     const std::string file = MakeCameraJPEG(dir, "foto.jpg");
     std::string out;
     ASSERT_EQ(RunCommand(CliCommand("report " + ShellQuote(file)), &out), 0);
-    EXPECT_EQ(out, "Hersteller: Canon\nKameramodell: Canon EOS 5D\nBrennweite: 0 mm\n"
-                   "DigitalZoomRatio: 0\nBlendenzahl: 2.8\nVerschlusszeit: 1/125 s\n"
+    EXPECT_EQ(out, "Hersteller: Canon\nKameramodell: Canon EOS 5D\nBrennweite: –\n"
+                   "Digitalzoom: 0\nBlendenzahl: 2.8\nVerschlusszeit: 1/125 s\n"
                    "Abstand: 0 m\n\nAbmessungen: 32 x 24\nhorizontale Auflösung: 72 dpi\n"
-                   "vertikale Auflösung: 72 dpi\n\nPosition:  ,  \n"
-                   "Aufnahmedatum: 01.08.2019 10:20:30\nDigitalisierungsdatum: 30.12.1899\n\n"
+                   "vertikale Auflösung: 72 dpi\n\nPosition: –\n"
+                   "Aufnahmedatum: 01.08.2019 10:20:30\nDigitalisierungsdatum: –\n\n"
                    "Kommentar: \n");
     const std::string png = dir / "bild.png";
     ASSERT_EQ(RunCommand("convert -size 4x4 xc:red " + ShellQuote(png)), 0);
