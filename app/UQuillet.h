@@ -114,7 +114,7 @@ public:
     std::string FolderPath;           // always ends in "/"
     // Reads the capture time and turn of a JPEG file for the folder scan; runs on the
     // scan's own thread.
-    TCaptureInfoReader CaptureInfoReader = ReadJPEGCaptureInfo;
+    TCaptureInfoReader CaptureInfoReader = ReadCaptureInfo;
 
     // The list entry at index, or nullptr; its file's full name.
     TPictureItem* Entry(int index) const;

@@ -1,14 +1,26 @@
 #include "FolderScan.h"
 
+#include "Orientation.h"
 #include "Sorting.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace Quillet {
 
-namespace {} // namespace
+namespace {
+
+// The one place where a picture's capture time is chosen from what its file gives.
+TDateTime ChooseCaptureTime(const std::optional<TCaptureInfo>& info, TDateTime fileTime) {
+    // Without a capture time in its EXIF data a photo is dated like one without EXIF data,
+    // never with the zero date of 1899.
+    if (info && !info->Empty && info->DateTimeOriginal != 0) return info->DateTimeOriginal;
+    return fileTime;
+}
+
+} // namespace
 
 TDateTime DosPrecisionFileTime(time_t seconds) {
     return UnixToLocalDateTime(seconds & ~time_t(1));
@@ -16,21 +28,18 @@ TDateTime DosPrecisionFileTime(time_t seconds) {
 
 std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileTime,
                                     const TCaptureInfoReader& readCaptureInfo) {
-    auto zusatz = std::make_unique<TZusatz>();
-    zusatz->CaptureTime = fileTime;
-    if (!IsJPEGName(fullName)) return zusatz;
-    try {
-        const TJPEGCaptureInfo info = readCaptureInfo(fullName);
-        if (!info.Empty) {
-            // Without a capture time in its EXIF data a photo is dated like one without EXIF
-            // data, never with the zero date of 1899.
-            if (info.DateTimeOriginal != 0) zusatz->CaptureTime = info.DateTimeOriginal;
-            zusatz->TurnCode = OrientationToTurnCode(info.Orientation);
+    std::optional<TCaptureInfo> info;
+    const TPictureKind* kind = PictureKindOf(fullName);
+    if (kind && kind->Container != Vexa::Exif::TPictureContainer::pcNone) {
+        try {
+            info = readCaptureInfo(fullName);
+        } catch (const std::exception&) {
+            // A damaged or unreadable EXIF block lists the picture with its file time.
         }
-    } catch (const std::exception&) {
-        // A damaged or unreadable EXIF block lists the picture with its file time.
-        zusatz->CaptureTime = fileTime;
     }
+    auto zusatz = std::make_unique<TZusatz>();
+    zusatz->CaptureTime = ChooseCaptureTime(info, fileTime);
+    if (info && !info->Empty) zusatz->TurnCode = OrientationToTurnCode(info->Orientation);
     return zusatz;
 }
 

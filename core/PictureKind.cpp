@@ -1,11 +1,24 @@
 #include "PictureKind.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace Quillet {
 
 namespace {
+
+using C = Vexa::Exif::TPictureContainer;
+using D = TPreviewDecoder;
+
+const std::vector<TPictureKind>& PictureKinds() {
+    static const std::vector<TPictureKind> kinds = {
+        {"JPEG", {".jpg", ".jpeg"}, C::pcJPEG, D::pdJPEG, true},
+        {"PNG", {".png"}, C::pcNone, D::pdImageReader, false},
+        {"BMP", {".bmp"}, C::pcNone, D::pdImageReader, false},
+        {"GIF", {".gif"}, C::pcNone, D::pdImageReader, false},
+        {"PCX", {".pcx"}, C::pcNone, D::pdImageReader, false},
+    };
+    return kinds;
+}
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) return false;
@@ -14,19 +27,22 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     });
 }
 
-bool EndsWithAny(std::string_view name, std::initializer_list<std::string_view> suffixes) {
-    return std::any_of(suffixes.begin(), suffixes.end(),
-                       [name](std::string_view s) { return EndsWithIgnoringCase(name, s); });
-}
-
 } // namespace
 
+const TPictureKind* PictureKindOf(std::string_view name) {
+    for (const TPictureKind& kind : PictureKinds())
+        for (std::string_view suffix : kind.Suffixes)
+            if (EndsWithIgnoringCase(name, suffix)) return &kind;
+    return nullptr;
+}
+
 bool IsPictureName(std::string_view name) {
-    return EndsWithAny(name, {".bmp", ".gif", ".pcx", ".jpg", ".jpeg", ".png"});
+    return PictureKindOf(name) != nullptr;
 }
 
 bool IsJPEGName(std::string_view name) {
-    return EndsWithAny(name, {".jpg", ".jpeg"});
+    const TPictureKind* kind = PictureKindOf(name);
+    return kind && kind->Container == C::pcJPEG;
 }
 
 } // namespace Quillet

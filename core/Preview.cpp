@@ -1,6 +1,6 @@
 #include "Preview.h"
 
-#include "FolderScan.h"
+#include "PictureKind.h"
 #include "exif/JPEGErrorManager.h"
 #include "platform/Exception.h"
 #include "platform/Messages.h"
@@ -161,7 +161,9 @@ template <class TPlace> void Remap(QImage& bitmap, QSize newSize, TPlace place) 
 } // namespace
 
 TPreviewPicture DecodePreview(const std::string& fileName, int turnCode, QSize area) {
-    if (IsJPEGName(fileName)) return DecodeJPEG(fileName, turnCode, area);
+    const TPictureKind* kind = PictureKindOf(fileName);
+    if (kind && kind->Preview == TPreviewDecoder::pdJPEG)
+        return DecodeJPEG(fileName, turnCode, area);
     return ReadByExtension(fileName);
 }
 

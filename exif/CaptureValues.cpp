@@ -1,4 +1,4 @@
-// The capture time and orientation of a JPEG file, read for a folder list without loading
+// The capture time and orientation of a picture file, read for a folder list without loading
 // its EXIF data: a list of thousands of photos needs two tags of each, not every directory,
 // maker note and thumbnail.
 
@@ -33,10 +33,10 @@ bool HasEntries(const TTiffInfo& info, size_t index) {
 
 // The values from an EXIF block ("Exif" 00 00 and the TIFF data); raises where loading the
 // block into a TExifData raises.
-TJPEGCaptureValues ReadCaptureValues(TStream& block) {
+TCaptureValues CaptureValuesOfBlock(TStream& block) {
     if (!HasExifHeader(block, true)) throw EInvalidExifData();
     const TTiffInfo info = LoadTiffInfo(block);
-    TJPEGCaptureValues values;
+    TCaptureValues values;
     // Only IFD0 and IFD1 make sections; the Exif, GPS and interoperability directories hang
     // off IFD0.
     values.Empty = !HasEntries(info, 0) && !HasEntries(info, 1);
@@ -77,10 +77,10 @@ TJPEGCaptureValues ReadCaptureValues(TStream& block) {
 
 } // namespace
 
-std::optional<TJPEGCaptureValues> TryReadCaptureValues(const std::string& fileName) {
+std::optional<TCaptureValues> TryReadCaptureValues(const std::string& fileName) {
     try {
         Quillet::TBufferedFileStream file(fileName);
-        TJPEGCaptureValues values;
+        TCaptureValues values;
         bool exifTaken = false;
         // The whole head is walked as a load walks it, so that a file a load refuses is
         // refused here too; the payloads stay in the stream's block.
@@ -92,13 +92,28 @@ std::optional<TJPEGCaptureValues> TryReadCaptureValues(const std::string& fileNa
             if (!payload) return std::nullopt;
             TUserMemoryStream block(payload, segment->PayloadLength());
             if (!HasExifHeader(block)) continue;
-            values = ReadCaptureValues(block);
+            values = CaptureValuesOfBlock(block);
             exifTaken = true;
         }
         return values;
     } catch (const Quillet::Exception&) {
         return std::nullopt;
     }
+}
+
+TCaptureValues ReadCaptureValues(const std::string& fileName, TPictureContainer container) {
+    switch (container) {
+    case TPictureContainer::pcNone:
+        return {};
+    case TPictureContainer::pcJPEG:
+        break;
+    }
+    if (const auto values = TryReadCaptureValues(fileName)) return *values;
+    // The quick read could not tell: the full load gives the values or the error.
+    TExifData exifData;
+    exifData.LoadFromJPEG(fileName);
+    if (exifData.Empty()) return {};
+    return {false, exifData.DateTimeOriginal(), exifData.Orientation()};
 }
 
 } // namespace Vexa::Exif

@@ -81,7 +81,7 @@ int Run(const std::vector<std::string>& args) {
     }
     EnsureGuiApplication();
     const auto zusatz =
-        ReadZusatz(fileName, DosPrecisionFileTime(fileTime.Seconds), ReadJPEGCaptureInfo);
+        ReadZusatz(fileName, DosPrecisionFileTime(fileTime.Seconds), ReadCaptureInfo);
     int result = ecSuccess;
     QImage picture;
     try {

@@ -1,6 +1,7 @@
 #include "core/FolderScan.h"
 #include "TagFixtures.h"
 #include "TestSupport.h"
+#include "core/Orientation.h"
 #include "platform/Exception.h"
 
 #include <fcntl.h>
@@ -70,7 +71,7 @@ TEST(FolderScan, ListsVisibleRegularPictureFilesOnly) {
     fs::create_directory(dir.Path() / "folder.jpg");
     fs::create_symlink(dir / "c.png", dir / "link.png");
     fs::create_symlink(dir / "missing.png", dir / "dangling.png");
-    const auto found = ScanByName(dir.Path().string() + "/", ReadJPEGCaptureInfo);
+    const auto found = ScanByName(dir.Path().string() + "/", ReadCaptureInfo);
     std::vector<std::string> names;
     for (const auto& [name, zusatz] : found)
         names.push_back(name);
@@ -104,7 +105,7 @@ TEST(FolderScan, FileTimesHaveEvenSeconds) {
     Touch(dir, "even.bmp");
     SetLocalFileTime(dir / "odd.png", 2024, 7, 14, 10, 21, 37);
     SetLocalFileTime(dir / "even.bmp", 2023, 1, 2, 3, 4, 58);
-    const auto found = ScanByName(dir.Path().string() + "/", ReadJPEGCaptureInfo);
+    const auto found = ScanByName(dir.Path().string() + "/", ReadCaptureInfo);
     EXPECT_EQ(found.at("odd.png").CaptureTime, EncodeDateTime(2024, 7, 14, 10, 21, 36, 0));
     EXPECT_EQ(found.at("even.bmp").CaptureTime, EncodeDateTime(2023, 1, 2, 3, 4, 58, 0));
     EXPECT_EQ(found.at("odd.png").TurnCode, 0);
@@ -128,14 +129,14 @@ TEST(FolderScan, JPEGsTakeCaptureTimeAndTurnFromTheirEXIFData) {
         SetLocalFileTime(dir / name, 2020, 5, 6, 7, 8, 9);
     const TDateTime taken = EncodeDateTime(2019, 8, 1, 12, 30, 15, 0);
     std::vector<std::string> readFiles;
-    const auto reader = [&](const std::string& fileName) -> TJPEGCaptureInfo {
+    const auto reader = [&](const std::string& fileName) -> TCaptureInfo {
         readFiles.push_back(fs::path(fileName).filename().string());
         const std::string name = fs::path(fileName).filename().string();
-        if (name == "six.jpg") return {false, taken, 6};
-        if (name == "three.JPEG") return {false, taken, 3};
-        if (name == "eight.jpg") return {false, taken, 8};
-        if (name == "none.jpg") return {false, 0, 6};
-        if (name == "empty.jpg") return {true, taken, 6};
+        if (name == "six.jpg") return {false, taken, TTiffOrientation(6)};
+        if (name == "three.JPEG") return {false, taken, TTiffOrientation(3)};
+        if (name == "eight.jpg") return {false, taken, TTiffOrientation(8)};
+        if (name == "none.jpg") return {false, 0, TTiffOrientation(6)};
+        if (name == "empty.jpg") return {true, taken, TTiffOrientation(6)};
         throw Exception("EXIF data is corrupt");
     };
     const auto found = ScanByName(dir.Path().string() + "/", reader);
@@ -171,7 +172,7 @@ TEST(FolderScan, JPEGWithoutEXIFAndTextNamedJPEGTakeTheirFileTime) {
     QuilletTest::MakePlainJPEG(dir / "plain.jpg");
     SetLocalFileTime(dir / "text.jpg", 2021, 3, 4, 5, 6, 7);
     SetLocalFileTime(dir / "plain.jpg", 2021, 3, 4, 5, 6, 11);
-    const auto found = ScanByName(dir.Path().string() + "/", ReadJPEGCaptureInfo);
+    const auto found = ScanByName(dir.Path().string() + "/", ReadCaptureInfo);
     EXPECT_EQ(found.at("text.jpg").CaptureTime, EncodeDateTime(2021, 3, 4, 5, 6, 6, 0));
     EXPECT_EQ(found.at("plain.jpg").CaptureTime, EncodeDateTime(2021, 3, 4, 5, 6, 10, 0));
     EXPECT_EQ(found.at("text.jpg").TurnCode, 0);

@@ -1,0 +1,26 @@
+#include "Orientation.h"
+
+namespace Quillet {
+
+using O = TTiffOrientation;
+
+int OrientationToTurnCode(int orientation) {
+    switch (static_cast<O>(orientation)) {
+    case O::toRightTop:
+        return 1;
+    case O::toBottomRight:
+        return 2;
+    case O::toLeftBottom:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+int TurnCodeToOrientation(int turnCode) {
+    static constexpr O orientations[4] = {O::toTopLeft, O::toRightTop, O::toBottomRight,
+                                          O::toLeftBottom};
+    return static_cast<int>(orientations[((turnCode % 4) + 4) % 4]);
+}
+
+} // namespace Quillet
