@@ -199,7 +199,7 @@ private:
     void OpenPopupMenuAtCurrentEntry();
     void SetStatusPanelText(int panel, const QString& text);
     QSize PreviewArea() const;
-    void LoadPreview(const std::string& fileName, int turnCode);
+    void LoadPreview(const std::string& fileName, TPictureView view);
     void ShowErrorBox(const QString& message);
     bool ListBox1ViewportEvent(QEvent* event);
     void ClearPreview();

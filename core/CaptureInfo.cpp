@@ -10,4 +10,13 @@ TCaptureInfo ReadCaptureInfo(const std::string& fileName) {
     return Vexa::Exif::ReadCaptureValues(fileName, kind->Container);
 }
 
+void LoadPictureExif(Vexa::Exif::TExifData& data, const std::string& fileName) {
+    using Vexa::Exif::TPictureContainer;
+    const TPictureKind* kind = PictureKindOf(fileName);
+    const TPictureContainer container = kind && kind->Container != TPictureContainer::pcNone
+                                            ? kind->Container
+                                            : TPictureContainer::pcJPEG;
+    Vexa::Exif::LoadPictureExif(data, fileName, container);
+}
+
 } // namespace Quillet

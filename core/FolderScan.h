@@ -32,6 +32,10 @@ struct TScannedPicture {
     std::unique_ptr<TZusatz> Zusatz;
 };
 
+// Drops from a folder's names every RAW whose stem (the name without its last extension) is
+// the stem of another listed picture: that RAW is the picture's companion, not an entry.
+void DropRawCompanions(std::vector<std::string>& names);
+
 // Called after each picture read, with the number read so far.
 using TScanProgress = std::function<void(int picturesRead)>;
 

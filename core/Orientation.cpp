@@ -23,4 +23,19 @@ int TurnCodeToOrientation(int turnCode) {
     return static_cast<int>(orientations[((turnCode % 4) + 4) % 4]);
 }
 
+TPictureView OrientationToView(int orientation) {
+    switch (static_cast<O>(orientation)) {
+    case O::toTopRight:
+        return {0, true};
+    case O::toBottomLeft:
+        return {2, true};
+    case O::toLeftTop:
+        return {3, true};
+    case O::toRightBottom:
+        return {1, true};
+    default:
+        return {OrientationToTurnCode(orientation), false};
+    }
+}
+
 } // namespace Quillet

@@ -18,4 +18,19 @@ inline int OrientationToTurnCode(TTiffOrientation orientation) {
 // 0 -> 1, 1 -> 6, 2 -> 3, 3 -> 8.
 int TurnCodeToOrientation(int turnCode);
 
+// How a stored picture is shown upright: mirrored left to right first when Mirrored, then
+// turned clockwise by TurnCode quarter turns.
+struct TPictureView {
+    int TurnCode = 0;
+    bool Mirrored = false;
+    // A plain quarter-turn code is a view without mirroring.
+    TPictureView(int turnCode = 0, bool mirrored = false)
+        : TurnCode(turnCode), Mirrored(mirrored) {}
+    bool operator==(const TPictureView&) const = default;
+};
+
+// The view of each of the eight EXIF orientations, the mirrored ones (2, 4, 5, 7) included;
+// values outside 1 to 8 show the picture as stored.
+TPictureView OrientationToView(int orientation);
+
 } // namespace Quillet

@@ -5,6 +5,7 @@
 
 #include "exif/Exif.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace Quillet {
 enum class TPreviewDecoder {
     pdJPEG,        // libjpeg at the smallest scale that covers the area
     pdImageReader, // Qt's image reader for the extension
+    pdHEIF,        // libheif, which applies the container's transformations itself
+    pdRawPreview,  // the largest embedded JPEG that libjpeg decodes
 };
 
 struct TPictureKind {
@@ -22,6 +25,7 @@ struct TPictureKind {
     Vexa::Exif::TPictureContainer Container;
     TPreviewDecoder Preview;
     bool Editable; // capture time, comment and quarter turns can be written
+    bool Raw;      // a camera RAW: beside a listed picture of its stem, its companion
 };
 
 // The kind of a file name, or nullptr when the list does not show such files. Suffixes
@@ -32,5 +36,17 @@ const TPictureKind* PictureKindOf(std::string_view name);
 bool IsPictureName(std::string_view name);
 // True when the name ends in ".jpg" or ".jpeg" in any letter case.
 bool IsJPEGName(std::string_view name);
+// True when the properties report of the file of this name comes from its EXIF block.
+bool ReportsFromExif(std::string_view name);
+// True when the tag commands may write the file of this name.
+bool IsEditablePictureName(std::string_view name);
+
+// True for a kind that keeps its capture time in its own EXIF block but cannot be written
+// yet: a tag command refuses it, where it sets a PNG's or BMP's file time as ever.
+bool IsReadOnlyExifKind(std::string_view name);
+
+// The message of a tag command refused for the file of this name: the command's own message,
+// and for a read-only EXIF kind a sentence naming the kind.
+std::string NotEditableMessage(std::string_view name, const char* commandMessage);
 
 } // namespace Quillet

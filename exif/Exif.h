@@ -1145,6 +1145,12 @@ private:
 enum class TPictureContainer {
     pcNone, // the kind carries no EXIF data
     pcJPEG, // the first APP1 segment with an EXIF header
+    pcTIFF, // the file itself: TIFF and TIFF-based RAW kinds
+    pcPNG,  // an eXIf chunk, else a "Raw profile" text chunk
+    pcWebP, // the RIFF EXIF chunk
+    pcHEIF, // the Exif item; the orientation is the primary item's irot/imir
+    pcCR3,  // the CMT1 (IFD0) and CMT2 (Exif directory) boxes
+    pcRAF,  // the EXIF segment of the embedded JPEG
 };
 
 // What a folder list shows of a picture file: the values that a TExifData loaded from its
@@ -1163,8 +1169,14 @@ std::optional<TCaptureValues> TryReadCaptureValues(const std::string& fileName);
 
 // The capture values of a file whose EXIF block the container keeps: the quick read where it
 // can tell, else a full load of the block. Raises when the file cannot be opened or its EXIF
-// block is unreadable; a container without EXIF data gives empty values.
+// block is unreadable; a container without EXIF data gives empty values. A HEIF's
+// orientation is its container's transformation, never its EXIF Orientation: with one the
+// values count as not empty even without an EXIF block.
 TCaptureValues ReadCaptureValues(const std::string& fileName, TPictureContainer container);
+
+// Loads the file's EXIF block into data as TExifData::LoadFromStream does; data is left empty
+// when the file has none. Raises as ReadCaptureValues does. For a CR3 only IFD0 is loaded.
+void LoadPictureExif(TExifData& data, const std::string& fileName, TPictureContainer container);
 
 // The largest thumbnail that a save writes as it is; a larger one is scaled down first.
 inline constexpr int64_t MaxThumbnailSize = 61440;

@@ -85,7 +85,7 @@ int Run(const std::vector<std::string>& args) {
     int result = ecSuccess;
     QImage picture;
     try {
-        picture = DecodePreview(fileName, zusatz->TurnCode, area).Image;
+        picture = DecodePreview(fileName, PreviewView(*zusatz), area).Image;
     } catch (const std::exception& e) {
         ReportFileError(fileName, e.what());
         picture = BrokenPicture();

@@ -54,13 +54,42 @@ TEST(FolderScan, PictureNamesMatchTheirExtensionInAnyCase) {
         {"a.jpg", true, true},       {"a.JPG", true, true},   {"a.Jpeg", true, true},
         {"a.jpeg", true, true},      {"a.PNG", true, false},  {"a.bmp", true, false},
         {"a.gif", true, false},      {"a.pcx", true, false},  {"a.bmp.zip", false, false},
-        {"jpg", false, false},       {"a.jpe", false, false}, {"a.tif", false, false},
+        {"jpg", false, false},       {"a.jpe", false, false}, {"a.tif", true, false},
         {"a.jpg.txt", false, false}, {"a.JPEG", true, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsPictureName(c.Name), c.Picture) << c.Name;
         EXPECT_EQ(IsJPEGName(c.Name), c.JPEG) << c.Name;
     }
+}
+
+TEST(FolderScan, TodaysKindsAreListedByTheirExtension) {
+    for (const char* name :
+         {"a.heic", "a.HEIF", "a.hif", "a.avif", "a.webp", "a.TIF", "a.tiff", "a.dng", "a.CR2",
+          "a.cr3", "a.nef", "a.nrw", "a.arw", "a.orf", "a.rw2", "a.raf", "a.pef", "a.srw"}) {
+        EXPECT_TRUE(IsPictureName(name)) << name;
+        EXPECT_FALSE(IsJPEGName(name)) << name;
+        EXPECT_FALSE(IsEditablePictureName(name)) << name;
+    }
+    for (const char* name : {"a.mov", "a.mp4", "a.xmp", "a.thm", "a.heics", "a.crw"})
+        EXPECT_FALSE(IsPictureName(name)) << name;
+}
+
+// A RAW beside a listed picture of its stem is that picture's companion, not an entry of its
+// own; a RAW alone, or beside a picture of another stem, is listed.
+TEST(FolderScan, RawBesideAPictureOfItsStemIsNotListed) {
+    TTempDir dir;
+    for (const char* name :
+         {"IMG_1.JPG", "IMG_1.CR2", "IMG_2.nef", "IMG_3.heic", "IMG_3.dng", "IMG_4.raf",
+          "IMG_4.txt", "IMG_5.cr3", "IMG_5.cr2", "img_6.jpg", "IMG_6.ARW", "a.b.png", "a.b.orf"})
+        Touch(dir, name);
+    std::vector<std::string> names;
+    for (const auto& picture : ScanPictureFolder(dir.Path().string() + "/"))
+        names.push_back(picture.Name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"IMG_1.JPG", "IMG_2.nef", "IMG_3.heic", "IMG_4.raf",
+                                               "IMG_5.cr2", "IMG_5.cr3", "IMG_6.ARW", "a.b.png",
+                                               "img_6.jpg"}));
 }
 
 TEST(FolderScan, ListsVisibleRegularPictureFilesOnly) {
@@ -159,10 +188,11 @@ TEST(FolderScan, JPEGsTakeCaptureTimeAndTurnFromTheirEXIFData) {
         EXPECT_EQ(found.at(e.Name).CaptureTime, e.CaptureTime) << e.Name;
         EXPECT_EQ(found.at(e.Name).TurnCode, e.TurnCode) << e.Name;
     }
-    // Only JPEG files are read for EXIF data.
+    // Only kinds that carry EXIF data are read for it: JPEG, and PNG for its eXIf chunk.
     std::sort(readFiles.begin(), readFiles.end());
-    EXPECT_EQ(readFiles, (std::vector<std::string>{"broken.jpg", "eight.jpg", "empty.jpg",
-                                                   "none.jpg", "six.jpg", "three.JPEG"}));
+    EXPECT_EQ(readFiles,
+              (std::vector<std::string>{"broken.jpg", "eight.jpg", "empty.jpg", "none.jpg",
+                                        "plain.png", "six.jpg", "three.JPEG"}));
 }
 
 // Whatever the reader makes of them, files it cannot use keep their file time.
