@@ -483,7 +483,7 @@ void TForm1::FormResize() {
     if (FShownEntry && PreviewNeedsSharperDecode(FPreview, PreviewArea())) {
         // A preview decoded for a smaller window; a failure keeps the one it has.
         try {
-            LoadPreview(FolderPath + FShownEntry->FileName(), FShownEntry->Zusatz()->TurnCode);
+            LoadPreview(FolderPath + FShownEntry->FileName(), PreviewView(*FShownEntry->Zusatz()));
         } catch (const std::exception&) {
         }
     }
@@ -611,8 +611,8 @@ QSize TForm1::PreviewArea() const {
     return Image1->size() * Image1->devicePixelRatioF();
 }
 
-void TForm1::LoadPreview(const std::string& fileName, int turnCode) {
-    FPreview = DecodePreview(fileName, turnCode, PreviewArea());
+void TForm1::LoadPreview(const std::string& fileName, TPictureView view) {
+    FPreview = DecodePreview(fileName, view, PreviewArea());
     Image1->SetPicture(FPreview.Image);
 }
 
@@ -625,7 +625,7 @@ void TForm1::ShowPicture(int index) {
     SetStatusPanelText(1, QString::fromUtf8(Texts::SCaptureTimePrefix) +
                               CaptureTimeText(entry->Zusatz()->CaptureTime));
     try {
-        LoadPreview(FullName(index), entry->Zusatz()->TurnCode);
+        LoadPreview(FullName(index), PreviewView(*entry->Zusatz()));
     } catch (const std::exception&) {
         FPreview = {BrokenPicture(), false};
         Image1->SetPicture(FPreview.Image);

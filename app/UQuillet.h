@@ -115,7 +115,7 @@ public:
     std::string FolderPath;           // always ends in "/"
     // Reads the capture time and turn of a JPEG file for the folder scan; runs on the
     // scan's own thread.
-    TCaptureInfoReader CaptureInfoReader = ReadJPEGCaptureInfo;
+    TCaptureInfoReader CaptureInfoReader = ReadCaptureInfo;
 
     // The list entry at index, or nullptr; its file's full name.
     TPictureItem* Entry(int index) const;
@@ -200,7 +200,7 @@ private:
     void OpenPopupMenuAtCurrentEntry();
     void SetStatusPanelText(int panel, const QString& text);
     QSize PreviewArea() const;
-    void LoadPreview(const std::string& fileName, int turnCode);
+    void LoadPreview(const std::string& fileName, TPictureView view);
     void ShowErrorBox(const QString& message);
     bool ListBox1ViewportEvent(QEvent* event);
     void ClearPreview();

@@ -30,6 +30,12 @@ void TForm1::Aufnahmezeit1Click() {
     const int index = ListBox1->currentRow();
     TPictureItem* entry = Entry(index);
     if (!entry) return;
+    if (IsReadOnlyExifKind(entry->FileName())) {
+        CenteredMessageDlg(
+            QString::fromStdString(NotEditableMessage(entry->FileName(), SOnlyForJPEGTime)),
+            TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
+        return;
+    }
     std::string text = CaptureTimeText(entry->Zusatz()->CaptureTime).toStdString();
     ZeitForm dialog(this, PopupPoint().x(), PopupPoint().y(), text);
     if (dialog.exec() != QDialog::Accepted) return;
@@ -48,8 +54,8 @@ void TForm1::Kommentar1Click() {
     if (!Entry(index)) return;
     const std::string path = FullName(index);
     if (!IsJPEGName(path)) {
-        CenteredMessageDlg(QString::fromUtf8(SNoCommentForKind), TMsgDlgType::mtInformation,
-                           TMsgDlgBtn::mbOK);
+        CenteredMessageDlg(QString::fromStdString(NotEditableMessage(path, SNoCommentForKind)),
+                           TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
         return;
     }
     EditComment(path, [this](std::string& comment) {
@@ -63,14 +69,16 @@ void TForm1::N90drehen1Click() {
     TPictureItem* entry = Entry(index);
     if (!entry) return;
     if (!IsJPEGName(entry->FileName())) {
-        CenteredMessageDlg(QString::fromUtf8(SOnlyForJPEG), TMsgDlgType::mtInformation,
-                           TMsgDlgBtn::mbYes);
+        CenteredMessageDlg(
+            QString::fromStdString(NotEditableMessage(entry->FileName(), SOnlyForJPEG)),
+            TMsgDlgType::mtInformation, TMsgDlgBtn::mbYes);
         return;
     }
     // The entry takes the new turn only once the file holds it, so the two never disagree.
     const int turnCode = (entry->Zusatz()->TurnCode + 1) % 4;
     WriteTurnCode(FullName(index), turnCode);
     entry->Zusatz()->TurnCode = turnCode;
+    entry->Zusatz()->Orientation = TurnCodeToOrientation(turnCode);
     ShowPicture(index);
 }
 

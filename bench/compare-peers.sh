@@ -15,6 +15,8 @@
 #   list --sort name                20,000 pictures against 2,000 (linear growth: 10x)
 #   rename --sort name of 20,000    against the bare renames of both passes (os.rename there
 #                                   and back)
+#   list over N HEIC, PNG, WebP and against the bare 64 KiB read of each head; HEIC also
+#   TIFF files                      against `exiv2 -g Exif.Photo.DateTimeOriginal`
 # Usage: bench/compare-peers.sh [N] [path/to/quillet-cli] [RUNS]   (N photos, default 2000)
 set -euo pipefail
 count="${1:-2000}"
@@ -155,4 +157,31 @@ for i, name in enumerate(names):
 PY
 }
 paired "rename --sort name of 20,000 files / bare renames" q_rename bare_renames
+# ---- Picture kinds beyond JPEG: list over N copies of each kind's corpus files (HEIC, PNG,
+# WebP, TIFF) against the bare 64 KiB head read, and HEIC also against exiv2, which reads it.
+formats="$corpus/formats"
+if [ -d "$formats/files" ]; then
+  for kind in heic png webp tiff; do
+    mapfile -t kind_sources < <(python3 - "$formats/truth.json" "$formats/files" "$kind" <<'PY'
+import json, os, sys
+truth = json.load(open(sys.argv[1]))["files"]
+for name, facts in sorted(truth.items()):
+    if facts.get("kind") == sys.argv[3]:
+        print(os.path.join(sys.argv[2], name))
+PY
+)
+    [ ${#kind_sources[@]} -gt 0 ] || continue
+    mkdir -p "$work/kind-$kind"
+    for ((i = 0; i < count; i++)); do
+      source="${kind_sources[i % ${#kind_sources[@]}]}"
+      cp "$source" "$(printf '%s/kind-%s/IMG_%05d.%s' "$work" "$kind" "$i" "${source##*.}")"
+    done
+    kind_folder="$work/kind-$kind"
+    q_list_kind() { "$cli" list "$kind_folder"; }
+    read64k_kind() { find "$kind_folder" -type f -print0 | xargs -0 -n 256 head -q -c 65536; }
+    exiv2_kind() { exiv2 -q -Pv -g Exif.Photo.DateTimeOriginal "$kind_folder"/*; }
+    paired "list $kind ($count files) / 64 KiB read of each head" q_list_kind read64k_kind
+    [ "$kind" = heic ] && paired "list $kind ($count files) / exiv2 -g" q_list_kind exiv2_kind
+  done
+fi
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -22,6 +22,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUILLET_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded when the first XMP packet is read, so the linked libraries do not name it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxml2 (>= 2.9)")
+# libxml2 is loaded when the first XMP packet is read, and Qt's WebP and TIFF readers are
+# plugins: the linked libraries name neither.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxml2 (>= 2.9), qt6-image-formats-plugins")
 include(CPack)

@@ -1,33 +1,22 @@
 #pragma once
-// The capture time and orientation of a JPEG file, as the folder scan needs them.
+// The capture values of a picture file, as the folder scan needs them: read by the file's
+// kind from wherever that kind keeps its EXIF block.
 
-#include "platform/DateTime.h"
+#include "exif/Exif.h"
 
 #include <string>
 
 namespace Quillet {
 
-// EXIF orientation values that the preview turns; all others show the picture as stored.
-enum TOrientationValue : int {
-    ovTopLeft = 1,
-    ovBottomRight = 3,
-    ovRightTop = 6,
-    ovLeftBottom = 8,
-};
+using TCaptureInfo = Vexa::Exif::TCaptureValues;
 
-struct TJPEGCaptureInfo {
-    bool Empty = true;              // the file holds no EXIF data
-    TDateTime DateTimeOriginal = 0; // zero when the tag is missing
-    int Orientation = 0;            // the main directory's orientation, 0 when missing
-};
+// Raises when the file cannot be opened or its EXIF block is unreadable; a kind without
+// EXIF data, and a name of no picture kind, give empty values.
+TCaptureInfo ReadCaptureInfo(const std::string& fileName);
 
-// Reads the file's EXIF data: the DateTimeOriginal and Orientation that a TExifData loaded
-// with LoadFromJPEG gives, read from the file's head alone where that can tell, else from
-// the full load. Raises when the file cannot be opened or its EXIF block is unreadable.
-TJPEGCaptureInfo ReadJPEGCaptureInfo(const std::string& fileName);
-
-// Quarter turns clockwise that show a picture of this orientation upright. Mirrored
-// orientations are shown as stored.
-int OrientationToTurnCode(int orientation);
+// Loads the EXIF block of the file, wherever its kind keeps it, as LoadFromJPEG loads a
+// JPEG's; a name of a kind without EXIF data, or of no picture kind, is loaded as a JPEG, so
+// that the error says what the file is not. Raises the engine's errors.
+void LoadPictureExif(Vexa::Exif::TExifData& data, const std::string& fileName);
 
 } // namespace Quillet

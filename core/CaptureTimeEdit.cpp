@@ -85,6 +85,8 @@ bool SetFileModificationTime(const std::string& path, TDateTime value) {
 }
 
 bool ApplyCaptureTime(const std::string& path, TDateTime value) {
+    // Its file time would not change the capture time its own EXIF data gives.
+    if (IsReadOnlyExifKind(path)) throw Exception(NotEditableMessage(path, SOnlyForJPEGTime));
     TFileTime before;
     if (!LastWriteTime(path, before)) throw EOSError(path, errno);
     if (IsJPEGName(path)) {

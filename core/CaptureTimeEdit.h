@@ -10,6 +10,8 @@
 namespace Quillet {
 
 inline constexpr const char* SNonsenseTime = "Sinnlose Zeit eingegeben!";
+inline constexpr const char* SOnlyForJPEGTime =
+    "Die Aufnahmezeit lässt sich nur bei jpg-Bildern ändern.";
 // Line breaks are a line feed followed by a carriage return, as in every message text.
 inline constexpr const char* SFileTimeNotTaken =
     " Leider konnte das neue Datum nicht in die Datei übernommen werden,\n\r"
@@ -31,7 +33,8 @@ bool SetFileModificationTime(const std::string& path, TDateTime value);
 // DateTimeOriginal written through a safe rewrite, then for every kind the modification
 // time. Returns false when the modification time could not be set; the file then keeps
 // its former modification time. Raises the engine's error when the JPEG file cannot be
-// read or written; then nothing has changed.
+// read or written; then nothing has changed. A HEIF, AVIF, WebP, TIFF or RAW file is refused
+// with SOnlyForJPEGTime and its kind: its capture time is in EXIF data that is only read.
 bool ApplyCaptureTime(const std::string& path, TDateTime value);
 
 } // namespace Quillet

@@ -1,14 +1,27 @@
 #include "FolderScan.h"
 
+#include "Orientation.h"
 #include "Sorting.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <set>
 
 namespace Quillet {
 
-namespace {} // namespace
+namespace {
+
+// The one place where a picture's capture time is chosen from what its file gives.
+TDateTime ChooseCaptureTime(const std::optional<TCaptureInfo>& info, TDateTime fileTime) {
+    // Without a capture time in its EXIF data a photo is dated like one without EXIF data,
+    // never with the zero date of 1899.
+    if (info && !info->Empty && info->DateTimeOriginal != 0) return info->DateTimeOriginal;
+    return fileTime;
+}
+
+} // namespace
 
 TDateTime DosPrecisionFileTime(time_t seconds) {
     return UnixToLocalDateTime(seconds & ~time_t(1));
@@ -16,34 +29,51 @@ TDateTime DosPrecisionFileTime(time_t seconds) {
 
 std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileTime,
                                     const TCaptureInfoReader& readCaptureInfo) {
-    auto zusatz = std::make_unique<TZusatz>();
-    zusatz->CaptureTime = fileTime;
-    if (!IsJPEGName(fullName)) return zusatz;
-    try {
-        const TJPEGCaptureInfo info = readCaptureInfo(fullName);
-        if (!info.Empty) {
-            // Without a capture time in its EXIF data a photo is dated like one without EXIF
-            // data, never with the zero date of 1899.
-            if (info.DateTimeOriginal != 0) zusatz->CaptureTime = info.DateTimeOriginal;
-            zusatz->TurnCode = OrientationToTurnCode(info.Orientation);
+    std::optional<TCaptureInfo> info;
+    const TPictureKind* kind = PictureKindOf(fullName);
+    if (kind && kind->Container != Vexa::Exif::TPictureContainer::pcNone) {
+        try {
+            info = readCaptureInfo(fullName);
+        } catch (const std::exception&) {
+            // A damaged or unreadable EXIF block lists the picture with its file time.
         }
-    } catch (const std::exception&) {
-        // A damaged or unreadable EXIF block lists the picture with its file time.
-        zusatz->CaptureTime = fileTime;
+    }
+    auto zusatz = std::make_unique<TZusatz>();
+    zusatz->CaptureTime = ChooseCaptureTime(info, fileTime);
+    if (info && !info->Empty) {
+        zusatz->TurnCode = OrientationToTurnCode(info->Orientation);
+        zusatz->Orientation = static_cast<int32_t>(info->Orientation);
     }
     return zusatz;
+}
+
+void DropRawCompanions(std::vector<std::string>& names) {
+    const auto stem = [](std::string_view name) { return name.substr(0, name.rfind('.')); };
+    std::set<std::string, std::less<>> listedStems;
+    for (const std::string& name : names)
+        if (!PictureKindOf(name)->Raw) listedStems.emplace(stem(name));
+    std::erase_if(names, [&](const std::string& name) {
+        return PictureKindOf(name)->Raw && listedStems.count(stem(name)) != 0;
+    });
 }
 
 std::vector<TScannedPicture> ScanPictureFolder(const std::string& folderPath,
                                                const TCaptureInfoReader& readCaptureInfo,
                                                const TScanProgress& progress) {
+    std::vector<TFolderFile> files = ListFolderFiles(folderPath);
+    std::erase_if(files, [](const TFolderFile& file) { return !IsPictureName(file.Name); });
+    std::vector<std::string> names;
+    for (const TFolderFile& file : files)
+        names.push_back(file.Name);
+    DropRawCompanions(names);
+    const std::set<std::string> listed(names.begin(), names.end());
+
     std::vector<TScannedPicture> pictures;
-    for (const TFolderFile& file : ListFolderFiles(folderPath)) {
-        const std::string& name = file.Name;
-        if (!IsPictureName(name)) continue;
-        const std::string fullName = folderPath + name;
-        pictures.push_back({name, ReadZusatz(fullName, DosPrecisionFileTime(file.LastWriteSeconds),
-                                             readCaptureInfo)});
+    for (const TFolderFile& file : files) {
+        if (!listed.count(file.Name)) continue;
+        pictures.push_back(
+            {file.Name, ReadZusatz(folderPath + file.Name,
+                                   DosPrecisionFileTime(file.LastWriteSeconds), readCaptureInfo)});
         if (progress) progress(static_cast<int>(pictures.size()));
     }
     // The file system's own order means nothing on Linux (a hash order on ext4); a folder

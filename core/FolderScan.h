@@ -19,11 +19,11 @@ namespace Quillet {
 // precision of the file times the program has always shown.
 TDateTime DosPrecisionFileTime(time_t seconds);
 
-using TCaptureInfoReader = std::function<TJPEGCaptureInfo(const std::string& fileName)>;
+using TCaptureInfoReader = std::function<TCaptureInfo(const std::string& fileName)>;
 
-// The entry's record for one picture file. A JPEG takes its capture time and turn from
-// its EXIF data; without EXIF data, without a capture time in it, or when reading fails,
-// it takes the file time.
+// The entry's record for one picture file. A kind with EXIF data takes its capture time and
+// turn from it; without EXIF data, without a capture time in it, or when reading fails, the
+// picture takes the file time.
 std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileTime,
                                     const TCaptureInfoReader& readCaptureInfo);
 
@@ -31,6 +31,10 @@ struct TScannedPicture {
     std::string Name; // the bare file name, as the file system spells it
     std::unique_ptr<TZusatz> Zusatz;
 };
+
+// Drops from a folder's names every RAW whose stem (the name without its last extension) is
+// the stem of another listed picture: that RAW is the picture's companion, not an entry.
+void DropRawCompanions(std::vector<std::string>& names);
 
 // Called after each picture read, with the number read so far.
 using TScanProgress = std::function<void(int picturesRead)>;
@@ -41,7 +45,7 @@ using TScanProgress = std::function<void(int picturesRead)>;
 // an empty list.
 std::vector<TScannedPicture>
 ScanPictureFolder(const std::string& folderPath,
-                  const TCaptureInfoReader& readCaptureInfo = ReadJPEGCaptureInfo,
+                  const TCaptureInfoReader& readCaptureInfo = ReadCaptureInfo,
                   const TScanProgress& progress = {});
 
 } // namespace Quillet

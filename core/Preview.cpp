@@ -1,7 +1,8 @@
 #include "Preview.h"
 
-#include "FolderScan.h"
+#include "PictureKind.h"
 #include "exif/JPEGErrorManager.h"
+#include "exif/PictureContainers.h"
 #include "platform/Exception.h"
 #include "platform/Messages.h"
 #include "platform/TextFormat.h"
@@ -11,6 +12,8 @@
 #include <QFont>
 #include <QImageReader>
 #include <QPainter>
+
+#include <libheif/heif.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +30,8 @@ namespace {
 constexpr int JPEGScaleDenominator = 8;
 // The same ceiling Qt's image readers keep for a decoded picture.
 constexpr qint64 MaxDecodedBytes = 256LL * 1024 * 1024;
+// The largest embedded JPEG of a RAW file that is read into memory.
+constexpr int64_t MaxRawPreviewBytes = 64LL * 1024 * 1024;
 constexpr int BrokenPictureFontPoints = 60;
 constexpr QPoint BrokenPictureTextOrigin{70, 230};
 
@@ -93,15 +98,12 @@ struct TFileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
-TPreviewPicture DecodeJPEG(const std::string& fileName, int turnCode, QSize area) {
-    std::unique_ptr<FILE, TFileCloser> file(std::fopen(fileName.c_str(), "rb"));
-    if (!file)
-        throw EFOpenError(Format(Messages::SFOpenError, {fileName, GermanSystemErrorText(errno)}));
-    if (turnCode % 2 != 0) area.transpose();
+TPreviewPicture DecodeJPEGStream(FILE* file, TPictureView view, QSize area) {
+    if (view.TurnCode % 2 != 0) area.transpose();
 
     TJPEGDecompressor d;
     d.Info.err = Vexa::Exif::InitJPEGErrors(d.Errors);
-    if (!StartDecompress(&d, file.get(), area.width(), area.height()))
+    if (!StartDecompress(&d, file, area.width(), area.height()))
         throw EInvalidGraphic(d.Errors.Message);
 
     const qint64 width = d.Info.output_width, height = d.Info.output_height;
@@ -116,13 +118,105 @@ TPreviewPicture DecodeJPEG(const std::string& fileName, int turnCode, QSize area
     if (d.Info.out_color_space == JCS_CMYK) CMYKToRGB(image, d.Info.saw_Adobe_marker);
 
     TPreviewPicture picture{std::move(image), d.Info.scale_num < d.Info.scale_denom};
-    TurnByCode(picture.Image, turnCode);
+    ApplyView(picture.Image, view);
     return picture;
+}
+
+std::unique_ptr<FILE, TFileCloser> OpenFile(const std::string& fileName) {
+    std::unique_ptr<FILE, TFileCloser> file(std::fopen(fileName.c_str(), "rb"));
+    if (!file)
+        throw EFOpenError(Format(Messages::SFOpenError, {fileName, GermanSystemErrorText(errno)}));
+    return file;
+}
+
+TPreviewPicture DecodeJPEG(const std::string& fileName, TPictureView view, QSize area) {
+    return DecodeJPEGStream(OpenFile(fileName).get(), view, area);
+}
+
+// A RAW shows its largest embedded JPEG that decodes; many hold a small thumbnail beside a
+// large preview, and some a lossless JPEG that libjpeg refuses.
+TPreviewPicture DecodeRawPreview(const std::string& fileName,
+                                 Vexa::Exif::TPictureContainer container, TPictureView view,
+                                 QSize area) {
+    OpenFile(fileName); // the open error names the real cause
+    std::string lastError = "no embedded JPEG picture";
+    try {
+        TBufferedFileStream file(fileName);
+        for (const Vexa::Exif::TFileRange& range : Vexa::Exif::FindRawPreviews(file, container)) {
+            if (range.Length > MaxRawPreviewBytes) continue;
+            std::vector<uint8_t> bytes(static_cast<size_t>(range.Length));
+            file.SetPosition(range.Offset);
+            file.ReadBuffer(bytes.data(), range.Length);
+            std::unique_ptr<FILE, TFileCloser> memory(fmemopen(bytes.data(), bytes.size(), "rb"));
+            if (!memory) continue;
+            try {
+                return DecodeJPEGStream(memory.get(), view, area);
+            } catch (const EInvalidGraphic& e) {
+                lastError = e.what();
+            }
+        }
+    } catch (const EInvalidGraphic&) {
+        throw;
+    } catch (const Exception& e) {
+        lastError = e.what();
+    }
+    throw EInvalidGraphic(lastError);
+}
+
+struct THEIFContextFree {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct THEIFHandleRelease {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct THEIFImageRelease {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct THEIFOptionsFree {
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+void CheckHEIF(const heif_error& error) {
+    if (error.code != heif_error_Ok) throw EInvalidGraphic(error.message);
+}
+
+// libheif applies irot, imir and clap while it decodes: the picture comes upright.
+TPreviewPicture DecodeHEIF(const std::string& fileName) {
+    OpenFile(fileName); // the open error names the real cause
+    std::unique_ptr<heif_context, THEIFContextFree> context(heif_context_alloc());
+    if (!context) throw EInvalidGraphic("out of memory for the preview");
+    heif_context_set_maximum_image_size_limit(context.get(), int(MaxDecodedBytes / 4));
+    CheckHEIF(heif_context_read_from_file(context.get(), fileName.c_str(), nullptr));
+    heif_image_handle* handleOut = nullptr;
+    CheckHEIF(heif_context_get_primary_image_handle(context.get(), &handleOut));
+    std::unique_ptr<heif_image_handle, THEIFHandleRelease> handle(handleOut);
+    const qint64 width = heif_image_handle_get_width(handle.get());
+    const qint64 height = heif_image_handle_get_height(handle.get());
+    if (width <= 0 || height <= 0 || width * height * 4 > MaxDecodedBytes)
+        throw EInvalidGraphic("HEIF picture too large for the preview");
+    std::unique_ptr<heif_decoding_options, THEIFOptionsFree> options(heif_decoding_options_alloc());
+    heif_image* imageOut = nullptr;
+    CheckHEIF(heif_decode_image(handle.get(), &imageOut, heif_colorspace_RGB,
+                                heif_chroma_interleaved_RGBA, options.get()));
+    std::unique_ptr<heif_image, THEIFImageRelease> decoded(imageOut);
+    int stride = 0;
+    const uint8_t* pixels =
+        heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    const int w = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int h = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    if (!pixels || w <= 0 || h <= 0 || stride < w * 4) throw EInvalidGraphic("HEIF picture empty");
+    QImage image(w, h, QImage::Format_RGBA8888);
+    if (image.isNull()) throw EInvalidGraphic("out of memory for the preview");
+    for (int y = 0; y < h; ++y)
+        std::memcpy(image.scanLine(y), pixels + qsizetype(y) * stride, size_t(w) * 4);
+    return {std::move(image), false};
 }
 
 TPreviewPicture ReadByExtension(const std::string& fileName) {
     const QString name = QFile::decodeName(QByteArray::fromStdString(fileName));
     QImageReader reader(name, QFileInfo(name).suffix().toLower().toLatin1());
+    // The turn comes from our own reading of the file's EXIF data, for every kind alike.
+    reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull()) throw EInvalidGraphic(reader.errorString().toStdString());
     return {std::move(image), false};
@@ -161,9 +255,28 @@ template <class TPlace> void Remap(QImage& bitmap, QSize newSize, TPlace place) 
 
 } // namespace
 
-TPreviewPicture DecodePreview(const std::string& fileName, int turnCode, QSize area) {
-    if (IsJPEGName(fileName)) return DecodeJPEG(fileName, turnCode, area);
-    return ReadByExtension(fileName);
+TPreviewPicture DecodePreview(const std::string& fileName, TPictureView view, QSize area) {
+    const TPictureKind* kind = PictureKindOf(fileName);
+    switch (kind ? kind->Preview : TPreviewDecoder::pdImageReader) {
+    case TPreviewDecoder::pdJPEG:
+        return DecodeJPEG(fileName, view, area);
+    case TPreviewDecoder::pdHEIF:
+        return DecodeHEIF(fileName);
+    case TPreviewDecoder::pdRawPreview:
+        return DecodeRawPreview(fileName, kind->Container, view, area);
+    case TPreviewDecoder::pdImageReader:
+        break;
+    }
+    TPreviewPicture picture = ReadByExtension(fileName);
+    // BMP, GIF and PCX carry no orientation: they show as stored.
+    if (kind && kind->Container != Vexa::Exif::TPictureContainer::pcNone)
+        ApplyView(picture.Image, view);
+    return picture;
+}
+
+TPictureView PreviewView(const TZusatz& zusatz) {
+    const TPictureView view = OrientationToView(zusatz.Orientation);
+    return view.Mirrored ? view : TPictureView(zusatz.TurnCode);
 }
 
 bool PreviewNeedsSharperDecode(const TPreviewPicture& picture, QSize area) {
@@ -210,6 +323,11 @@ void TurnByCode(QImage& bitmap, int turnCode) {
     default:
         break;
     }
+}
+
+void ApplyView(QImage& bitmap, TPictureView view) {
+    if (view.Mirrored) bitmap = bitmap.mirrored(true, false);
+    TurnByCode(bitmap, view.TurnCode);
 }
 
 QImage BrokenPicture() {

@@ -2,6 +2,9 @@
 // The preview picture: decoding, the quarter turns, and the placeholder for a picture
 // that cannot be shown.
 
+#include "Orientation.h"
+#include "Zusatz.h"
+
 #include <QImage>
 #include <QSize>
 
@@ -22,11 +25,16 @@ struct TPreviewPicture {
     bool Reduced = false;
 };
 
-// Decodes a picture for a preview area of the given size in device pixels. A JPEG is
-// decoded at the smallest scale whose picture still covers the area and is turned by
-// turnCode; other kinds are read by their extension and never turned. Raises
+// Decodes a picture for a preview area of the given size in device pixels and shows it as
+// view says. A JPEG is decoded at the smallest scale whose picture still covers the area, a
+// RAW through the largest embedded JPEG that decodes, a HEIF or AVIF by libheif (which
+// applies the container's transformations, so view is not applied again), other kinds by
+// Qt's reader for their extension (BMP, GIF and PCX, which carry no orientation, unturned). Raises
 // EInvalidGraphic or EFOpenError when the file cannot be shown.
-TPreviewPicture DecodePreview(const std::string& fileName, int turnCode, QSize area);
+TPreviewPicture DecodePreview(const std::string& fileName, TPictureView view, QSize area);
+
+// The view of a listed picture: its turn code, mirrored where its orientation says so.
+TPictureView PreviewView(const TZusatz& zusatz);
 
 // True when a picture decoded at reduced scale is too small to fill the area sharply.
 bool PreviewNeedsSharperDecode(const TPreviewPicture& picture, QSize area);
@@ -42,6 +50,8 @@ void Turn180(QImage& bitmap);
 void TurnLeft90(QImage& bitmap);
 // Applies TurnCode quarter turns clockwise (0 to 3).
 void TurnByCode(QImage& bitmap, int turnCode);
+// Mirrors left to right where the view says so, then turns.
+void ApplyView(QImage& bitmap, TPictureView view);
 
 // The picture shown for a file that cannot be decoded: a framed white 800 x 600 bitmap
 // reading " Fehlerhaftes Bild! ".

@@ -1,5 +1,6 @@
 #include "PropertiesReport.h"
 
+#include "CaptureInfo.h"
 #include "CaptureTimeText.h"
 #include "PictureKind.h"
 #include "exif/Exif.h"
@@ -98,11 +99,11 @@ std::string ExifPropertiesReport(const TExifData& exif, const QLocale& locale,
 }
 
 std::string PictureReport(const std::string& path, TDateTime captureTime, const QLocale& locale) {
-    if (!IsJPEGName(path))
+    if (!ReportsFromExif(path))
         return std::string(SOtherKindNotice) + LineEnd + LineEnd +
                "Aufnahmedatum: " + DateText(captureTime, locale);
     TExifData exif;
-    exif.LoadFromJPEG(path);
+    LoadPictureExif(exif, path);
     if (exif.Empty()) return path;
     std::optional<TJPEGFrameSize> frameSize;
     if (exif.PixelXDimension().Missing || exif.PixelYDimension().Missing) {

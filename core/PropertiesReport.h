@@ -31,9 +31,10 @@ std::string ExifPropertiesReport(const Vexa::Exif::TExifData& exif,
                                  const QLocale& locale = CaptureTimeLocale(),
                                  std::optional<Vexa::Exif::TJPEGFrameSize> frameSize = {});
 
-// The report of the picture at path: for a JPEG file the EXIF report, or the path alone
-// when it holds no EXIF data; for other kinds the notice and the list's capture time.
-// Raises the engine's error when a JPEG file cannot be read.
+// The report of the picture at path: for a JPEG file, and a kind that keeps an EXIF block
+// (HEIF, AVIF, WebP, TIFF, RAW), the EXIF report, or the path alone when it holds no EXIF
+// data; for other kinds the notice and the list's capture time. Raises the engine's error
+// when such a file cannot be read.
 std::string PictureReport(const std::string& path, TDateTime captureTime,
                           const QLocale& locale = CaptureTimeLocale());
 

@@ -1,15 +1,13 @@
 #pragma once
 // Lossless quarter turns: only the EXIF orientation of a JPEG file changes.
 
+#include "Orientation.h"
+
 #include <string>
 
 namespace Quillet {
 
 inline constexpr const char* SOnlyForJPEG = "Funktioniert nur für jpg-Bilder!";
-
-// The orientation that shows a picture upright after turnCode quarter turns clockwise:
-// 0 -> 1, 1 -> 6, 2 -> 3, 3 -> 8.
-int TurnCodeToOrientation(int turnCode);
 
 // Writes the orientation of turnCode into the JPEG file at path through a safe rewrite.
 // Raises the engine's error when the file cannot be read or written; then it is unchanged.

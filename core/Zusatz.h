@@ -12,6 +12,9 @@ public:
     TDateTime CaptureTime = 0;
     // Quarter turns clockwise that show the picture upright: 0 to 3.
     int32_t TurnCode = 0;
+    // The EXIF orientation the file gave, 0 for none. TurnCode stands for the unmirrored
+    // ones; the preview also needs the mirrored ones (2, 4, 5, 7).
+    int32_t Orientation = 0;
 };
 
 } // namespace Quillet

@@ -1,10 +1,11 @@
-// The capture time and orientation of a JPEG file, read for a folder list without loading
+// The capture time and orientation of a picture file, read for a folder list without loading
 // its EXIF data: a list of thousands of photos needs two tags of each, not every directory,
 // maker note and thumbnail.
 
 #include "Exif.h"
 
 #include "ExifInternal.h"
+#include "PictureContainers.h"
 
 #include <algorithm>
 
@@ -33,10 +34,10 @@ bool HasEntries(const TTiffInfo& info, size_t index) {
 
 // The values from an EXIF block ("Exif" 00 00 and the TIFF data); raises where loading the
 // block into a TExifData raises.
-TJPEGCaptureValues ReadCaptureValues(TStream& block) {
+TCaptureValues CaptureValuesOfBlock(TStream& block) {
     if (!HasExifHeader(block, true)) throw EInvalidExifData();
     const TTiffInfo info = LoadTiffInfo(block);
-    TJPEGCaptureValues values;
+    TCaptureValues values;
     // Only IFD0 and IFD1 make sections; the Exif, GPS and interoperability directories hang
     // off IFD0.
     values.Empty = !HasEntries(info, 0) && !HasEntries(info, 1);
@@ -75,12 +76,55 @@ TJPEGCaptureValues ReadCaptureValues(TStream& block) {
     return values;
 }
 
+// The DateTimeOriginal of a block whose IFD0 is an Exif directory (a CR3's CMT2).
+TDateTime DateTimeOriginalOfExifDirectory(TStream& block) {
+    if (!HasExifHeader(block, true)) throw EInvalidExifData();
+    const TTiffInfo info = LoadTiffInfo(block);
+    if (info.Directories.empty()) return 0;
+    TExifSection exif(nullptr, K::skExif);
+    exif.LoadFromDirectory(info, EntriesWithIDs(info.Directories[0], {TagIDs::DateTimeOriginal,
+                                                                      TagIDs::SubsecTimeOriginal}));
+    return exif.GetDateTimeValue(TagIDs::DateTimeOriginal, TagIDs::SubsecTimeOriginal);
+}
+
+TContainerExif ReadContainerExif(TStream& file, TPictureContainer container) {
+    switch (container) {
+    case TPictureContainer::pcPNG:
+        return ReadPNGExif(file);
+    case TPictureContainer::pcWebP:
+        return ReadWebPExif(file);
+    case TPictureContainer::pcHEIF:
+        return ReadHEIFExif(file);
+    case TPictureContainer::pcCR3:
+        return ReadCR3Exif(file);
+    case TPictureContainer::pcRAF:
+        return ReadRAFExif(file);
+    default:
+        return {};
+    }
+}
+
+// Calls use(block, found) with the file's EXIF block at its "Exif" 00 00 (nullptr when there
+// is none) and what the container said beside it. For a JPEG use JPEG's own readers.
+template <class TUse>
+auto WithExifBlock(const std::string& fileName, TPictureContainer container, TUse use) {
+    Quillet::TBufferedFileStream file(fileName);
+    if (container == TPictureContainer::pcTIFF) {
+        TExifHeaderedStream block(file);
+        return use(&block, TContainerExif());
+    }
+    const TContainerExif found = ReadContainerExif(file, container);
+    if (found.Block.empty()) return use(nullptr, found);
+    TUserMemoryStream block(found.Block.data(), int64_t(found.Block.size()));
+    return use(&block, found);
+}
+
 } // namespace
 
-std::optional<TJPEGCaptureValues> TryReadCaptureValues(const std::string& fileName) {
+std::optional<TCaptureValues> TryReadCaptureValues(const std::string& fileName) {
     try {
         Quillet::TBufferedFileStream file(fileName);
-        TJPEGCaptureValues values;
+        TCaptureValues values;
         bool exifTaken = false;
         // The whole head is walked as a load walks it, so that a file a load refuses is
         // refused here too; the payloads stay in the stream's block.
@@ -92,13 +136,56 @@ std::optional<TJPEGCaptureValues> TryReadCaptureValues(const std::string& fileNa
             if (!payload) return std::nullopt;
             TUserMemoryStream block(payload, segment->PayloadLength());
             if (!HasExifHeader(block)) continue;
-            values = ReadCaptureValues(block);
+            values = CaptureValuesOfBlock(block);
             exifTaken = true;
         }
         return values;
     } catch (const Quillet::Exception&) {
         return std::nullopt;
     }
+}
+
+TCaptureValues ReadCaptureValues(const std::string& fileName, TPictureContainer container) {
+    switch (container) {
+    case TPictureContainer::pcNone:
+        return {};
+    case TPictureContainer::pcJPEG: {
+        if (const auto values = TryReadCaptureValues(fileName)) return *values;
+        // The quick read could not tell: the full load gives the values or the error.
+        TExifData exifData;
+        exifData.LoadFromJPEG(fileName);
+        if (exifData.Empty()) return {};
+        return {false, exifData.DateTimeOriginal(), exifData.Orientation()};
+    }
+    default:
+        break;
+    }
+    return WithExifBlock(
+        fileName, container, [container](TStream* block, const TContainerExif& found) {
+            TCaptureValues values = block ? CaptureValuesOfBlock(*block) : TCaptureValues();
+            if (!found.ExifDirectoryBlock.empty()) {
+                TUserMemoryStream exif(found.ExifDirectoryBlock.data(),
+                                       int64_t(found.ExifDirectoryBlock.size()));
+                values.DateTimeOriginal = DateTimeOriginalOfExifDirectory(exif);
+                values.Empty = false;
+            }
+            if (container == TPictureContainer::pcHEIF) {
+                // The container's transformation shows a HEIF upright; its EXIF Orientation
+                // repeats or contradicts it and is never applied on top.
+                values.Orientation = found.Transform;
+                if (found.Transform != TTiffOrientation::toUndefined) values.Empty = false;
+            }
+            return values;
+        });
+}
+
+void LoadPictureExif(TExifData& data, const std::string& fileName, TPictureContainer container) {
+    if (container == TPictureContainer::pcJPEG) return data.LoadFromJPEG(fileName);
+    data.Clear();
+    if (container == TPictureContainer::pcNone) return;
+    WithExifBlock(fileName, container, [&data](TStream* block, const TContainerExif&) {
+        if (block) data.LoadFromStream(*block);
+    });
 }
 
 } // namespace Vexa::Exif

@@ -1152,19 +1152,42 @@ private:
     std::unique_ptr<TJPEGImage> FThumbnail;
 };
 
-// What a folder list shows of a JPEG file: the values that TExifData::LoadFromJPEG gives
-// for Empty(), DateTimeOriginal() and Orientation().
-struct TJPEGCaptureValues {
+// Where a kind of picture file keeps its EXIF block.
+enum class TPictureContainer {
+    pcNone, // the kind carries no EXIF data
+    pcJPEG, // the first APP1 segment with an EXIF header
+    pcTIFF, // the file itself: TIFF and TIFF-based RAW kinds
+    pcPNG,  // an eXIf chunk, else a "Raw profile" text chunk
+    pcWebP, // the RIFF EXIF chunk
+    pcHEIF, // the Exif item; the orientation is the primary item's irot/imir
+    pcCR3,  // the CMT1 (IFD0) and CMT2 (Exif directory) boxes
+    pcRAF,  // the EXIF segment of the embedded JPEG
+};
+
+// What a folder list shows of a picture file: the values that a TExifData loaded from its
+// EXIF block gives for Empty(), DateTimeOriginal() and Orientation().
+struct TCaptureValues {
     bool Empty = true;
     TDateTime DateTimeOriginal = 0;
     TTiffOrientation Orientation = TTiffOrientation::toUndefined;
 };
 
-// Reads those values from the file's head alone: one buffered read, the EXIF segment parsed
-// where it lies, only IFD0 and the Exif directory's tags in question decoded, and the
+// Reads those values of a JPEG file from its head alone: one buffered read, the EXIF segment
+// parsed where it lies, only IFD0 and the Exif directory's tags in question decoded, and the
 // thumbnail's head walked but never searched for its end or copied. Gives nothing where a
 // load would fail or this read cannot tell, so that the caller can load the file in full.
-std::optional<TJPEGCaptureValues> TryReadCaptureValues(const std::string& fileName);
+std::optional<TCaptureValues> TryReadCaptureValues(const std::string& fileName);
+
+// The capture values of a file whose EXIF block the container keeps: the quick read where it
+// can tell, else a full load of the block. Raises when the file cannot be opened or its EXIF
+// block is unreadable; a container without EXIF data gives empty values. A HEIF's
+// orientation is its container's transformation, never its EXIF Orientation: with one the
+// values count as not empty even without an EXIF block.
+TCaptureValues ReadCaptureValues(const std::string& fileName, TPictureContainer container);
+
+// Loads the file's EXIF block into data as TExifData::LoadFromStream does; data is left empty
+// when the file has none. Raises as ReadCaptureValues does. For a CR3 only IFD0 is loaded.
+void LoadPictureExif(TExifData& data, const std::string& fileName, TPictureContainer container);
 
 // The largest thumbnail that a save writes as it is; a larger one is scaled down first.
 inline constexpr int64_t MaxThumbnailSize = 61440;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang clang-format-14 libclang-rt-14-dev pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libjpeg62-turbo-dev libjpeg-turbo-progs libxml2-dev libheif-dev
+  libjpeg62-turbo-dev libjpeg-turbo-progs libxml2-dev libheif-dev zlib1g-dev
   qt6-image-formats-plugins qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libimage-exiftool-perl exiv2 imagemagick netpbm jhead hyperfine

@@ -2,6 +2,8 @@
 // writers and our own PCX plugin.
 
 #include "CliCommand.h"
+#include "core/PictureKind.h"
+#include "core/Preview.h"
 #include "formats/PCXPlugin.h"
 #include "platform/FileOps.h"
 
@@ -16,6 +18,9 @@
 namespace Quillet::Cli {
 
 namespace {
+
+// An area no picture covers, so that a JPEG preview decodes at full size.
+constexpr QSize FullSizeArea{1 << 20, 1 << 20};
 
 std::string FormatList(const QList<QByteArray>& formats) {
     std::string text;
@@ -34,7 +39,8 @@ const TCliCommand Command{
     "Usage: quillet-cli convert IN OUT\n\n"
     "Reads the picture IN and writes it as OUT, in the format that OUT's extension\n"
     "names (out.png, out.pcx, ...). The pixels are converted as stored; an EXIF\n"
-    "orientation is not applied. OUT is replaced only once it is written in full.\n"
+    "orientation is not applied (a HEIF or AVIF keeps the turn of its container, a RAW\n"
+    "gives its largest embedded JPEG). OUT is replaced only once it is written in full.\n"
     "'quillet-cli convert --formats' lists the formats that can be read and written.\n",
     Run};
 
@@ -54,11 +60,25 @@ int Run(const std::vector<std::string>& args) {
     if (!QImageWriter::supportedImageFormats().contains(format))
         return UsageError(Command, "cannot write the format '" + format.toStdString() + "'");
 
-    QImageReader reader(QString::fromStdString(in));
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        ReportFileError(in, reader.errorString().toStdString());
-        return ecFileFailed;
+    QImage image;
+    const TPictureKind* kind = PictureKindOf(in);
+    if (kind && kind->Preview != TPreviewDecoder::pdImageReader &&
+        kind->Preview != TPreviewDecoder::pdJPEG) {
+        // Qt has no reader for HEIF, AVIF and RAW: their preview decoders give the pixels, a
+        // HEIF's with its container's transformations as libheif always applies them.
+        try {
+            image = DecodePreview(in, TPictureView(), FullSizeArea).Image;
+        } catch (const std::exception& e) {
+            ReportFileError(in, e.what());
+            return ecFileFailed;
+        }
+    } else {
+        QImageReader reader(QString::fromStdString(in));
+        image = reader.read();
+        if (image.isNull()) {
+            ReportFileError(in, reader.errorString().toStdString());
+            return ecFileFailed;
+        }
     }
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);

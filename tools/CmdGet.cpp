@@ -2,6 +2,7 @@
 
 #include "CliCommand.h"
 #include "CliJSON.h"
+#include "core/CaptureInfo.h"
 #include "exif/Exif.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
@@ -225,7 +226,7 @@ int Run(const std::vector<std::string>& args) {
         TExifData data;
         std::string error;
         try {
-            data.LoadFromJPEG(files[i]);
+            LoadPictureExif(data, files[i]);
         } catch (const std::exception& e) {
             // What was read before the error is still shown.
             error = e.what();

@@ -81,11 +81,11 @@ int Run(const std::vector<std::string>& args) {
     }
     EnsureGuiApplication();
     const auto zusatz =
-        ReadZusatz(fileName, DosPrecisionFileTime(fileTime.Seconds), ReadJPEGCaptureInfo);
+        ReadZusatz(fileName, DosPrecisionFileTime(fileTime.Seconds), ReadCaptureInfo);
     int result = ecSuccess;
     QImage picture;
     try {
-        picture = DecodePreview(fileName, zusatz->TurnCode, area).Image;
+        picture = DecodePreview(fileName, PreviewView(*zusatz), area).Image;
     } catch (const std::exception& e) {
         ReportFileError(fileName, e.what());
         picture = BrokenPicture();

@@ -20,8 +20,9 @@ const TCliCommand Command{
     "report",
     "Usage: quillet-cli report FILE\n\n"
     "Prints the properties report of FILE as the window shows it, in the locale's number\n"
-    "and date forms, lines ending in LF. For a picture other than JPEG the capture time is\n"
-    "the file's modification time.\n",
+    "and date forms, lines ending in LF. HEIF, AVIF, WebP, TIFF and RAW files report their\n"
+    "EXIF data as a JPEG does; for a PNG, BMP, GIF or PCX picture the capture time is the\n"
+    "file's modification time.\n",
     Run};
 
 int Run(const std::vector<std::string>& args) {
@@ -30,7 +31,7 @@ int Run(const std::vector<std::string>& args) {
     FormatSettings().DecimalSeparator = QLocale().decimalPoint().at(0).toLatin1();
     try {
         TDateTime captureTime = 0;
-        if (!IsJPEGName(fileName)) {
+        if (!ReportsFromExif(fileName)) {
             TFileTime fileTime;
             if (!LastWriteTime(fileName, fileTime)) {
                 ReportFileError(fileName, "Datei nicht gefunden");

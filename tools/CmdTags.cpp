@@ -2,6 +2,7 @@
 
 #include "CliCommand.h"
 #include "CliJSON.h"
+#include "core/CaptureInfo.h"
 #include "exif/Exif.h"
 #include "platform/TextConv.h"
 
@@ -55,7 +56,7 @@ struct TFileReport {
 
 void Load(TFileReport& report) {
     try {
-        report.Data.LoadFromJPEG(report.FileName);
+        LoadPictureExif(report.Data, report.FileName);
         report.Loaded = true;
     } catch (const std::exception& e) {
         // Whatever was read before the error is still reported.

@@ -44,7 +44,7 @@ inline std::vector<TScannedPicture> ReadPictureFolder(const std::string& folderP
         std::fputc('\n', stderr);
     }
     TProgressLine progress;
-    auto pictures = ScanPictureFolder(folderPath, ReadJPEGCaptureInfo, [&progress](int read) {
+    auto pictures = ScanPictureFolder(folderPath, ReadCaptureInfo, [&progress](int read) {
         progress.Show(std::to_string(read) + " pictures read");
     });
     progress.Finish();

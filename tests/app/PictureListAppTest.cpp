@@ -379,7 +379,7 @@ TEST(PictureList, SlowFolderKeepsTheWindowAliveAndGivesWayToAnother) {
     auto form = OpenWindow(dir, dir.Path().string());
 
     std::atomic<bool> release{false};
-    form->CaptureInfoReader = [&](const std::string&) -> TJPEGCaptureInfo {
+    form->CaptureInfoReader = [&](const std::string&) -> TCaptureInfo {
         while (!release)
             std::this_thread::yield();
         return {};

@@ -1,6 +1,7 @@
 #include "core/FolderScan.h"
 #include "TagFixtures.h"
 #include "TestSupport.h"
+#include "core/Orientation.h"
 #include "platform/Exception.h"
 
 #include <fcntl.h>
@@ -53,13 +54,42 @@ TEST(FolderScan, PictureNamesMatchTheirExtensionInAnyCase) {
         {"a.jpg", true, true},       {"a.JPG", true, true},   {"a.Jpeg", true, true},
         {"a.jpeg", true, true},      {"a.PNG", true, false},  {"a.bmp", true, false},
         {"a.gif", true, false},      {"a.pcx", true, false},  {"a.bmp.zip", false, false},
-        {"jpg", false, false},       {"a.jpe", false, false}, {"a.tif", false, false},
+        {"jpg", false, false},       {"a.jpe", false, false}, {"a.tif", true, false},
         {"a.jpg.txt", false, false}, {"a.JPEG", true, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsPictureName(c.Name), c.Picture) << c.Name;
         EXPECT_EQ(IsJPEGName(c.Name), c.JPEG) << c.Name;
     }
+}
+
+TEST(FolderScan, TodaysKindsAreListedByTheirExtension) {
+    for (const char* name :
+         {"a.heic", "a.HEIF", "a.hif", "a.avif", "a.webp", "a.TIF", "a.tiff", "a.dng", "a.CR2",
+          "a.cr3", "a.nef", "a.nrw", "a.arw", "a.orf", "a.rw2", "a.raf", "a.pef", "a.srw"}) {
+        EXPECT_TRUE(IsPictureName(name)) << name;
+        EXPECT_FALSE(IsJPEGName(name)) << name;
+        EXPECT_FALSE(IsEditablePictureName(name)) << name;
+    }
+    for (const char* name : {"a.mov", "a.mp4", "a.xmp", "a.thm", "a.heics", "a.crw"})
+        EXPECT_FALSE(IsPictureName(name)) << name;
+}
+
+// A RAW beside a listed picture of its stem is that picture's companion, not an entry of its
+// own; a RAW alone, or beside a picture of another stem, is listed.
+TEST(FolderScan, RawBesideAPictureOfItsStemIsNotListed) {
+    TTempDir dir;
+    for (const char* name :
+         {"IMG_1.JPG", "IMG_1.CR2", "IMG_2.nef", "IMG_3.heic", "IMG_3.dng", "IMG_4.raf",
+          "IMG_4.txt", "IMG_5.cr3", "IMG_5.cr2", "img_6.jpg", "IMG_6.ARW", "a.b.png", "a.b.orf"})
+        Touch(dir, name);
+    std::vector<std::string> names;
+    for (const auto& picture : ScanPictureFolder(dir.Path().string() + "/"))
+        names.push_back(picture.Name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"IMG_1.JPG", "IMG_2.nef", "IMG_3.heic", "IMG_4.raf",
+                                               "IMG_5.cr2", "IMG_5.cr3", "IMG_6.ARW", "a.b.png",
+                                               "img_6.jpg"}));
 }
 
 TEST(FolderScan, ListsVisibleRegularPictureFilesOnly) {
@@ -70,7 +100,7 @@ TEST(FolderScan, ListsVisibleRegularPictureFilesOnly) {
     fs::create_directory(dir.Path() / "folder.jpg");
     fs::create_symlink(dir / "c.png", dir / "link.png");
     fs::create_symlink(dir / "missing.png", dir / "dangling.png");
-    const auto found = ScanByName(dir.Path().string() + "/", ReadJPEGCaptureInfo);
+    const auto found = ScanByName(dir.Path().string() + "/", ReadCaptureInfo);
     std::vector<std::string> names;
     for (const auto& [name, zusatz] : found)
         names.push_back(name);
@@ -104,7 +134,7 @@ TEST(FolderScan, FileTimesHaveEvenSeconds) {
     Touch(dir, "even.bmp");
     SetLocalFileTime(dir / "odd.png", 2024, 7, 14, 10, 21, 37);
     SetLocalFileTime(dir / "even.bmp", 2023, 1, 2, 3, 4, 58);
-    const auto found = ScanByName(dir.Path().string() + "/", ReadJPEGCaptureInfo);
+    const auto found = ScanByName(dir.Path().string() + "/", ReadCaptureInfo);
     EXPECT_EQ(found.at("odd.png").CaptureTime, EncodeDateTime(2024, 7, 14, 10, 21, 36, 0));
     EXPECT_EQ(found.at("even.bmp").CaptureTime, EncodeDateTime(2023, 1, 2, 3, 4, 58, 0));
     EXPECT_EQ(found.at("odd.png").TurnCode, 0);
@@ -128,14 +158,14 @@ TEST(FolderScan, JPEGsTakeCaptureTimeAndTurnFromTheirEXIFData) {
         SetLocalFileTime(dir / name, 2020, 5, 6, 7, 8, 9);
     const TDateTime taken = EncodeDateTime(2019, 8, 1, 12, 30, 15, 0);
     std::vector<std::string> readFiles;
-    const auto reader = [&](const std::string& fileName) -> TJPEGCaptureInfo {
+    const auto reader = [&](const std::string& fileName) -> TCaptureInfo {
         readFiles.push_back(fs::path(fileName).filename().string());
         const std::string name = fs::path(fileName).filename().string();
-        if (name == "six.jpg") return {false, taken, 6};
-        if (name == "three.JPEG") return {false, taken, 3};
-        if (name == "eight.jpg") return {false, taken, 8};
-        if (name == "none.jpg") return {false, 0, 6};
-        if (name == "empty.jpg") return {true, taken, 6};
+        if (name == "six.jpg") return {false, taken, TTiffOrientation(6)};
+        if (name == "three.JPEG") return {false, taken, TTiffOrientation(3)};
+        if (name == "eight.jpg") return {false, taken, TTiffOrientation(8)};
+        if (name == "none.jpg") return {false, 0, TTiffOrientation(6)};
+        if (name == "empty.jpg") return {true, taken, TTiffOrientation(6)};
         throw Exception("EXIF data is corrupt");
     };
     const auto found = ScanByName(dir.Path().string() + "/", reader);
@@ -158,10 +188,11 @@ TEST(FolderScan, JPEGsTakeCaptureTimeAndTurnFromTheirEXIFData) {
         EXPECT_EQ(found.at(e.Name).CaptureTime, e.CaptureTime) << e.Name;
         EXPECT_EQ(found.at(e.Name).TurnCode, e.TurnCode) << e.Name;
     }
-    // Only JPEG files are read for EXIF data.
+    // Only kinds that carry EXIF data are read for it: JPEG, and PNG for its eXIf chunk.
     std::sort(readFiles.begin(), readFiles.end());
-    EXPECT_EQ(readFiles, (std::vector<std::string>{"broken.jpg", "eight.jpg", "empty.jpg",
-                                                   "none.jpg", "six.jpg", "three.JPEG"}));
+    EXPECT_EQ(readFiles,
+              (std::vector<std::string>{"broken.jpg", "eight.jpg", "empty.jpg", "none.jpg",
+                                        "plain.png", "six.jpg", "three.JPEG"}));
 }
 
 // Whatever the reader makes of them, files it cannot use keep their file time.
@@ -171,7 +202,7 @@ TEST(FolderScan, JPEGWithoutEXIFAndTextNamedJPEGTakeTheirFileTime) {
     QuilletTest::MakePlainJPEG(dir / "plain.jpg");
     SetLocalFileTime(dir / "text.jpg", 2021, 3, 4, 5, 6, 7);
     SetLocalFileTime(dir / "plain.jpg", 2021, 3, 4, 5, 6, 11);
-    const auto found = ScanByName(dir.Path().string() + "/", ReadJPEGCaptureInfo);
+    const auto found = ScanByName(dir.Path().string() + "/", ReadCaptureInfo);
     EXPECT_EQ(found.at("text.jpg").CaptureTime, EncodeDateTime(2021, 3, 4, 5, 6, 6, 0));
     EXPECT_EQ(found.at("plain.jpg").CaptureTime, EncodeDateTime(2021, 3, 4, 5, 6, 10, 0));
     EXPECT_EQ(found.at("text.jpg").TurnCode, 0);

@@ -2,6 +2,7 @@
 // other picture kinds, and cut or damaged JPEG files.
 
 #include "TestSupport.h"
+#include "core/FolderScan.h"
 #include "core/Preview.h"
 #include "platform/Exception.h"
 
@@ -102,10 +103,11 @@ TEST(Preview, GrayAndCMYKJPEGsShowTheirColours) {
         IsNear(DecodePreview(gray, 0, {16, 16}).Image.pixel(8, 8), QColor(102, 102, 102), 4));
 }
 
+// A PNG is turned by its eXIf orientation now (EveryOrientationShowsUprightInEveryKind).
 TEST(Preview, OtherKindsAreReadByExtensionAndNeverTurned) {
     QUILLET_REQUIRE_TOOL("convert");
     TTempDir dir;
-    for (const char* name : {"wide.png", "wide.GIF", "wide.bmp", "wide.PCX"}) {
+    for (const char* name : {"wide.GIF", "wide.bmp", "wide.PCX"}) {
         const std::string file = MakePicture(dir, name, "-size 30x10 xc:lime");
         ASSERT_FALSE(file.empty());
         const TPreviewPicture picture = DecodePreview(file, 1, {5, 5});
@@ -154,4 +156,62 @@ TEST(Preview, DamagedJPEGsNeverCrash) {
         tryDecode(flipped);
         tryDecode(std::vector<uint8_t>(original.begin(), original.begin() + std::ptrdiff_t(i)));
     }
+}
+
+// Every EXIF orientation shows the picture upright, the mirrored ones too, for every kind the
+// preview turns: the stored pixels are made by ImageMagick as the inverse of the orientation,
+// the orientation written by exiftool.
+TEST(Preview, EveryOrientationShowsUprightInEveryKind) {
+    QUILLET_REQUIRE_TOOL("convert");
+    QUILLET_REQUIRE_TOOL("exiftool");
+    TTempDir dir;
+    // Upright: 160 x 80, red top left, blue top right, the lower half white.
+    const std::string upright = "-size 160x80 xc:white -fill red -draw 'rectangle 0,0 79,39' "
+                                "-fill blue -draw 'rectangle 80,0 159,39'";
+    const char* inverse[9] = {"",          "",           "-flop",       "-rotate 180",
+                              "-flip",     "-transpose", "-rotate 270", "-transverse",
+                              "-rotate 90"};
+    for (const char* kind : {"jpg", "png", "webp", "tif"}) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const std::string name = std::to_string(orientation) + "." + kind;
+            const std::string file =
+                MakePicture(dir, name, upright + " " + inverse[orientation] + " -quality 95");
+            ASSERT_FALSE(file.empty()) << name;
+            ASSERT_EQ(QuilletTest::RunCommand("exiftool -q -overwrite_original -n -Orientation=" +
+                                              std::to_string(orientation) + " " + ShellQuote(file) +
+                                              " >/dev/null 2>&1"),
+                      0)
+                << name;
+            const auto zusatz = ReadZusatz(file, 0, ReadCaptureInfo);
+            const QImage image = DecodePreview(file, PreviewView(*zusatz), {4000, 4000}).Image;
+            ASSERT_EQ(image.size(), QSize(160, 80)) << name;
+            EXPECT_TRUE(IsNear(image.pixel(20, 20), Qt::red)) << name;
+            EXPECT_TRUE(IsNear(image.pixel(140, 20), Qt::blue)) << name;
+            EXPECT_TRUE(IsNear(image.pixel(80, 70), Qt::white)) << name;
+        }
+    }
+}
+
+// A HEIF's EXIF Orientation is never applied on top of its container's transformation: a
+// file without irot but with an EXIF Orientation of 6 shows and lists unturned.
+TEST(Preview, HEIFShowsAsItsContainerSaysNotAsItsEXIFOrientation) {
+    QUILLET_REQUIRE_TOOL("convert");
+    QUILLET_REQUIRE_TOOL("exiftool");
+    TTempDir dir;
+    const std::string file = MakePicture(dir, "six.heic",
+                                         "-size 160x80 xc:white -fill red -draw 'rectangle 0,0 "
+                                         "79,39' -fill blue -draw 'rectangle 80,0 159,39'");
+    ASSERT_FALSE(file.empty());
+    ASSERT_EQ(QuilletTest::RunCommand("exiftool -q -overwrite_original -n -Orientation=6 " +
+                                      ShellQuote(file) + " >/dev/null 2>&1"),
+              0);
+    std::string written;
+    QuilletTest::RunCommand("exiftool -s3 -n -Orientation " + ShellQuote(file), &written);
+    ASSERT_EQ(written, "6\n");
+    const auto zusatz = ReadZusatz(file, 0, ReadCaptureInfo);
+    EXPECT_EQ(zusatz->TurnCode, 0);
+    const QImage image = DecodePreview(file, PreviewView(*zusatz), {4000, 4000}).Image;
+    ASSERT_EQ(image.size(), QSize(160, 80));
+    EXPECT_TRUE(IsNear(image.pixel(20, 20), Qt::red));
+    EXPECT_TRUE(IsNear(image.pixel(140, 20), Qt::blue));
 }

@@ -13,12 +13,12 @@ namespace QuilletTest {
 
 // Empty(), DateTimeOriginal() and Orientation() of a TExifData loaded from the file;
 // nothing when the load raises one of our errors.
-inline std::optional<Vexa::Exif::TJPEGCaptureValues> LoadedCaptureValues(const std::string& file) {
+inline std::optional<Vexa::Exif::TCaptureValues> LoadedCaptureValues(const std::string& file) {
     try {
         Vexa::Exif::TExifData data;
         data.LoadFromJPEG(file);
-        return Vexa::Exif::TJPEGCaptureValues{data.Empty(), data.DateTimeOriginal(),
-                                              data.Orientation()};
+        return Vexa::Exif::TCaptureValues{data.Empty(), data.DateTimeOriginal(),
+                                          data.Orientation()};
     } catch (const Quillet::Exception&) {
         return std::nullopt;
     }

@@ -1,0 +1,22 @@
+// Reads the input as a PNG: its eXIf chunk and the "Raw profile" text chunks, plain and
+// compressed, and loads the EXIF block found.
+
+#include "exif/PictureContainers.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1 << 16) return 0;
+    using namespace Vexa::Exif;
+    try {
+        TUserMemoryStream stream(data, static_cast<int64_t>(size));
+        const TContainerExif found = ReadPNGExif(stream);
+        if (found.Block.empty()) return 0;
+        TUserMemoryStream block(found.Block.data(), static_cast<int64_t>(found.Block.size()));
+        TExifData exif;
+        exif.LoadFromStream(block);
+    } catch (const Quillet::Exception&) {
+    }
+    return 0;
+}
