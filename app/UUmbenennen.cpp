@@ -64,15 +64,16 @@ AForm::AForm(TForm1* owner, int left, int top, std::string& nameRef)
 void AForm::OkClick() {
     const std::string newName =
         SingleRenameTarget(QFile::encodeName(NameEdit->text()).toStdString(), NameRef);
-    int error = 0;
-    if (MoveFileNoReplace(FOwner->FolderPath, NameRef, newName, &error)) {
+    const TRenameResult result = RenameGroup(FOwner->FolderPath, {NameRef, Companions}, newName);
+    if (result.KeptNames.empty()) {
         NameRef = newName;
+        Companions.assign(result.Names.begin() + 1, result.Names.end());
         Succeeded = true;
     } else {
         // A plain message, centred on the screen rather than on the window.
         QMessageBox box(
             QMessageBox::Information, QString::fromUtf8(Texts::SMsgDlgInformation),
-            QString::fromStdString(SingleRenameFailureText(newName, error)).replace("\n\r", "\n"));
+            QString::fromStdString(GroupRenameFailureText(newName, result)).replace("\n\r", "\n"));
         box.addButton(QString::fromUtf8(Texts::SMsgDlgOK), QMessageBox::AcceptRole);
         box.exec();
         Succeeded = false;

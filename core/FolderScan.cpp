@@ -1,5 +1,6 @@
 #include "FolderScan.h"
 
+#include "Companions.h"
 #include "Sorting.h"
 #include "platform/FileSystem.h"
 
@@ -38,14 +39,20 @@ std::vector<TScannedPicture> ScanPictureFolder(const std::string& folderPath,
                                                const TCaptureInfoReader& readCaptureInfo,
                                                const TScanProgress& progress) {
     std::vector<TScannedPicture> pictures;
+    std::vector<std::string> names;
     for (const TFolderFile& file : ListFolderFiles(folderPath)) {
         const std::string& name = file.Name;
+        names.push_back(name);
         if (!IsPictureName(name)) continue;
         const std::string fullName = folderPath + name;
         pictures.push_back({name, ReadZusatz(fullName, DosPrecisionFileTime(file.LastWriteSeconds),
                                              readCaptureInfo)});
         if (progress) progress(static_cast<int>(pictures.size()));
     }
+    const auto companions = FindCompanions(names, IsPictureName);
+    for (TScannedPicture& picture : pictures)
+        if (const auto found = companions.find(picture.Name); found != companions.end())
+            picture.Zusatz->Companions = found->second;
     // The file system's own order means nothing on Linux (a hash order on ext4); a folder
     // lists in name order, as users know it from their file manager.
     const auto byName = [](const TScannedPicture& a, const TScannedPicture& b) {

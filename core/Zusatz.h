@@ -4,6 +4,8 @@
 #include "platform/DateTime.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Quillet {
 
@@ -12,6 +14,8 @@ public:
     TDateTime CaptureTime = 0;
     // Quarter turns clockwise that show the picture upright: 0 to 3.
     int32_t TurnCode = 0;
+    // The files that belong to the picture and go with it (see Companions.h), in name order.
+    std::vector<std::string> Companions;
 };
 
 } // namespace Quillet

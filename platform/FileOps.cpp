@@ -505,4 +505,22 @@ bool MoveFileNoReplace(const std::string& folder, const std::string& oldName,
     return fail(code);
 }
 
+bool NameTaken(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool NameTakenByAnother(const std::string& folder, const std::string& oldName,
+                        const std::string& newName) {
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    return oldName != newName && NameTaken(base + newName) &&
+           !IsCaseOnlyChange(base, oldName, newName);
+}
+
+bool RemoveFile(const std::string& path, int* error) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    if (error) *error = errno;
+    return false;
+}
+
 } // namespace Quillet

@@ -97,4 +97,15 @@ void RequireWritableFolder(const std::string& folder);
 bool MoveFileNoReplace(const std::string& folder, const std::string& oldName,
                        const std::string& newName, int* error = nullptr);
 
+// True when path names any entry: a file, a folder, a link (also one that leads nowhere).
+bool NameTaken(const std::string& path);
+// True when folder/newName is taken by another entry than folder/oldName, so that
+// MoveFileNoReplace would refuse the move (a change of case only is not refused).
+bool NameTakenByAnother(const std::string& folder, const std::string& oldName,
+                        const std::string& newName);
+
+// Removes the file at path (a link itself, not its target). Returns false with errno-style
+// error set when it is still there; a file that is already gone counts as removed.
+bool RemoveFile(const std::string& path, int* error = nullptr);
+
 } // namespace Quillet
