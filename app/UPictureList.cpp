@@ -16,10 +16,6 @@ namespace Quillet {
 
 namespace {
 
-namespace Texts {
-inline constexpr const char* SCompanionsTip = "Zugehörige Dateien:";
-} // namespace Texts
-
 // Blanks between the name and its mark.
 constexpr int MarkGapBlanks = 2;
 

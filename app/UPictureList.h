@@ -5,9 +5,17 @@
 
 #include <QStyledItemDelegate>
 
+#include <string>
+#include <vector>
+
 class QListWidget;
 
 namespace Quillet {
+
+namespace Texts {
+// Above the names of a picture's companions in its tooltip.
+inline constexpr const char* SCompanionsTip = "Zugehörige Dateien:";
+} // namespace Texts
 
 class TPictureListDelegate : public QStyledItemDelegate {
 public:

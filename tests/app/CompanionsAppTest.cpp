@@ -31,8 +31,8 @@ protected:
         WriteText(Folder() + "IMG_0001.CR2", "raw");
         WriteText(Folder() + "IMG_0001.JPG.xmp", "dt");
         MakePicture("-size 8x8 xc:blue", Folder() + "IMG_0002.JPG");
-        MakePicture("-size 8x8 xc:green", Folder() + "c.png");
-        WriteText(Folder() + "c.mov", "mov");
+        MakePicture("-size 8x8 xc:green", Folder() + "x.png");
+        WriteText(Folder() + "x.mov", "mov");
     }
     void TearDown() override {
         unsetenv("XDG_DATA_HOME");
@@ -62,7 +62,7 @@ int InkRightOfName(const QImage& list, const QRect& row, int nameRight) {
 TEST_F(CompanionsWindow, ListMarksPicturesWithCompanions) {
     auto form = Open();
     form->resize(1200, 727);
-    ASSERT_EQ(EntryTexts(*form), (QStringList{"IMG_0001.JPG", "IMG_0002.JPG", "c.png"}));
+    ASSERT_EQ(EntryTexts(*form), (QStringList{"IMG_0001.JPG", "IMG_0002.JPG", "x.png"}));
     // The mark is drawn, not part of the entry's name.
     EXPECT_EQ(form->Entry(0)->FileName(), "IMG_0001.JPG");
     auto* delegate = dynamic_cast<TPictureListDelegate*>(form->ListBox1->itemDelegate());
@@ -101,9 +101,8 @@ TEST_F(CompanionsWindow, NumberingAndRenamingTakeTheGroup) {
     form->LabeledEdit1->setText("Bild 1");
     form->Button2->click();
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 1.JPG", "Bild 2.JPG", "Bild 3.png"}));
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Bild 1.CR2", "Bild 1.JPG",
-                                                       "Bild 1.JPG.xmp", "Bild 2.JPG",
-                                                       "Bild 3.mov", "Bild 3.png"}));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Bild 1.CR2", "Bild 1.JPG", "Bild 1.JPG.xmp",
+                                                       "Bild 2.JPG", "Bild 3.mov", "Bild 3.png"}));
     auto* delegate = dynamic_cast<TPictureListDelegate*>(form->ListBox1->itemDelegate());
     EXPECT_EQ(delegate->Mark(form->ListBox1->model()->index(2, 0)), "+MOV");
 
@@ -115,9 +114,9 @@ TEST_F(CompanionsWindow, NumberingAndRenamingTakeTheGroup) {
     });
     form->Umbenennen1Click();
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Strand.JPG", "Bild 2.JPG", "Bild 3.png"}));
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Bild 2.JPG", "Bild 3.mov", "Bild 3.png",
-                                                       "Strand.CR2", "Strand.JPG",
-                                                       "Strand.JPG.xmp"}));
+    EXPECT_EQ(FolderNames(),
+              (std::vector<std::string>{"Bild 2.JPG", "Bild 3.mov", "Bild 3.png", "Strand.CR2",
+                                        "Strand.JPG", "Strand.JPG.xmp"}));
 
     // "Umbenennung rückgängig" brings the group back to its names before F2.
     const auto answered = AnswerNextDialog("&Ja");
@@ -125,9 +124,8 @@ TEST_F(CompanionsWindow, NumberingAndRenamingTakeTheGroup) {
     EXPECT_EQ(answered->Text,
               "Sollen 1 Bilder ihren Namen von vor dem letzten Umbenennen zurückbekommen?");
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 1.JPG", "Bild 2.JPG", "Bild 3.png"}));
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Bild 1.CR2", "Bild 1.JPG",
-                                                       "Bild 1.JPG.xmp", "Bild 2.JPG",
-                                                       "Bild 3.mov", "Bild 3.png"}));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Bild 1.CR2", "Bild 1.JPG", "Bild 1.JPG.xmp",
+                                                       "Bild 2.JPG", "Bild 3.mov", "Bild 3.png"}));
 }
 
 // Off, the box leaves companions where they are, and a new window remembers it.
@@ -138,17 +136,18 @@ TEST_F(CompanionsWindow, CheckBoxLeavesCompanionsAloneAndIsRemembered) {
         EXPECT_FALSE(form->CheckBox1->isChecked());
         form->LabeledEdit1->setText("Bild 1");
         form->Button2->click();
-        EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Bild 1.JPG", "Bild 2.JPG",
-                                                           "Bild 3.png", "IMG_0001.CR2",
-                                                           "IMG_0001.JPG.xmp", "c.mov"}));
+        EXPECT_EQ(FolderNames(),
+                  (std::vector<std::string>{"Bild 1.JPG", "Bild 2.JPG", "Bild 3.png",
+                                            "IMG_0001.CR2", "IMG_0001.JPG.xmp", "x.mov"}));
         auto* delegate = dynamic_cast<TPictureListDelegate*>(form->ListBox1->itemDelegate());
         EXPECT_EQ(delegate->Mark(form->ListBox1->model()->index(0, 0)), "");
     }
     const auto settings = ReadFileBytes(Dir / "quillet.ini");
     EXPECT_NE(std::string(settings.begin(), settings.end()).find("ZugehoerigeDateien=0"),
               std::string::npos);
-    auto form = Open();
-    EXPECT_FALSE(form->CheckBox1->isChecked());
+    // Started again over the same settings file.
+    TForm1 again(QString::fromStdString(Dir / "quillet.ini"));
+    EXPECT_FALSE(again.CheckBox1->isChecked());
 }
 
 TEST_F(CompanionsWindow, DeleteAsksWithTheCountAndTrashesEveryMember) {
@@ -161,11 +160,11 @@ TEST_F(CompanionsWindow, DeleteAsksWithTheCountAndTrashesEveryMember) {
 
     seen = AnswerNextDialog("&Ja");
     form->Lschen1Click();
-    EXPECT_EQ(EntryTexts(*form), (QStringList{"IMG_0002.JPG", "c.png"}));
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"IMG_0002.JPG", "c.mov", "c.png"}));
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"IMG_0002.JPG", "x.png"}));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"IMG_0002.JPG", "x.mov", "x.png"}));
     for (const std::string name : {"IMG_0001.JPG", "IMG_0001.CR2", "IMG_0001.JPG.xmp"}) {
-        EXPECT_TRUE(fs::exists(Dir / "data/Trash/files" / name)) << name;
-        const auto info = ReadFileBytes(Dir / "data/Trash/info" / (name + ".trashinfo"));
+        EXPECT_TRUE(fs::exists(Dir / ("data/Trash/files/" + name))) << name;
+        const auto info = ReadFileBytes(Dir / ("data/Trash/info/" + name + ".trashinfo"));
         EXPECT_NE(std::string(info.begin(), info.end()).find("Path=" + Folder() + name + "\n"),
                   std::string::npos)
             << name;
