@@ -52,25 +52,25 @@ void TPictureListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QStyleOptionViewItem item(option);
     initStyleOption(&item, index);
     QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+
+    // The mark takes the room the name leaves; the name is never cut for it.
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
     // Qt's own item views keep this margin on each side of an item's text.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
     const QFontMetrics& metrics = item.fontMetrics;
-    const int gap = MarkGapBlanks * metrics.horizontalAdvance(QLatin1Char(' '));
-    const int markWidth = metrics.horizontalAdvance(mark);
-    // A long name gives way to its mark, so that the mark always shows.
-    const int nameRoom = std::max(0, textRect.width() - 2 * margin - gap - markWidth);
-    item.text = metrics.elidedText(item.text, Qt::ElideMiddle, nameRoom);
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
-
-    const int markLeft = textRect.left() + margin + metrics.horizontalAdvance(item.text) + gap;
+    const int markLeft = textRect.left() + margin + metrics.horizontalAdvance(item.text) +
+                         MarkGapBlanks * metrics.horizontalAdvance(QLatin1Char(' '));
+    const QString shown =
+        metrics.elidedText(mark, Qt::ElideRight, textRect.right() - margin - markLeft + 1);
+    if (shown.isEmpty()) return;
     const bool selected = item.state & QStyle::State_Selected;
     painter->save();
     painter->setPen(
         item.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
     painter->drawText(
         QRect(markLeft, textRect.top(), textRect.right() - markLeft + 1, textRect.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, mark);
+        Qt::AlignLeft | Qt::AlignVCenter, shown);
     painter->restore();
 }
 

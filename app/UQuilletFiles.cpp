@@ -169,7 +169,8 @@ void TForm1::Button1Click() {
     std::vector<TPictureGroup> groups;
     for (int i = 0; i < ListBox1->count(); ++i)
         groups.push_back(Group(i));
-    const TRenameResult result = ChangeExtensionCases(FolderPath, groups, upper);
+    const TRenameResult result =
+        ChangeExtensionCases(FolderPath, groups, upper, DefaultJournalFolder(UserStateFolder()));
     std::vector<TRenamedFile> renamed;
     size_t step = 0;
     for (int i = 0; i < ListBox1->count(); ++i) {

@@ -136,16 +136,13 @@ void RemoveJournalFile(const std::string& file) {
 }
 
 void WriteRenameJournal(const std::string& journalFile, const std::string& folderPath,
-                        const std::vector<TRenameStep>& plan,
-                        const std::vector<TFileIdentity>& files) {
+                        const std::vector<TRenameStep>& plan) {
     std::vector<TJournalLine> lines;
     lines.reserve(plan.size());
-    for (size_t i = 0; i < plan.size(); ++i) {
-        const TRenameStep& step = plan[i];
-        lines.push_back({i < files.size() ? files[i] : FileIdentityOf(folderPath + step.OldName),
+    for (const auto& step : plan)
+        lines.push_back({FileIdentityOf(folderPath + step.OldName),
                          {step.OldName, step.TemporaryName, step.FinalName},
                          step.Companion});
-    }
     WriteJournalFile(journalFile, JournalFormat, folderPath, lines);
 }
 

@@ -68,10 +68,8 @@ std::optional<std::vector<TJournalLine>> ReadJournalFile(const std::string& file
 void RemoveJournalFile(const std::string& file);
 
 // Writes the journal durably: complete or not at all. Creates journalFolder if needed.
-// files holds each step's file as it is now (looked up when not given).
 void WriteRenameJournal(const std::string& journalFile, const std::string& folderPath,
-                        const std::vector<TRenameStep>& plan,
-                        const std::vector<TFileIdentity>& files = {});
+                        const std::vector<TRenameStep>& plan);
 void RemoveRenameJournal(const std::string& journalFile);
 
 struct TPendingRenaming {

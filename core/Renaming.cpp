@@ -206,22 +206,19 @@ TRenameResult MoveRenameGroups(const std::string& folderPath, const std::vector<
 
 namespace {
 
-// Per step, the errno value that keeps its group from moving: a final name held by a file
-// that is not one of the plan's own (those move out of the way).
-std::vector<int> BlockedSteps(const std::string& folderPath, const std::vector<TRenameStep>& plan,
-                              const std::vector<TFileIdentity>& files) {
-    std::unordered_set<unsigned long long> own;
-    for (const TFileIdentity& file : files)
-        if (file.Exists) own.insert(file.Inode);
+// Per step, the errno value that keeps its group from moving: a final name held by an
+// entry of the folder that is none of the plan's own (those move out of the way). Told by
+// one listing of the folder; what it cannot see (another spelling on a file system that
+// ignores case) the move itself refuses.
+std::vector<int> BlockedSteps(const std::string& folderPath, const std::vector<TRenameStep>& plan) {
+    std::unordered_set<std::string> outside;
+    for (std::string& name : FolderEntryNames(folderPath))
+        outside.insert(std::move(name));
+    for (const TRenameStep& step : plan)
+        outside.erase(step.OldName);
     std::vector<int> blocked(plan.size(), 0);
-    for (size_t i = 0; i < plan.size(); ++i) {
-        const std::string& target = plan[i].FinalName;
-        // A name that would leave the folder fails as the move itself.
-        if (target == plan[i].OldName || target.find('/') != std::string::npos) continue;
-        const TFileIdentity holder = FileIdentityOf(folderPath + target);
-        if (holder.Exists ? own.count(holder.Inode) == 0 : NameTaken(folderPath + target))
-            blocked[i] = EEXIST;
-    }
+    for (size_t i = 0; i < plan.size(); ++i)
+        if (outside.count(plan[i].FinalName)) blocked[i] = EEXIST;
     return blocked;
 }
 
@@ -233,19 +230,15 @@ TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRena
     if (FindPendingRenaming(journalFolder, folderPath))
         throw Exception(Texts::SRenamingPendingFirst);
     const std::string journal = JournalFileFor(journalFolder, folderPath);
-    std::vector<TFileIdentity> files;
-    files.reserve(plan.size());
-    for (const auto& step : plan)
-        files.push_back(FileIdentityOf(folderPath + step.OldName));
     try {
-        WriteRenameJournal(journal, folderPath, plan, files);
+        WriteRenameJournal(journal, folderPath, plan);
     } catch (const std::exception& e) {
         throw Exception(std::string(Texts::SJournalNotWritten) + " " + e.what());
     }
     bool stranded = false;
     const TRenameResult result = MoveRenameGroups(
         folderPath, plan, std::vector<TRenamePlace>(plan.size(), TRenamePlace::rpOld),
-        TRenamePlace::rpFinal, true, progress, stranded, BlockedSteps(folderPath, plan, files));
+        TRenamePlace::rpFinal, true, progress, stranded, BlockedSteps(folderPath, plan));
     // The journal stays for a file stranded under its temporary name, so that finishing or
     // undoing the renaming later still reaches it; otherwise the renaming is kept as the
     // folder's last one before the journal goes, so that a kill in between loses no record.
@@ -293,15 +286,52 @@ TRenameResult ChangeExtensionCases(const std::string& folderPath,
     std::vector<TPictureGroup> groups;
     for (const auto& name : names)
         groups.push_back({name, {}});
-    return ChangeExtensionCases(folderPath, groups, upper);
+    // Without companions nothing is journaled.
+    return ChangeExtensionCases(folderPath, groups, upper, std::string());
 }
 
+namespace {
+
+// Moves the members of every group from their names in from to those in to, through
+// temporary names and the journal like a numbering, so that a kill cannot part a group.
+// Names holds the name of every member afterwards, group by group.
+TRenameResult MoveGroupsJournaled(const std::string& folderPath,
+                                  const std::vector<std::vector<std::string>>& from,
+                                  const std::vector<std::vector<std::string>>& to,
+                                  const std::string& journalFolder) {
+    std::vector<TRenameStep> plan;
+    std::vector<size_t> member; // per step, its place in Names
+    TRenameResult result;
+    for (size_t g = 0; g < from.size(); ++g) {
+        bool first = true;
+        for (size_t m = 0; m < from[g].size(); ++m) {
+            result.Names.push_back(from[g][m]);
+            if (from[g][m] == to[g][m]) continue;
+            plan.push_back(
+                {from[g][m], std::string(TemporaryNameMark) + to[g][m], to[g][m], !first});
+            member.push_back(result.Names.size() - 1);
+            first = false;
+        }
+    }
+    if (plan.empty()) return result;
+    TRenameResult moved = RunRenaming(folderPath, plan, journalFolder);
+    for (size_t i = 0; i < plan.size(); ++i)
+        result.Names[member[i]] = moved.Names[i];
+    result.KeptNames = std::move(moved.KeptNames);
+    result.KeptErrors = std::move(moved.KeptErrors);
+    result.KeptCompanions = std::move(moved.KeptCompanions);
+    return result;
+}
+
+} // namespace
+
 TRenameResult ChangeExtensionCases(const std::string& folderPath,
-                                   const std::vector<TPictureGroup>& groups, bool upper) {
+                                   const std::vector<TPictureGroup>& groups, bool upper,
+                                   const std::string& journalFolder) {
     // Per group the old and new names of the face and of every companion; those that
     // carry the face's full name change with it, the others keep theirs.
     std::vector<std::vector<std::string>> from, to;
-    bool changes = false;
+    bool changes = false, sidecarsChange = false;
     for (const auto& group : groups) {
         const std::string face = ChangeExtensionCase(group.Face, upper);
         from.push_back({group.Face});
@@ -311,9 +341,12 @@ TRenameResult ChangeExtensionCases(const std::string& folderPath,
             const bool carriesFace =
                 member.size() > group.Face.size() && member.rfind(group.Face, 0) == 0;
             to.back().push_back(carriesFace ? face + member.substr(group.Face.size()) : member);
+            sidecarsChange = sidecarsChange || to.back().back() != member;
         }
         changes = changes || face != group.Face;
     }
+    if (sidecarsChange) return MoveGroupsJournaled(folderPath, from, to, journalFolder);
+    // Pictures alone: one move each, where nothing can part.
     if (changes) RequireWritableFolder(folderPath);
     TRenameResult result;
     for (size_t g = 0; g < groups.size(); ++g)
@@ -322,25 +355,16 @@ TRenameResult ChangeExtensionCases(const std::string& folderPath,
 }
 
 TRenameResult RenameGroup(const std::string& folderPath, const TPictureGroup& group,
-                          const std::string& newFace) {
+                          const std::string& newFace, const std::string& journalFolder) {
     std::vector<std::string> from{group.Face}, to{newFace};
     const std::string newStem(StemOf(newFace));
     for (const auto& member : group.Companions) {
         from.push_back(member);
         to.push_back(newStem + std::string(MemberTail(group.Face, member)));
     }
+    if (!group.Companions.empty())
+        return MoveGroupsJournaled(folderPath, {from}, {to}, journalFolder);
     TRenameResult result;
-    // Every new name is looked at before anything moves; the face's own failure is told
-    // by its move, as for a picture alone.
-    for (size_t i = 1; i < from.size(); ++i) {
-        if (to[i] == from[i] || to[i].find('/') != std::string::npos) continue;
-        if (!NameTakenByAnother(folderPath, from[i], to[i])) continue;
-        result.Names = from;
-        result.KeptNames.push_back(group.Face);
-        result.KeptErrors.push_back(EEXIST);
-        result.KeptCompanions.push_back({from[i], to[i]});
-        return result;
-    }
     MoveGroupDirectly(folderPath, from, to, result);
     return result;
 }

@@ -121,20 +121,24 @@ TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRena
                           const std::string& journalFolder, const TRenameProgress& progress = {});
 
 // Gives the extension of every picture upper or lower case, and the sidecars named after
-// its full name along (IMG_1.JPG.xmp -> IMG_1.jpg.xmp), moving each file of folderPath that
-// needs it without ever replacing another; a picture whose sidecar cannot follow keeps its
-// name. Names holds the name of every file afterwards: per group the picture's, then its
-// companions'. Raises before any move when the folder cannot be written.
+// its full name along (IMG_1.JPG.xmp -> IMG_1.jpg.xmp), without ever replacing a file; a
+// picture whose sidecar cannot follow keeps its name. Where sidecars move, every move goes
+// through temporary names and the journal in journalFolder as RunRenaming's do (and raises
+// as it does); pictures alone move at once. Names holds the name of every file afterwards:
+// per group the picture's, then its companions'. Raises before any move when the folder
+// cannot be written.
 TRenameResult ChangeExtensionCases(const std::string& folderPath,
                                    const std::vector<std::string>& names, bool upper);
 TRenameResult ChangeExtensionCases(const std::string& folderPath,
-                                   const std::vector<TPictureGroup>& groups, bool upper);
+                                   const std::vector<TPictureGroup>& groups, bool upper,
+                                   const std::string& journalFolder);
 
-// Gives face the new name newFace and each companion the new stem, all or none; the steps
-// hold the names (Names of the result in face, companions order). On failure KeptNames holds
-// face, KeptErrors the reason and KeptCompanions the companion whose move failed.
+// Gives the face of group the new name newFace and each companion the new stem, all or
+// none; a picture with companions through the journal as above. Names holds the names
+// afterwards (face, then companions); on failure KeptNames holds the face's name,
+// KeptErrors the reason and KeptCompanions the companion whose move failed, if it was one.
 TRenameResult RenameGroup(const std::string& folderPath, const TPictureGroup& group,
-                          const std::string& newFace);
+                          const std::string& newFace, const std::string& journalFolder);
 
 // "Diese Dateien konnten nicht umbenannt werden:" and the names with the reason, one per
 // line, as text for the user (line breaks as line feed and carriage return).

@@ -264,15 +264,9 @@ bool IsCaseOnlyChange(const std::string& folder, const std::string& oldName,
                       const std::string& newName) {
     if (SameFile(folder + oldName, folder + newName)) return true;
     if (oldName == newName || !EqualIgnoringAsciiCase(oldName, newName)) return false;
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return false;
-    bool oldListed = false, newListed = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        oldListed = oldListed || oldName == entry->d_name;
-        newListed = newListed || newName == entry->d_name;
-    }
-    ::closedir(dir);
-    return oldListed && !newListed;
+    const std::vector<std::string> names = FolderEntryNames(folder);
+    return std::find(names.begin(), names.end(), oldName) != names.end() &&
+           std::find(names.begin(), names.end(), newName) == names.end();
 }
 
 bool ValidName(const std::string& name) {
@@ -415,12 +409,8 @@ bool IsOwnTemporaryFileName(std::string_view name) {
 }
 
 std::vector<std::string> FinishInterruptedSaves(const std::string& folder) {
-    std::vector<std::string> own;
-    if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (IsOwnTemporaryFileName(entry->d_name)) own.emplace_back(entry->d_name);
-        ::closedir(dir);
-    }
+    std::vector<std::string> own = FolderEntryNames(folder);
+    std::erase_if(own, [](const std::string& name) { return !IsOwnTemporaryFileName(name); });
     std::vector<std::string> rescued;
     for (const std::string& name : own) {
         const std::string path = Join(folder, name);
@@ -505,16 +495,23 @@ bool MoveFileNoReplace(const std::string& folder, const std::string& oldName,
     return fail(code);
 }
 
-bool NameTaken(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
 bool NameTakenByAnother(const std::string& folder, const std::string& oldName,
                         const std::string& newName) {
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    return oldName != newName && NameTaken(base + newName) &&
+    struct stat info;
+    return oldName != newName && ::lstat((base + newName).c_str(), &info) == 0 &&
            !IsCaseOnlyChange(base, oldName, newName);
+}
+
+std::vector<std::string> FolderEntryNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    return names;
 }
 
 bool RemoveFile(const std::string& path, int* error) {

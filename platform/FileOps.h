@@ -97,8 +97,9 @@ void RequireWritableFolder(const std::string& folder);
 bool MoveFileNoReplace(const std::string& folder, const std::string& oldName,
                        const std::string& newName, int* error = nullptr);
 
-// True when path names any entry: a file, a folder, a link (also one that leads nowhere).
-bool NameTaken(const std::string& path);
+// Every name in folder: files, folders, links, hidden ones too ("." and ".." left out);
+// empty when it cannot be read.
+std::vector<std::string> FolderEntryNames(const std::string& folder);
 // True when folder/newName is taken by another entry than folder/oldName, so that
 // MoveFileNoReplace would refuse the move (a change of case only is not refused).
 bool NameTakenByAnother(const std::string& folder, const std::string& oldName,

@@ -259,7 +259,7 @@ TEST_F(CompanionRenaming, InterruptedGroupsAreSettledWhole) {
 TEST_F(CompanionRenaming, SingleCommandsTakeTheGroup) {
     WriteAll({{"IMG_1.JPG", "j"}, {"IMG_1.CR2", "r"}, {"IMG_1.JPG.xmp", "dt"}, {"IMG_1.xmp", "x"}});
     auto group = ScannedGroups().at(0);
-    auto result = ChangeExtensionCases(Folder(), {group}, false);
+    auto result = ChangeExtensionCases(Folder(), {group}, false, Journals());
     EXPECT_EQ(result.Names,
               (std::vector<std::string>{"IMG_1.jpg", "IMG_1.CR2", "IMG_1.jpg.xmp", "IMG_1.xmp"}));
     EXPECT_EQ(FolderNames(Folder()),
@@ -267,7 +267,7 @@ TEST_F(CompanionRenaming, SingleCommandsTakeTheGroup) {
 
     group = ScannedGroups().at(0);
     Write("Strand.xmp", "fremd");
-    result = RenameGroup(Folder(), group, "Strand.jpg");
+    result = RenameGroup(Folder(), group, "Strand.jpg", Journals());
     EXPECT_EQ(result.KeptNames, std::vector<std::string>{"IMG_1.jpg"});
     EXPECT_EQ(result.KeptErrors, std::vector<int>{EEXIST});
     EXPECT_EQ(result.KeptCompanions.at(0).Name, "IMG_1.xmp");
@@ -276,7 +276,7 @@ TEST_F(CompanionRenaming, SingleCommandsTakeTheGroup) {
               (std::vector<std::string>{"IMG_1.CR2", "IMG_1.jpg", "IMG_1.jpg.xmp", "IMG_1.xmp",
                                         "Strand.xmp"}));
     fs::remove(Folder() + "Strand.xmp");
-    result = RenameGroup(Folder(), group, "Strand.jpg");
+    result = RenameGroup(Folder(), group, "Strand.jpg", Journals());
     EXPECT_TRUE(result.KeptNames.empty());
     EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"Strand.CR2", "Strand.jpg",
                                                                "Strand.jpg.xmp", "Strand.xmp"}));
