@@ -23,6 +23,10 @@ inline constexpr const char* SButton4Caption = "alphab. sortieren";
 inline constexpr const char* SButton4Hint = "Bilder alphabetisch sortieren";
 inline constexpr const char* SButton5Caption = "zeitlich sortieren";
 inline constexpr const char* SButton5Hint = "Bilder zeitlich sortieren";
+inline constexpr const char* SCheckBox1Caption = "mit zugehörigen Dateien";
+inline constexpr const char* SCheckBox1Hint =
+    "RAW-Dateien, Videos und Sidecars (.xmp, .aae, ...) eines Bildes werden mit ihm umbenannt "
+    "und gelöscht";
 inline constexpr const char* STreeHint = "Klicke den Pfad für deine Bilder an.";
 
 inline constexpr const char* SLschen1 = "Löschen";

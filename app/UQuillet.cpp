@@ -2,9 +2,12 @@
 
 #include "Texts.h"
 #include "UMyShellTree.h"
+#include "UPictureList.h"
 #include "core/CaptureTimeText.h"
+#include "core/Companions.h"
 #include "platform/FileOps.h"
 #include "platform/TextConv.h"
+#include "platform/UserFolders.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDrag>
 #include <QElapsedTimer>
@@ -87,16 +91,6 @@ constexpr int ScanProgressIntervalMs = 100;
 constexpr int PopupOffsetX = 15;
 // Marks a drag of a list entry; the entry itself travels in DragIndex.
 constexpr const char* ListEntryMimeType = "application/x-quillet-list-entry";
-
-class TItemHeightDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        // Taller when the font needs it, so that no underscore or descender is cut off.
-        return {QStyledItemDelegate::sizeHint(option, index).width(),
-                std::max(ListItemHeight, option.fontMetrics.height())};
-    }
-};
 
 // A message box that places itself centred over the main window once it knows its size.
 class TCenteredMessageBox : public QMessageBox {
@@ -223,7 +217,7 @@ void TForm1::CreateControls() {
     ListBox1->setGeometry(ListBox1Bounds);
     ListBox1->setToolTip(QString::fromUtf8(Texts::SListBox1Hint));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setItemDelegate(new TItemHeightDelegate(ListBox1));
+    ListBox1->setItemDelegate(new TPictureListDelegate(ListBox1, ListItemHeight));
     ListBox1->setUniformItemSizes(true);
     ListBox1->viewport()->setCursor(Qt::PointingHandCursor);
     ListBox1->viewport()->setAcceptDrops(true);
@@ -264,6 +258,9 @@ void TForm1::CreateControls() {
 
     Button4 = MakeButton(this, Button4Bounds, Texts::SButton4Caption, Texts::SButton4Hint);
     Button5 = MakeButton(this, Button5Bounds, Texts::SButton5Caption, Texts::SButton5Hint);
+    CheckBox1 = new QCheckBox(QString::fromUtf8(Texts::SCheckBox1Caption), this);
+    CheckBox1->setToolTip(QString::fromUtf8(Texts::SCheckBox1Hint));
+    CheckBox1->setChecked(true);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setGeometry(StatusBar1Bounds);
@@ -289,7 +286,8 @@ void TForm1::CreateControls() {
     setTabOrder(LabeledEdit1, Button1);
     setTabOrder(Button1, Button4);
     setTabOrder(Button4, Button5);
-    setTabOrder(Button5, Edit1);
+    setTabOrder(Button5, CheckBox1);
+    setTabOrder(CheckBox1, Edit1);
 }
 
 void TForm1::ConnectEvents() {
@@ -325,6 +323,8 @@ void TForm1::ConnectEvents() {
             [this] { RunGuarded([&] { UpdateUndoEntry(); }); });
     auto* undoKey = new QShortcut(QKeySequence::Undo, this);
     connect(undoKey, &QShortcut::activated, this, guarded(&TForm1::UmbenennungRueckgaengig1Click));
+    connect(CheckBox1, &QCheckBox::toggled, this,
+            [this](bool take) { RememberTakeCompanions(FSettingsFile, UserConfigFolder(), take); });
     ListBox1->installEventFilter(this);
     ListBox1->viewport()->installEventFilter(this);
     Image1->installEventFilter(this);
@@ -336,6 +336,11 @@ void TForm1::FormCreate(const QString& settingsFile, const QString& startFolder)
     setFont(formFont);
     OrderChanged = false;
     ShownIndex = -1;
+    FSettingsFile = QFile::encodeName(settingsFile).toStdString();
+    {
+        const QSignalBlocker keepSetting(CheckBox1);
+        CheckBox1->setChecked(TakeCompanionsSetting(FSettingsFile));
+    }
     // The tree selects its start folder while it is built, which fills the list.
     FolderTree = new TMyShellTree(Panel1, Edit1, settingsFile, startFolder);
     connect(FolderTree, &TMyShellTree::PathApplied, this, [this] {
@@ -436,7 +441,9 @@ void TForm1::FormResize() {
     const QSize label = LabeledEdit1LabelBounds.size().expandedTo(LabeledEdit1Label->sizeHint());
     const int editHeight =
         std::max(LabeledEdit1Bounds.height(), LabeledEdit1->fontMetrics().height() + 6);
-    const int commandsWidth = CommandColumnOffset + 2 * button.width() + CommandColumnGap;
+    const QSize checkBox = CheckBox1->sizeHint();
+    const int commandsWidth =
+        CommandColumnOffset + 2 * button.width() + 2 * CommandColumnGap + checkBox.width();
     const int rightWidth = std::max(commandsWidth, MinPreviewSize.width()) + ResizeMargin;
 
     // A taller caption moves up rather than pushing the rows below out of their places.
@@ -477,6 +484,10 @@ void TForm1::FormResize() {
     Button3->setGeometry(QRect(QPoint(column2, button3Top), button));
     Button4->setGeometry(QRect(QPoint(column1, lastRowTop), button));
     Button5->setGeometry(QRect(QPoint(column2, lastRowTop), button));
+    // Beside "alle umbenennen", whose numbering it governs first of all.
+    CheckBox1->setGeometry(QRect(QPoint(column2 + button.width() + CommandColumnGap,
+                                        button2Top + (button.height() - checkBox.height()) / 2),
+                                 checkBox));
     Image1->setGeometry(rightLeft, previewTop, width() - rightLeft - ResizeMargin,
                         statusTop - previewTop - ResizeMargin);
 

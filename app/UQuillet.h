@@ -16,6 +16,7 @@
 #include <string>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -101,6 +102,8 @@ public:
     QAction* N90drehen1;
     QAction* UmbenennungRueckgaengig1;
     QAction* AufnahmezeitVerschieben1;
+    // Whether renaming, numbering and deleting take a picture's companions along.
+    QCheckBox* CheckBox1;
 
     // The edge between the list and the commands, which the user drags to widen the list.
     QWidget* ListSplitter;
@@ -119,6 +122,8 @@ public:
 
     // The list entry at index, or nullptr; its file's full name.
     TPictureItem* Entry(int index) const;
+    // The entry's picture with the companions its commands take (none when CheckBox1 is off).
+    TPictureGroup Group(int index) const;
     std::string FullName(int index) const;
     QString StatusPanelText(int panel) const;
     // Where the picture popup menu was last opened, (-1, -1) before the first time.
@@ -217,6 +222,9 @@ private:
     // Reorders the list by a rule over its entries; keeps the selected picture selected.
     template <class TSort> void SortEntries(TSort sort);
     void ShowKeptNames(const TRenameResult& result);
+    // Gives the entry at index its picture's and companions' names after a command moved
+    // them: names holds the face's name, then as many companions' as Group(index) had.
+    void TakeGroupNames(int index, const std::vector<std::string>& names);
     // Offers the undo only where the shown folder has a renaming that can go back.
     void UpdateUndoEntry();
 
@@ -239,6 +247,8 @@ private:
     int FScanGeneration = 0;
     bool FCloseAfterScan = false;
     int FListWidth;
+    // The settings file the window was started with, which keeps CheckBox1's state.
+    std::string FSettingsFile;
 };
 
 // The program's main window.

@@ -1,5 +1,6 @@
 // The main window's commands on the files of the list: numbered renaming, sorting,
-// extension case, a new name for one file, the trash and the clipboard.
+// extension case, a new name for one file, the trash and the clipboard. Renaming and the
+// trash take a picture's companions along while CheckBox1 is on.
 
 #include "Texts.h"
 #include "UQuillet.h"
@@ -10,9 +11,11 @@
 #include "core/Renaming.h"
 #include "core/Sorting.h"
 #include "platform/FileOps.h"
+#include "platform/TextConv.h"
 #include "platform/UserFolders.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
@@ -20,6 +23,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include <cstring>
 #include <filesystem>
 
 namespace Quillet {
@@ -33,7 +37,35 @@ std::string AbsoluteName(const std::string& name) {
     return std::filesystem::absolute(name).lexically_normal().string();
 }
 
+// Adds the members of group that took new names (names, in the group's order) as one
+// renamed group.
+void AppendRenamedGroup(std::vector<TRenamedFile>& renamed, const TPictureGroup& group,
+                        const std::vector<std::string>& names) {
+    renamed.push_back({group.Face, names[0], false});
+    for (size_t i = 0; i < group.Companions.size() && i + 1 < names.size(); ++i)
+        renamed.push_back({group.Companions[i], names[i + 1], true});
+}
+
 } // namespace
+
+TPictureGroup TForm1::Group(int index) const {
+    const TPictureItem* entry = Entry(index);
+    if (!entry) return {};
+    return {entry->FileName(),
+            CheckBox1->isChecked() ? entry->Zusatz()->Companions : std::vector<std::string>()};
+}
+
+void TForm1::TakeGroupNames(int index, const std::vector<std::string>& names) {
+    TPictureItem* entry = Entry(index);
+    if (!entry || names.empty()) return;
+    auto& companions = entry->Zusatz()->Companions;
+    if (names.size() > 1)
+        companions.assign(names.begin() + 1, names.end());
+    else if (names[0] != entry->FileName())
+        // Left behind under the old stem, they belong to the picture no longer.
+        companions.clear();
+    entry->SetFileName(names[0]);
+}
 
 void TForm1::ShowKeptNames(const TRenameResult& result) {
     if (result.KeptNames.empty()) return;
@@ -53,20 +85,26 @@ void TForm1::Button2Click() {
         if (OfferRenameRecovery()) Bildereinlesen();
         return;
     }
-    std::vector<std::string> names;
+    std::vector<TPictureGroup> groups;
     for (int i = 0; i < count; ++i)
-        names.push_back(Entry(i)->FileName());
-    QProgressDialog progress(QString::fromUtf8(Texts::SButton2Caption), QString(), 0, 2 * count,
-                             this);
+        groups.push_back(Group(i));
+    const auto plan = PlanNumberedRenaming(numbers, groups);
+    QProgressDialog progress(QString::fromUtf8(Texts::SButton2Caption), QString(), 0,
+                             static_cast<int>(2 * plan.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(ProgressDelayMs);
-    const TRenameResult result = RunRenaming(
-        FolderPath, PlanNumberedRenaming(numbers, names), DefaultJournalFolder(UserStateFolder()),
-        [&progress](int done, int) { progress.setValue(done); });
+    const TRenameResult result =
+        RunRenaming(FolderPath, plan, DefaultJournalFolder(UserStateFolder()),
+                    [&progress](int done, int) { progress.setValue(done); });
     // Cleared once the moves ran: a journal that could not be written moved nothing.
     OrderChanged = false;
-    for (int i = 0; i < count; ++i)
-        Entry(i)->SetFileName(result.Names[i]);
+    size_t step = 0;
+    for (int i = 0; i < count; ++i) {
+        const size_t members = 1 + groups[i].Companions.size();
+        TakeGroupNames(i, {result.Names.begin() + static_cast<std::ptrdiff_t>(step),
+                           result.Names.begin() + static_cast<std::ptrdiff_t>(step + members)});
+        step += members;
+    }
     ShowMovedNames();
     progress.reset();
     ShowKeptNames(result);
@@ -128,15 +166,22 @@ void TForm1::Button5Click() {
 
 void TForm1::Button1Click() {
     const bool upper = Button1->property("Tag").toInt() == 1;
-    std::vector<std::string> names;
+    std::vector<TPictureGroup> groups;
     for (int i = 0; i < ListBox1->count(); ++i)
-        names.push_back(Entry(i)->FileName());
-    const TRenameResult result = ChangeExtensionCases(FolderPath, names, upper);
+        groups.push_back(Group(i));
+    const TRenameResult result =
+        ChangeExtensionCases(FolderPath, groups, upper, DefaultJournalFolder(UserStateFolder()));
     std::vector<TRenamedFile> renamed;
+    size_t step = 0;
     for (int i = 0; i < ListBox1->count(); ++i) {
-        if (result.Names[i] == names[i]) continue;
-        renamed.push_back({names[i], result.Names[i]});
-        Entry(i)->SetFileName(result.Names[i]);
+        const std::vector<std::string> names(
+            result.Names.begin() + static_cast<std::ptrdiff_t>(step),
+            result.Names.begin() +
+                static_cast<std::ptrdiff_t>(step + 1 + groups[i].Companions.size()));
+        step += names.size();
+        if (names[0] == groups[i].Face) continue;
+        AppendRenamedGroup(renamed, groups[i], names);
+        TakeGroupNames(i, names);
     }
     ShowMovedNames();
     if (!renamed.empty())
@@ -151,26 +196,43 @@ void TForm1::Umbenennen1Click() {
     const int index = ListBox1->currentRow();
     TPictureItem* entry = Entry(index);
     if (!entry) return;
+    const TPictureGroup group = Group(index);
     std::string name = entry->FileName();
     AForm dialog(this, FPopupPoint.x(), FPopupPoint.y(), name);
+    dialog.Companions = group.Companions;
     if (dialog.exec() != QDialog::Accepted) return;
-    RecordLastRenaming(DefaultJournalFolder(UserStateFolder()), FolderPath,
-                       {{entry->FileName(), name}});
-    entry->SetFileName(name);
+    std::vector<std::string> names{name};
+    names.insert(names.end(), dialog.Companions.begin(), dialog.Companions.end());
+    std::vector<TRenamedFile> renamed;
+    AppendRenamedGroup(renamed, group, names);
+    RecordLastRenaming(DefaultJournalFolder(UserStateFolder()), FolderPath, renamed);
+    TakeGroupNames(index, names);
     SetStatusPanelText(0, entry->text());
 }
 
 void TForm1::Lschen1Click() {
-    if (CenteredMessageDlg(QString::fromUtf8(Texts::SDeleteQuestion), TMsgDlgType::mtWarning,
-                           TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) != mrYes)
-        return;
     int index = ListBox1->currentRow();
+    const TPictureGroup group = Group(index);
+    if (CenteredMessageDlg(QString::fromStdString(DeleteQuestion(group.Companions.size())),
+                           TMsgDlgType::mtWarning, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) != mrYes)
+        return;
     if (!Entry(index)) return;
     int error = 0;
     if (!DeleteToRecycleBin(AbsoluteName(FullName(index)), &error)) {
         CenteredMessageDlg(QString::fromStdString(DeleteFailureText(error)),
                            TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
         return;
+    }
+    // The picture went first, so a companion that stays is told and never lost.
+    std::vector<std::string> stayed;
+    for (const std::string& companion : group.Companions)
+        if (!DeleteToRecycleBin(AbsoluteName(FolderPath + companion), &error))
+            stayed.push_back(companion + ": " + std::strerror(error));
+    if (!stayed.empty()) {
+        QString text = QString::fromUtf8(Texts::SCompanionsNotDeleted);
+        for (const std::string& line : stayed)
+            text += QStringLiteral("\n\r") + QString::fromStdString(BytesToDisplayText(line));
+        CenteredMessageDlg(text, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
     }
     if (FShownEntry == Entry(index)) FShownEntry = nullptr;
     delete ListBox1->takeItem(index);

@@ -54,16 +54,23 @@ void TForm1::UmbenennungRueckgaengig1Click() {
                              2 * last->ReversibleCount, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(ProgressDelayMs);
-    const TRenameResult result = UndoLastRenaming(
-        journalFolder, *last, [&progress](int done, int) { progress.setValue(done); });
+    // Companions make more moves than pictures.
+    const TRenameResult result =
+        UndoLastRenaming(journalFolder, *last, [&progress](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+        });
     progress.reset();
     // The list keeps its order; each entry that went back shows its old name.
     size_t step = 0;
     for (size_t i = 0; i < last->Files.size(); ++i) {
         if (!last->Reversible[i]) continue;
         const std::string& now = result.Names[step++];
-        for (int row = 0; row < ListBox1->count(); ++row)
+        for (int row = 0; row < ListBox1->count(); ++row) {
             if (Entry(row)->FileName() == last->Files[i].NewName) Entry(row)->SetFileName(now);
+            for (std::string& companion : Entry(row)->Zusatz()->Companions)
+                if (companion == last->Files[i].NewName) companion = now;
+        }
     }
     if (TPictureItem* shown = Entry(ListBox1->currentRow())) SetStatusPanelText(0, shown->text());
     if (!result.KeptNames.empty())

@@ -21,7 +21,8 @@ void TForm1::Eigenschaften1Click() {
     TPictureItem* entry = Entry(ListBox1->currentRow());
     if (!entry) return;
     const std::string report =
-        PictureReport(FullName(ListBox1->currentRow()), entry->Zusatz()->CaptureTime);
+        PictureReport(FullName(ListBox1->currentRow()), entry->Zusatz()->CaptureTime) +
+        CompanionsReport(entry->Zusatz()->Companions);
     TEigenschaftenForm dialog(this, PopupPoint().x(), PopupPoint().y(), report);
     dialog.exec();
 }

@@ -4,8 +4,10 @@
 #include "Texts.h"
 #include "UQuillet.h"
 #include "core/FileCommands.h"
+#include "core/RenameJournal.h"
 #include "platform/FileOps.h"
 #include "platform/TextConv.h"
+#include "platform/UserFolders.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -64,18 +66,28 @@ AForm::AForm(TForm1* owner, int left, int top, std::string& nameRef)
 void AForm::OkClick() {
     const std::string newName =
         SingleRenameTarget(QFile::encodeName(NameEdit->text()).toStdString(), NameRef);
-    int error = 0;
-    if (MoveFileNoReplace(FOwner->FolderPath, NameRef, newName, &error)) {
-        NameRef = newName;
-        Succeeded = true;
-    } else {
+    // A picture with companions moves through the journal, which may refuse (a renaming of
+    // the folder still pending, a journal that cannot be written): said like a failed move.
+    std::string failure;
+    try {
+        const TRenameResult result = RenameGroup(FOwner->FolderPath, {NameRef, Companions}, newName,
+                                                 DefaultJournalFolder(UserStateFolder()));
+        if (result.KeptNames.empty()) {
+            NameRef = newName;
+            Companions.assign(result.Names.begin() + 1, result.Names.end());
+        } else {
+            failure = GroupRenameFailureText(newName, result);
+        }
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    Succeeded = failure.empty();
+    if (!Succeeded) {
         // A plain message, centred on the screen rather than on the window.
-        QMessageBox box(
-            QMessageBox::Information, QString::fromUtf8(Texts::SMsgDlgInformation),
-            QString::fromStdString(SingleRenameFailureText(newName, error)).replace("\n\r", "\n"));
+        QMessageBox box(QMessageBox::Information, QString::fromUtf8(Texts::SMsgDlgInformation),
+                        QString::fromStdString(failure).replace("\n\r", "\n"));
         box.addButton(QString::fromUtf8(Texts::SMsgDlgOK), QMessageBox::AcceptRole);
         box.exec();
-        Succeeded = false;
     }
     close();
 }

@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -30,6 +31,8 @@ public:
     QLineEdit* NameEdit;
     QLabel* NameEditLabel;
     std::string& NameRef;
+    // The picture's companions, which take its new stem with it; their new names on success.
+    std::vector<std::string> Companions;
     bool Succeeded = false;
 
     void OkClick();

@@ -15,6 +15,8 @@
 #   list --sort name                20,000 pictures against 2,000 (linear growth: 10x)
 #   rename --sort name of 20,000    against the bare renames of both passes (os.rename there
 #                                   and back)
+#   rename of 20,000 pictures with  against the bare renames of both passes of all 40,000
+#   20,000 companions (RAW files)   files (goal: within 2x)
 #   list over N HEIC, PNG, WebP and against the bare 64 KiB read of each head; HEIC also
 #   TIFF files                      against `exiv2 -g Exif.Photo.DateTimeOriginal`
 # Usage: bench/compare-peers.sh [N] [path/to/quillet-cli] [RUNS]   (N photos, default 2000)
@@ -157,6 +159,27 @@ for i, name in enumerate(names):
 PY
 }
 paired "rename --sort name of 20,000 files / bare renames" q_rename bare_renames
+
+# The same pictures, each with a RAW file beside it that numbering takes along.
+cp -al "$work/n20k" "$work/g20k"
+for f in "$work"/g20k/*; do ln "$small" "${f%.*}.CR2"; done
+group_pattern=A
+q_rename_groups() {
+  group_pattern=$([ "$group_pattern" = A ] && echo B || echo A)
+  XDG_STATE_HOME="$work/state" "$cli" rename --sort name --pattern "Bild$group_pattern 00001" "$work/g20k"
+}
+bare_renames_groups() {
+  python3 - "$work/g20k" <<'PY'
+import os, sys
+folder = sys.argv[1]
+names = sorted(os.listdir(folder))
+for i, name in enumerate(names):
+    os.rename(os.path.join(folder, name), os.path.join(folder, "$%%%05d" % i))
+for i, name in enumerate(names):
+    os.rename(os.path.join(folder, "$%%%05d" % i), os.path.join(folder, name))
+PY
+}
+paired "rename of 20,000 pictures + 20,000 companions / bare renames of 40,000" q_rename_groups bare_renames_groups
 # ---- Picture kinds beyond JPEG: list over N copies of each kind's corpus files (HEIC, PNG,
 # WebP, TIFF) against the bare 64 KiB head read, and HEIC also against exiv2, which reads it.
 formats="$corpus/formats"

@@ -3,6 +3,7 @@
 #include "Renaming.h"
 #include "platform/Exception.h"
 #include "platform/TextConv.h"
+#include "platform/TextFormat.h"
 
 #include <QFile>
 #include <QUrl>
@@ -54,6 +55,26 @@ std::string SingleRenameFailureText(const std::string& newName, int error) {
     if (newName.size() > MaxFileNameBytes) return Texts::SNameTooLong;
     if (error == EEXIST) return Texts::SNameTaken;
     return Texts::SRenameFailed + GermanSystemErrorText(error);
+}
+
+std::string GroupRenameFailureText(const std::string& newName, const TRenameResult& result) {
+    const int error = result.KeptErrors.empty() ? 0 : result.KeptErrors[0];
+    if (result.KeptCompanions.empty() || result.KeptCompanions[0].Name.empty())
+        return SingleRenameFailureText(newName, error);
+    const TCompanionMove& move = result.KeptCompanions[0];
+    if (error == EEXIST)
+        return Format(Texts::SCompanionNameTaken,
+                      {BytesToDisplayText(move.NewName), BytesToDisplayText(move.Name)});
+    return Texts::SRenameFailed +
+           Format(Texts::SCompanionKept,
+                  {BytesToDisplayText(move.Name), BytesToDisplayText(move.NewName)}) +
+           ": " + SystemReason(error);
+}
+
+std::string DeleteQuestion(size_t companions) {
+    if (companions == 0) return Texts::SDeleteQuestion;
+    if (companions == 1) return Texts::SDeleteWithCompanionQuestion;
+    return Format(Texts::SDeleteWithCompanionsQuestion, {std::to_string(companions)});
 }
 
 std::string DeleteFailureText(int error) {

@@ -2,6 +2,7 @@
 // The single-file commands: extension case, a new name for one file, the trash and the
 // clipboard.
 
+#include "Renaming.h"
 #include "platform/Trash.h"
 
 #include <QLocale>
@@ -18,6 +19,13 @@ inline constexpr const char* SButton1HintUpper = "Dateierweiterung groß";
 // The hint after an upper-case change; its spelling is the one users have always seen.
 inline constexpr const char* SButton1HintLower = "Dateiwerweiterung klein";
 inline constexpr const char* SDeleteQuestion = "Soll das Bild wirklich gelöscht werden?";
+inline constexpr const char* SDeleteWithCompanionQuestion =
+    "Soll das Bild mit einer zugehörigen Datei wirklich gelöscht werden?";
+inline constexpr const char* SDeleteWithCompanionsQuestion =
+    "Soll das Bild mit %s zugehörigen Dateien wirklich gelöscht werden?";
+// Followed by the files that stayed, one per line.
+inline constexpr const char* SCompanionsNotDeleted =
+    "Das Bild liegt im Papierkorb, diese zugehörigen Dateien konnten nicht gelöscht werden:";
 inline constexpr const char* SDeleteFailed =
     "Dieses Bild konnte nicht gelöscht werden.\n\rWahrscheinlich wird es gerade von einem "
     "anderen Programm benutzt.";
@@ -33,6 +41,9 @@ inline constexpr const char* SNameTooLong =
     "Der neue Name ist länger als 255 Bytes.\n\rDas Umbenennen war deshalb nicht möglich.";
 // Followed by the system's reason.
 inline constexpr const char* SRenameFailed = "Das Umbenennen war nicht möglich.\n\rGrund: ";
+inline constexpr const char* SCompanionNameTaken =
+    "Den Namen \"%s\" für die zugehörige Datei \"%s\" gab es schon.\n\rDas Umbenennen war "
+    "deshalb nicht möglich.";
 } // namespace Texts
 
 // name with the part from its last dot in lower or upper case (the locale's rules).
@@ -48,6 +59,11 @@ std::string SingleRenameTarget(std::string_view typed, std::string_view oldName)
 // What the user reads when a single file could not take newName (error from the move), or
 // could not be deleted: the cause, in the system's words where only it knows it.
 std::string SingleRenameFailureText(const std::string& newName, int error);
+// The same for a picture renamed with its companions (see RenameGroup), naming the
+// companion when its move was the one that failed.
+std::string GroupRenameFailureText(const std::string& newName, const TRenameResult& result);
+// The question before a picture goes to the trash with that many companions.
+std::string DeleteQuestion(size_t companions);
 std::string DeleteFailureText(int error);
 
 // The clipboard contents that file managers paste as a copy of the one file.

@@ -1,5 +1,6 @@
 #include "FolderScan.h"
 
+#include "Companions.h"
 #include "Orientation.h"
 #include "Sorting.h"
 #include "platform/FileSystem.h"
@@ -60,13 +61,14 @@ void DropRawCompanions(std::vector<std::string>& names) {
 std::vector<TScannedPicture> ScanPictureFolder(const std::string& folderPath,
                                                const TCaptureInfoReader& readCaptureInfo,
                                                const TScanProgress& progress) {
-    std::vector<TFolderFile> files = ListFolderFiles(folderPath);
-    std::erase_if(files, [](const TFolderFile& file) { return !IsPictureName(file.Name); });
-    std::vector<std::string> names;
-    for (const TFolderFile& file : files)
-        names.push_back(file.Name);
-    DropRawCompanions(names);
-    const std::set<std::string> listed(names.begin(), names.end());
+    const std::vector<TFolderFile> files = ListFolderFiles(folderPath);
+    std::vector<std::string> allNames, pictureNames;
+    for (const TFolderFile& file : files) {
+        allNames.push_back(file.Name);
+        if (IsPictureName(file.Name)) pictureNames.push_back(file.Name);
+    }
+    DropRawCompanions(pictureNames);
+    const std::set<std::string> listed(pictureNames.begin(), pictureNames.end());
 
     std::vector<TScannedPicture> pictures;
     for (const TFolderFile& file : files) {
@@ -76,6 +78,11 @@ std::vector<TScannedPicture> ScanPictureFolder(const std::string& folderPath,
                                    DosPrecisionFileTime(file.LastWriteSeconds), readCaptureInfo)});
         if (progress) progress(static_cast<int>(pictures.size()));
     }
+    const auto companions = FindCompanions(
+        allNames, [&](const std::string& name) { return listed.count(name) != 0; });
+    for (TScannedPicture& picture : pictures)
+        if (const auto found = companions.find(picture.Name); found != companions.end())
+            picture.Zusatz->Companions = found->second;
     // The file system's own order means nothing on Linux (a hash order on ext4); a folder
     // lists in name order, as users know it from their file manager.
     const auto byName = [](const TScannedPicture& a, const TScannedPicture& b) {

@@ -113,4 +113,12 @@ std::string PictureReport(const std::string& path, TDateTime captureTime, const 
     return ExifPropertiesReport(exif, locale, frameSize);
 }
 
+std::string CompanionsReport(const std::vector<std::string>& companions) {
+    if (companions.empty()) return {};
+    std::string text = std::string(LineEnd) + LineEnd + SCompanionsLine;
+    for (size_t i = 0; i < companions.size(); ++i)
+        text += (i == 0 ? " " : ", ") + BytesToDisplayText(companions[i]);
+    return text;
+}
+
 } // namespace Quillet

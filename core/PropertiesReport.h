@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Vexa::Exif {
 class TExifData;
@@ -17,6 +18,8 @@ class TExifData;
 
 namespace Quillet {
 
+// Before the names of a picture's companions.
+inline constexpr const char* SCompanionsLine = "Zugehörige Dateien:";
 inline constexpr const char* SOtherKindNotice =
     "Leider sind von diesem Dateityp nur wenig Informationen zu bekommen:";
 // Line 6 when the exposure time is missing or zero, which has no reciprocal.
@@ -37,5 +40,8 @@ std::string ExifPropertiesReport(const Vexa::Exif::TExifData& exif,
 // when such a file cannot be read.
 std::string PictureReport(const std::string& path, TDateTime captureTime,
                           const QLocale& locale = CaptureTimeLocale());
+
+// The report's closing lines that name a picture's companions; empty without any.
+std::string CompanionsReport(const std::vector<std::string>& companions);
 
 } // namespace Quillet

@@ -26,6 +26,8 @@ inline constexpr const char* SFilesLeftAlone =
 struct TRenamedFile {
     std::string OldName;
     std::string NewName;
+    // The file belongs to the group of the file before: a companion of its picture.
+    bool Companion = false;
 };
 
 // Stores renamed, whose files now carry their new names in folderPath, as the folder's last
@@ -44,6 +46,7 @@ struct TLastRenaming {
     std::vector<TFileIdentity> Identities; // each file as it was under its new name
     // Per file: still the renamed file under its new name, so it can go back.
     std::vector<bool> Reversible;
+    // The pictures (groups) that can go back, each with every file of it that can.
     int ReversibleCount = 0;
     // New names of files that were replaced, moved or deleted since, and that an undo
     // leaves alone.
@@ -54,8 +57,8 @@ struct TLastRenaming {
 std::optional<TLastRenaming> FindLastRenaming(const std::string& journalFolder,
                                               const std::string& folderPath);
 
-// Gives every reversible file of last its old name back, journaled and without ever
-// replacing a file, like any renaming; then the record is forgotten. Names holds, per
+// Gives every reversible file of last its old name back, group by group, journaled and
+// without ever replacing a file, like any renaming; then the record is forgotten. Names holds, per
 // reversible file in record order, the name it has now; KeptNames the files left alone:
 // those changed since and those whose move failed.
 TRenameResult UndoLastRenaming(const std::string& journalFolder, const TLastRenaming& last,

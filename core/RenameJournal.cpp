@@ -10,68 +10,39 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
 namespace Quillet {
 
 namespace {
 
-constexpr std::string_view JournalHeader = "Quillet-Umbenennen 2";
+constexpr TJournalFormat JournalFormat{"Quillet-Umbenennen 3", "Quillet-Umbenennen 2", 3};
 
-enum class TPlace { plOld, plTemporary, plFinal, plMissing };
+// Marks the line of a companion.
+constexpr std::string_view CompanionMark = "+";
 
 // Where the file of one step is now. A temporary name holds our own file; the old and the
 // final name count only when they still hold the file the renaming began with.
-TPlace Locate(const TPendingRenaming& pending, size_t i, TPlace preferred) {
+TRenamePlace Locate(const TPendingRenaming& pending, size_t i, TRenamePlace preferred) {
     const TRenameStep& step = pending.Steps[i];
     const std::string& folder = pending.FolderPath;
-    if (IsRegularFile(folder + step.TemporaryName)) return TPlace::plTemporary;
+    if (IsRegularFile(folder + step.TemporaryName)) return TRenamePlace::rpTemporary;
     const TFileIdentity& file = pending.Files[i];
-    if (!file.Exists) return TPlace::plMissing;
-    const TPlace other = preferred == TPlace::plFinal ? TPlace::plOld : TPlace::plFinal;
-    for (const TPlace place : {preferred, other}) {
-        const std::string& name = place == TPlace::plFinal ? step.FinalName : step.OldName;
-        if (FileIdentityOf(folder + name).Matches(file)) return place;
-    }
-    return TPlace::plMissing;
+    if (!file.Exists) return TRenamePlace::rpMissing;
+    const TRenamePlace other =
+        preferred == TRenamePlace::rpFinal ? TRenamePlace::rpOld : TRenamePlace::rpFinal;
+    for (const TRenamePlace place : {preferred, other})
+        if (FileIdentityOf(folder + NameAt(step, place)).Matches(file)) return place;
+    return TRenamePlace::rpMissing;
 }
 
-TRenameResult Settle(const TPendingRenaming& pending, TPlace goal) {
-    const TPlace start = goal == TPlace::plFinal ? TPlace::plOld : TPlace::plFinal;
-    auto nameAt = [](const TRenameStep& step, TPlace place) -> const std::string& {
-        switch (place) {
-        case TPlace::plTemporary:
-            return step.TemporaryName;
-        case TPlace::plFinal:
-            return step.FinalName;
-        default:
-            return step.OldName;
-        }
-    };
-    const auto& steps = pending.Steps;
-    std::vector<TPlace> places(steps.size());
-    std::vector<int> errors(steps.size(), 0);
-    for (size_t i = 0; i < steps.size(); ++i) {
-        places[i] = Locate(pending, i, goal);
-        if (places[i] == start && MoveFileNoReplace(pending.FolderPath, nameAt(steps[i], start),
-                                                    steps[i].TemporaryName, &errors[i]))
-            places[i] = TPlace::plTemporary;
-    }
-    TRenameResult result;
+TRenameResult Settle(const TPendingRenaming& pending, TRenamePlace goal) {
+    std::vector<TRenamePlace> places;
+    for (size_t i = 0; i < pending.Steps.size(); ++i)
+        places.push_back(Locate(pending, i, goal));
     bool stranded = false;
-    for (size_t i = 0; i < steps.size(); ++i) {
-        if (places[i] == TPlace::plTemporary &&
-            MoveFileNoReplace(pending.FolderPath, steps[i].TemporaryName, nameAt(steps[i], goal),
-                              &errors[i]))
-            places[i] = goal;
-        stranded = stranded || places[i] == TPlace::plTemporary;
-        result.Names.push_back(nameAt(steps[i], places[i]));
-        if (places[i] != goal && places[i] != TPlace::plMissing) {
-            result.KeptNames.push_back(result.Names.back());
-            result.KeptErrors.push_back(errors[i]);
-        }
-    }
-    // A file still under its temporary name keeps the journal that can reach it.
+    TRenameResult result =
+        MoveRenameGroups(pending.FolderPath, pending.Steps, places, goal, false, {}, stranded);
+    // A group that could not be settled waits under its temporary names, with the journal
+    // that can reach it, for the other way or another try.
     if (!stranded) RemoveRenameJournal(pending.JournalFile);
     return result;
 }
@@ -103,51 +74,100 @@ std::string JournalFileFor(const std::string& journalFolder, const std::string& 
     return journalFolder + "/umbenennen-" + hash.toHex().left(32).toStdString() + ".journal";
 }
 
+void WriteJournalFile(const std::string& file, const TJournalFormat& format,
+                      const std::string& folderPath, const std::vector<TJournalLine>& lines) {
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    std::filesystem::create_directories(folder);
+    // What a journal write that was cut short left behind.
+    FinishInterruptedSaves(folder.string());
+    std::string text =
+        std::string(format.Header) + "\n" + EncodeJournalField(CanonicalFolder(folderPath)) + "\n";
+    for (const TJournalLine& line : lines) {
+        const TFileIdentity& identity = line.File;
+        if (line.Companion) text += std::string(CompanionMark) + " ";
+        text += std::to_string(identity.Exists) + " " + std::to_string(identity.Inode) + " " +
+                std::to_string(identity.Size) + " " + std::to_string(identity.MTimeSeconds) + " " +
+                std::to_string(identity.MTimeNanoseconds);
+        for (const std::string& name : line.Names)
+            text += " " + EncodeJournalField(name);
+        text += "\n";
+    }
+    SafeReplaceFile(file, text.data(), text.size());
+}
+
+std::optional<std::vector<TJournalLine>> ReadJournalFile(const std::string& file,
+                                                         const TJournalFormat& format,
+                                                         const std::string& folderPath) {
+    std::ifstream in(file);
+    std::string line;
+    if (!in || !std::getline(in, line)) return std::nullopt;
+    const bool former = !format.FormerHeader.empty() && line == format.FormerHeader;
+    if (line != format.Header && !former) return std::nullopt;
+    if (!std::getline(in, line) || DecodeJournalField(line) != CanonicalFolder(folderPath))
+        return std::nullopt;
+    std::vector<TJournalLine> lines;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> tokens;
+        for (std::string token; fields >> token;)
+            tokens.push_back(std::move(token));
+        TJournalLine entry;
+        entry.Companion = !tokens.empty() && tokens[0] == CompanionMark;
+        if (entry.Companion) tokens.erase(tokens.begin());
+        // The first record format wrote no existence flag: its files all existed.
+        const size_t identityFields = tokens.size() == format.NameCount + 4 && former ? 4 : 5;
+        if (tokens.size() != format.NameCount + identityFields) return std::nullopt;
+        std::istringstream numbers(line.substr(entry.Companion ? line.find(CompanionMark) + 1 : 0));
+        TFileIdentity& identity = entry.File;
+        identity.Exists = true;
+        if (identityFields == 5 && !(numbers >> identity.Exists)) return std::nullopt;
+        if (!(numbers >> identity.Inode >> identity.Size >> identity.MTimeSeconds >>
+              identity.MTimeNanoseconds))
+            return std::nullopt;
+        for (size_t i = identityFields; i < tokens.size(); ++i)
+            entry.Names.push_back(DecodeJournalField(tokens[i]));
+        lines.push_back(std::move(entry));
+    }
+    return lines;
+}
+
+void RemoveJournalFile(const std::string& file) {
+    RemoveFile(file);
+}
+
 void WriteRenameJournal(const std::string& journalFile, const std::string& folderPath,
                         const std::vector<TRenameStep>& plan) {
-    const std::filesystem::path journalFolder = std::filesystem::path(journalFile).parent_path();
-    std::filesystem::create_directories(journalFolder);
-    // What a journal write that was cut short left behind.
-    FinishInterruptedSaves(journalFolder.string());
-    const std::string folder = CanonicalFolder(folderPath);
-    std::string text = std::string(JournalHeader) + "\n" + EncodeJournalField(folder) + "\n";
-    for (const auto& step : plan) {
-        const TFileIdentity file = FileIdentityOf(folderPath + step.OldName);
-        text += std::to_string(file.Exists) + " " + std::to_string(file.Inode) + " " +
-                std::to_string(file.Size) + " " + std::to_string(file.MTimeSeconds) + " " +
-                std::to_string(file.MTimeNanoseconds) + " " + EncodeJournalField(step.OldName) +
-                " " + EncodeJournalField(step.TemporaryName) + " " +
-                EncodeJournalField(step.FinalName) + "\n";
-    }
-    SafeReplaceFile(journalFile, text.data(), text.size());
+    std::vector<TJournalLine> lines;
+    lines.reserve(plan.size());
+    for (const auto& step : plan)
+        lines.push_back({FileIdentityOf(folderPath + step.OldName),
+                         {step.OldName, step.TemporaryName, step.FinalName},
+                         step.Companion});
+    WriteJournalFile(journalFile, JournalFormat, folderPath, lines);
 }
 
 void RemoveRenameJournal(const std::string& journalFile) {
-    ::unlink(journalFile.c_str());
+    RemoveJournalFile(journalFile);
 }
 
 std::optional<TPendingRenaming> FindPendingRenaming(const std::string& journalFolder,
                                                     const std::string& folderPath) {
     TPendingRenaming pending;
     pending.JournalFile = JournalFileFor(journalFolder, folderPath);
-    std::ifstream in(pending.JournalFile);
-    std::string line;
-    if (!in || !std::getline(in, line) || line != JournalHeader) return std::nullopt;
-    if (!std::getline(in, line) || DecodeJournalField(line) != CanonicalFolder(folderPath))
-        return std::nullopt;
-    pending.FolderPath = DecodeJournalField(line);
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        TFileIdentity file;
-        std::string oldName, temporaryName, finalName;
-        if (!(fields >> file.Exists >> file.Inode >> file.Size >> file.MTimeSeconds >>
-              file.MTimeNanoseconds >> oldName >> temporaryName >> finalName))
-            return std::nullopt;
-        pending.Steps.push_back({DecodeJournalField(oldName), DecodeJournalField(temporaryName),
-                                 DecodeJournalField(finalName)});
-        pending.Files.push_back(file);
-        if (IsRegularFile(pending.FolderPath + pending.Steps.back().TemporaryName))
+    const auto lines = ReadJournalFile(pending.JournalFile, JournalFormat, folderPath);
+    if (!lines) return std::nullopt;
+    pending.FolderPath = CanonicalFolder(folderPath);
+    bool groupCounted = false;
+    for (const TJournalLine& line : *lines) {
+        pending.Steps.push_back({line.Names[0], line.Names[1], line.Names[2], line.Companion});
+        pending.Files.push_back(line.File);
+        // A picture counts once, however many of its companions wait with it.
+        if (!line.Companion) groupCounted = false;
+        if (!groupCounted &&
+            IsRegularFile(pending.FolderPath + pending.Steps.back().TemporaryName)) {
             ++pending.AtTemporaryNames;
+            groupCounted = true;
+        }
     }
     if (pending.AtTemporaryNames == 0) {
         // Interrupted before the first move or after the last: nothing to finish.
@@ -165,11 +185,11 @@ std::string PendingRenamingText(const TPendingRenaming& pending) {
 }
 
 TRenameResult FinishPendingRenaming(const TPendingRenaming& pending) {
-    return Settle(pending, TPlace::plFinal);
+    return Settle(pending, TRenamePlace::rpFinal);
 }
 
 TRenameResult UndoPendingRenaming(const TPendingRenaming& pending) {
-    return Settle(pending, TPlace::plOld);
+    return Settle(pending, TRenamePlace::rpOld);
 }
 
 } // namespace Quillet

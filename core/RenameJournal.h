@@ -3,7 +3,8 @@
 // file is moved and removed after the last, so a renaming that was interrupted (the
 // program killed, the power gone) can be finished or undone the next time the folder is
 // read. Journals live in the user's state folder, one per picture folder, never among the
-// pictures.
+// pictures. The record of a folder's last renaming (RenameHistory.h) is a file of the same
+// format.
 
 #include "Renaming.h"
 #include "platform/FileSystem.h"
@@ -37,6 +38,35 @@ std::string CanonicalFolder(const std::string& folderPath);
 // The journal of the renaming in folderPath.
 std::string JournalFileFor(const std::string& journalFolder, const std::string& folderPath);
 
+// One file of a journal or record: the file as it was when it was written down, and the
+// names it passes through.
+struct TJournalLine {
+    TFileIdentity File;
+    std::vector<std::string> Names;
+    // The file belongs to the group of the line before: a companion of its picture.
+    bool Companion = false;
+};
+
+// What sets a kind of journal file apart: its first line, the first line its former
+// version had (read as well), and the number of names on each line.
+struct TJournalFormat {
+    std::string_view Header;
+    std::string_view FormerHeader;
+    size_t NameCount = 0;
+};
+
+// Writes a journal file for folderPath durably: complete or not at all. Creates its folder
+// if needed.
+void WriteJournalFile(const std::string& file, const TJournalFormat& format,
+                      const std::string& folderPath, const std::vector<TJournalLine>& lines);
+// The lines of a journal file of that format written for folderPath (in any spelling);
+// nullopt when there is none, or it is of another format, folder or damaged.
+std::optional<std::vector<TJournalLine>> ReadJournalFile(const std::string& file,
+                                                         const TJournalFormat& format,
+                                                         const std::string& folderPath);
+// Removes a journal file; never raises.
+void RemoveJournalFile(const std::string& file);
+
 // Writes the journal durably: complete or not at all. Creates journalFolder if needed.
 void WriteRenameJournal(const std::string& journalFile, const std::string& folderPath,
                         const std::vector<TRenameStep>& plan);
@@ -47,7 +77,7 @@ struct TPendingRenaming {
     std::string FolderPath;
     std::vector<TRenameStep> Steps;
     std::vector<TFileIdentity> Files; // each step's file when the renaming began
-    int AtTemporaryNames = 0;         // files that still carry a temporary name
+    int AtTemporaryNames = 0; // pictures (groups) of which a file still carries a temporary name
 };
 
 // The interrupted renaming of folderPath, if its journal exists and some file still

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace Quillet {
 
@@ -67,28 +68,161 @@ std::string ExtensionOf(std::string_view name) {
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
 }
 
-std::string TemporaryName(const TNumberPattern& pattern, int index, std::string_view name) {
+std::string TemporaryName(const TNumberPattern& pattern, int index, std::string_view face,
+                          std::string_view member) {
     return pattern.Prefix + std::string(TemporaryNameMark) +
            NumberText(int64_t(pattern.Start) + index, pattern.Width) + pattern.Suffix +
-           ExtensionOf(name);
+           std::string(MemberTail(face, member));
+}
+
+std::string FinalName(const TNumberPattern& pattern, int index, std::string_view face,
+                      std::string_view member) {
+    return pattern.Prefix + NumberText(int64_t(pattern.Start) + index, pattern.Width) +
+           pattern.Suffix + std::string(MemberTail(face, member));
+}
+
+std::string TemporaryName(const TNumberPattern& pattern, int index, std::string_view name) {
+    return TemporaryName(pattern, index, name, name);
 }
 
 std::string FinalName(const TNumberPattern& pattern, int index, std::string_view name) {
-    return pattern.Prefix + NumberText(int64_t(pattern.Start) + index, pattern.Width) +
-           pattern.Suffix + ExtensionOf(name);
+    return FinalName(pattern, index, name, name);
 }
 
 std::vector<TRenameStep> PlanNumberedRenaming(const TNumberPattern& pattern,
                                               const std::vector<std::string>& names) {
+    std::vector<TPictureGroup> groups;
+    groups.reserve(names.size());
+    for (const auto& name : names)
+        groups.push_back({name, {}});
+    return PlanNumberedRenaming(pattern, groups);
+}
+
+std::vector<TRenameStep> PlanNumberedRenaming(const TNumberPattern& pattern,
+                                              const std::vector<TPictureGroup>& groups) {
     std::vector<TRenameStep> plan;
-    plan.reserve(names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
+    plan.reserve(groups.size());
+    for (size_t i = 0; i < groups.size(); ++i) {
         const int index = static_cast<int>(i);
-        plan.push_back({names[i], TemporaryName(pattern, index, names[i]),
-                        FinalName(pattern, index, names[i])});
+        const std::string& face = groups[i].Face;
+        plan.push_back(
+            {face, TemporaryName(pattern, index, face), FinalName(pattern, index, face), false});
+        for (const auto& member : groups[i].Companions)
+            plan.push_back({member, TemporaryName(pattern, index, face, member),
+                            FinalName(pattern, index, face, member), true});
     }
     return plan;
 }
+
+const std::string& NameAt(const TRenameStep& step, TRenamePlace place) {
+    switch (place) {
+    case TRenamePlace::rpTemporary:
+        return step.TemporaryName;
+    case TRenamePlace::rpFinal:
+        return step.FinalName;
+    default:
+        return step.OldName;
+    }
+}
+
+TRenameResult MoveRenameGroups(const std::string& folderPath, const std::vector<TRenameStep>& plan,
+                               std::vector<TRenamePlace> places, TRenamePlace goal,
+                               bool backToStart, const TRenameProgress& progress, bool& stranded,
+                               std::vector<int> blocked) {
+    using enum TRenamePlace;
+    const TRenamePlace start = goal == rpFinal ? rpOld : rpFinal;
+    const size_t total = plan.size();
+    std::vector<int> errors = blocked.empty() ? std::vector<int>(total, 0) : std::move(blocked);
+    // Each group as the range of its steps, and the step whose move failed (or that was
+    // blocked) in it.
+    std::vector<std::pair<size_t, size_t>> groups;
+    for (size_t i = 0; i < total; ++i) {
+        if (!plan[i].Companion || groups.empty()) groups.push_back({i, i});
+        groups.back().second = i + 1;
+    }
+    std::vector<size_t> failed(groups.size(), total);
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (size_t i = groups[g].first; i < groups[g].second && failed[g] == total; ++i)
+            if (errors[i] != 0) failed[g] = i;
+
+    auto move = [&](size_t i, TRenamePlace to, int* error) {
+        if (!MoveFileNoReplace(folderPath, NameAt(plan[i], places[i]), NameAt(plan[i], to), error))
+            return false;
+        places[i] = to;
+        return true;
+    };
+    // Back to the temporary names, and on to where the group started.
+    auto takeBack = [&](size_t g) {
+        int ignored = 0;
+        for (size_t i = groups[g].first; i < groups[g].second; ++i)
+            if (places[i] == goal) move(i, rpTemporary, &ignored);
+        for (size_t i = groups[g].first; i < groups[g].second && backToStart; ++i)
+            if (places[i] == rpTemporary) move(i, start, &ignored);
+    };
+    auto report = [&](int done) {
+        if (progress) progress(done, static_cast<int>(2 * total));
+    };
+
+    for (size_t g = 0; g < groups.size(); ++g) {
+        for (size_t i = groups[g].first; i < groups[g].second; ++i) {
+            if (failed[g] == total && places[i] == start && !move(i, rpTemporary, &errors[i]))
+                failed[g] = i;
+            report(static_cast<int>(i + 1));
+        }
+        if (failed[g] != total) takeBack(g);
+    }
+    for (size_t g = 0; g < groups.size(); ++g) {
+        for (size_t i = groups[g].first; i < groups[g].second; ++i) {
+            if (failed[g] == total && places[i] == rpTemporary && !move(i, goal, &errors[i]))
+                failed[g] = i;
+            report(static_cast<int>(total + i + 1));
+        }
+        if (failed[g] != total) takeBack(g);
+    }
+
+    TRenameResult result;
+    for (size_t i = 0; i < total; ++i) {
+        result.Names.push_back(NameAt(plan[i], places[i]));
+        stranded = stranded || places[i] == rpTemporary;
+    }
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const auto [first, end] = groups[g];
+        const bool whole = std::all_of(places.begin() + first, places.begin() + end,
+                                       [&](TRenamePlace p) { return p == goal || p == rpMissing; });
+        if (whole) continue;
+        // The picture is named, or its first file still there when it is gone itself.
+        size_t shown = first;
+        while (shown + 1 < end && places[shown] == rpMissing)
+            ++shown;
+        const size_t cause = failed[g] == total ? shown : failed[g];
+        result.KeptNames.push_back(result.Names[shown]);
+        result.KeptErrors.push_back(errors[cause]);
+        result.KeptCompanions.push_back(
+            cause == first ? TCompanionMove()
+                           : TCompanionMove{result.Names[cause], NameAt(plan[cause], goal)});
+    }
+    return result;
+}
+
+namespace {
+
+// Per step, the errno value that keeps its group from moving: a final name held by an
+// entry of the folder that is none of the plan's own (those move out of the way). Told by
+// one listing of the folder; what it cannot see (another spelling on a file system that
+// ignores case) the move itself refuses.
+std::vector<int> BlockedSteps(const std::string& folderPath, const std::vector<TRenameStep>& plan) {
+    std::unordered_set<std::string> outside;
+    for (std::string& name : FolderEntryNames(folderPath))
+        outside.insert(std::move(name));
+    for (const TRenameStep& step : plan)
+        outside.erase(step.OldName);
+    std::vector<int> blocked(plan.size(), 0);
+    for (size_t i = 0; i < plan.size(); ++i)
+        if (outside.count(plan[i].FinalName)) blocked[i] = EEXIST;
+    return blocked;
+}
+
+} // namespace
 
 TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRenameStep>& plan,
                           const std::string& journalFolder, const TRenameProgress& progress) {
@@ -101,38 +235,10 @@ TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRena
     } catch (const std::exception& e) {
         throw Exception(std::string(Texts::SJournalNotWritten) + " " + e.what());
     }
-
-    const int total = static_cast<int>(plan.size());
-    TRenameResult result;
-    std::vector<int> errors(plan.size(), 0);
-    for (const auto& step : plan)
-        result.Names.push_back(step.OldName);
-
-    for (int i = 0; i < total; ++i) {
-        const TRenameStep& step = plan[i];
-        if (MoveFileNoReplace(folderPath, step.OldName, step.TemporaryName, &errors[i]))
-            result.Names[i] = step.TemporaryName;
-        if (progress) progress(i + 1, 2 * total);
-    }
     bool stranded = false;
-    for (int i = 0; i < total; ++i) {
-        const TRenameStep& step = plan[i];
-        if (result.Names[i] == step.TemporaryName) {
-            // The reason told is that of the move to the new name, not of the way back.
-            int ignored = 0;
-            if (MoveFileNoReplace(folderPath, step.TemporaryName, step.FinalName, &errors[i]))
-                result.Names[i] = step.FinalName;
-            else if (MoveFileNoReplace(folderPath, step.TemporaryName, step.OldName, &ignored))
-                result.Names[i] = step.OldName;
-            else
-                stranded = true;
-        }
-        if (result.Names[i] != step.FinalName) {
-            result.KeptNames.push_back(result.Names[i]);
-            result.KeptErrors.push_back(errors[i]);
-        }
-        if (progress) progress(total + i + 1, 2 * total);
-    }
+    const TRenameResult result = MoveRenameGroups(
+        folderPath, plan, std::vector<TRenamePlace>(plan.size(), TRenamePlace::rpOld),
+        TRenamePlace::rpFinal, true, progress, stranded, BlockedSteps(folderPath, plan));
     // The journal stays for a file stranded under its temporary name, so that finishing or
     // undoing the renaming later still reaches it; otherwise the renaming is kept as the
     // folder's last one before the journal goes, so that a kill in between loses no record.
@@ -143,22 +249,123 @@ TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRena
     return result;
 }
 
+namespace {
+
+// Moves each member of a group from its name in from to its name in to, in order; when one
+// move fails, the members moved so far go back and the failure is reported for the group.
+// A member whose name does not change is not moved.
+void MoveGroupDirectly(const std::string& folderPath, const std::vector<std::string>& from,
+                       const std::vector<std::string>& to, TRenameResult& result) {
+    int error = 0;
+    size_t moved = 0;
+    while (moved < from.size() && (from[moved] == to[moved] ||
+                                   MoveFileNoReplace(folderPath, from[moved], to[moved], &error)))
+        ++moved;
+    if (moved == from.size()) {
+        result.Names.insert(result.Names.end(), to.begin(), to.end());
+        return;
+    }
+    const size_t failed = moved;
+    int ignored = 0;
+    std::vector<std::string> names = from;
+    while (moved-- > 0)
+        if (from[moved] != to[moved] &&
+            !MoveFileNoReplace(folderPath, to[moved], from[moved], &ignored))
+            names[moved] = to[moved];
+    result.Names.insert(result.Names.end(), names.begin(), names.end());
+    result.KeptNames.push_back(names[0]);
+    result.KeptErrors.push_back(error);
+    result.KeptCompanions.push_back(failed == 0 ? TCompanionMove()
+                                                : TCompanionMove{from[failed], to[failed]});
+}
+
+} // namespace
+
 TRenameResult ChangeExtensionCases(const std::string& folderPath,
                                    const std::vector<std::string>& names, bool upper) {
-    TRenameResult result;
-    std::vector<std::string> newNames;
+    std::vector<TPictureGroup> groups;
     for (const auto& name : names)
-        newNames.push_back(ChangeExtensionCase(name, upper));
-    if (newNames != names) RequireWritableFolder(folderPath);
-    for (size_t i = 0; i < names.size(); ++i) {
-        int error = 0;
-        const bool moved =
-            newNames[i] == names[i] || MoveFileNoReplace(folderPath, names[i], newNames[i], &error);
-        result.Names.push_back(moved ? newNames[i] : names[i]);
-        if (moved) continue;
-        result.KeptNames.push_back(names[i]);
-        result.KeptErrors.push_back(error);
+        groups.push_back({name, {}});
+    // Without companions nothing is journaled.
+    return ChangeExtensionCases(folderPath, groups, upper, std::string());
+}
+
+namespace {
+
+// Moves the members of every group from their names in from to those in to, through
+// temporary names and the journal like a numbering, so that a kill cannot part a group.
+// Names holds the name of every member afterwards, group by group.
+TRenameResult MoveGroupsJournaled(const std::string& folderPath,
+                                  const std::vector<std::vector<std::string>>& from,
+                                  const std::vector<std::vector<std::string>>& to,
+                                  const std::string& journalFolder) {
+    std::vector<TRenameStep> plan;
+    std::vector<size_t> member; // per step, its place in Names
+    TRenameResult result;
+    for (size_t g = 0; g < from.size(); ++g) {
+        bool first = true;
+        for (size_t m = 0; m < from[g].size(); ++m) {
+            result.Names.push_back(from[g][m]);
+            if (from[g][m] == to[g][m]) continue;
+            plan.push_back(
+                {from[g][m], std::string(TemporaryNameMark) + to[g][m], to[g][m], !first});
+            member.push_back(result.Names.size() - 1);
+            first = false;
+        }
     }
+    if (plan.empty()) return result;
+    TRenameResult moved = RunRenaming(folderPath, plan, journalFolder);
+    for (size_t i = 0; i < plan.size(); ++i)
+        result.Names[member[i]] = moved.Names[i];
+    result.KeptNames = std::move(moved.KeptNames);
+    result.KeptErrors = std::move(moved.KeptErrors);
+    result.KeptCompanions = std::move(moved.KeptCompanions);
+    return result;
+}
+
+} // namespace
+
+TRenameResult ChangeExtensionCases(const std::string& folderPath,
+                                   const std::vector<TPictureGroup>& groups, bool upper,
+                                   const std::string& journalFolder) {
+    // Per group the old and new names of the face and of every companion; those that
+    // carry the face's full name change with it, the others keep theirs.
+    std::vector<std::vector<std::string>> from, to;
+    bool changes = false, sidecarsChange = false;
+    for (const auto& group : groups) {
+        const std::string face = ChangeExtensionCase(group.Face, upper);
+        from.push_back({group.Face});
+        to.push_back({face});
+        for (const auto& member : group.Companions) {
+            from.back().push_back(member);
+            const bool carriesFace =
+                member.size() > group.Face.size() && member.rfind(group.Face, 0) == 0;
+            to.back().push_back(carriesFace ? face + member.substr(group.Face.size()) : member);
+            sidecarsChange = sidecarsChange || to.back().back() != member;
+        }
+        changes = changes || face != group.Face;
+    }
+    if (sidecarsChange) return MoveGroupsJournaled(folderPath, from, to, journalFolder);
+    // Pictures alone: one move each, where nothing can part.
+    if (changes) RequireWritableFolder(folderPath);
+    TRenameResult result;
+    for (size_t g = 0; g < groups.size(); ++g)
+        MoveGroupDirectly(folderPath, from[g], to[g], result);
+    return result;
+}
+
+TRenameResult RenameGroup(const std::string& folderPath, const TPictureGroup& group,
+                          const std::string& newFace, const std::string& journalFolder) {
+    std::vector<std::string> from{group.Face}, to{newFace};
+    const std::string newStem(StemOf(newFace));
+    for (const auto& member : group.Companions) {
+        from.push_back(member);
+        to.push_back(newStem + std::string(MemberTail(group.Face, member)));
+    }
+    if (!group.Companions.empty())
+        return MoveGroupsJournaled(folderPath, {from}, {to}, journalFolder);
+    TRenameResult result;
+    MoveGroupDirectly(folderPath, from, to, result);
     return result;
 }
 
@@ -166,6 +373,10 @@ std::string KeptNamesMessage(const TRenameResult& result) {
     std::string text = Texts::SFilesKeptNames;
     for (size_t i = 0; i < result.KeptNames.size(); ++i) {
         text += "\n\r" + BytesToDisplayText(result.KeptNames[i]);
+        if (i < result.KeptCompanions.size() && !result.KeptCompanions[i].Name.empty())
+            text += ": " + Format(Texts::SCompanionKept,
+                                  {BytesToDisplayText(result.KeptCompanions[i].Name),
+                                   BytesToDisplayText(result.KeptCompanions[i].NewName)});
         if (i < result.KeptErrors.size() && result.KeptErrors[i] != 0)
             text += ": " + GermanSystemErrorText(result.KeptErrors[i]);
     }

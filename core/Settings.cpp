@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "platform/FileOps.h"
 #include "platform/TextConv.h"
 
 #include <QDir>
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace Quillet {
 
@@ -77,6 +80,50 @@ std::optional<std::string> ReadIniValue(const std::string& fileName, std::string
             return BytesToDisplayText(Unquoted(Trimmed(text.substr(equals + 1))));
     }
     return std::nullopt;
+}
+
+void WriteIniValue(const std::string& fileName, std::string_view section, std::string_view key,
+                   std::string_view value) {
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(fileName, std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(std::move(line));
+    }
+    const std::string entry = std::string(key) + "=" + std::string(value);
+    // Where the entry goes: over the key's line, else after the section's last line.
+    std::optional<size_t> keyLine, sectionEnd;
+    bool inSection = false;
+    for (size_t i = 0; i < lines.size() && !keyLine; ++i) {
+        const std::string_view text = Trimmed(lines[i]);
+        if (!text.empty() && text.front() == '[') {
+            const auto close = text.find(']');
+            inSection = close != std::string_view::npos &&
+                        SameIgnoringCase(Trimmed(text.substr(1, close - 1)), section);
+            if (inSection) sectionEnd = i + 1;
+            continue;
+        }
+        if (!inSection) continue;
+        const auto equals = text.find('=');
+        if (equals != std::string_view::npos &&
+            SameIgnoringCase(Trimmed(text.substr(0, equals)), key))
+            keyLine = i;
+        else if (!text.empty())
+            sectionEnd = i + 1;
+    }
+    if (keyLine) {
+        lines[*keyLine] = entry;
+    } else if (sectionEnd) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), entry);
+    } else {
+        if (!lines.empty() && !Trimmed(lines.back()).empty()) lines.emplace_back();
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(entry);
+    }
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    SafeReplaceFile(fileName, text.data(), text.size());
 }
 
 QString RootFolderFor(const QString& rootSetting) {

@@ -19,6 +19,12 @@ std::string SettingsFileFor(const std::string& programFile, const std::string& c
 std::optional<std::string> ReadIniValue(const std::string& fileName, std::string_view section,
                                         std::string_view key);
 
+// Sets key in [section] of an INI file to value (written as it is), keeping every other
+// line; adds the key or the section where missing and creates the file where it is
+// missing. Raises EOSError or Exception when the file cannot be written.
+void WriteIniValue(const std::string& fileName, std::string_view section, std::string_view key,
+                   std::string_view value);
+
 // The folder a root setting stands for: the special names (rsDesktop, rsPersonal, rsDrives
 // and the others) give the matching folder of this desktop; any other text is a path.
 QString RootFolderFor(const QString& rootSetting);

@@ -4,6 +4,8 @@
 #include "platform/DateTime.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Quillet {
 
@@ -15,6 +17,8 @@ public:
     // The EXIF orientation the file gave, 0 for none. TurnCode stands for the unmirrored
     // ones; the preview also needs the mirrored ones (2, 4, 5, 7).
     int32_t Orientation = 0;
+    // The files that belong to the picture and go with it (see Companions.h), in name order.
+    std::vector<std::string> Companions;
 };
 
 } // namespace Quillet

@@ -264,15 +264,9 @@ bool IsCaseOnlyChange(const std::string& folder, const std::string& oldName,
                       const std::string& newName) {
     if (SameFile(folder + oldName, folder + newName)) return true;
     if (oldName == newName || !EqualIgnoringAsciiCase(oldName, newName)) return false;
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return false;
-    bool oldListed = false, newListed = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        oldListed = oldListed || oldName == entry->d_name;
-        newListed = newListed || newName == entry->d_name;
-    }
-    ::closedir(dir);
-    return oldListed && !newListed;
+    const std::vector<std::string> names = FolderEntryNames(folder);
+    return std::find(names.begin(), names.end(), oldName) != names.end() &&
+           std::find(names.begin(), names.end(), newName) == names.end();
 }
 
 bool ValidName(const std::string& name) {
@@ -414,12 +408,8 @@ bool IsOwnTemporaryFileName(std::string_view name) {
 }
 
 std::vector<std::string> FinishInterruptedSaves(const std::string& folder) {
-    std::vector<std::string> own;
-    if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (IsOwnTemporaryFileName(entry->d_name)) own.emplace_back(entry->d_name);
-        ::closedir(dir);
-    }
+    std::vector<std::string> own = FolderEntryNames(folder);
+    std::erase_if(own, [](const std::string& name) { return !IsOwnTemporaryFileName(name); });
     std::vector<std::string> rescued;
     for (const std::string& name : own) {
         const std::string path = Join(folder, name);
@@ -502,6 +492,31 @@ bool MoveFileNoReplace(const std::string& folder, const std::string& oldName,
     code = errno;
     ::unlink(to.c_str());
     return fail(code);
+}
+
+bool NameTakenByAnother(const std::string& folder, const std::string& oldName,
+                        const std::string& newName) {
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    struct stat info;
+    return oldName != newName && ::lstat((base + newName).c_str(), &info) == 0 &&
+           !IsCaseOnlyChange(base, oldName, newName);
+}
+
+std::vector<std::string> FolderEntryNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+bool RemoveFile(const std::string& path, int* error) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    if (error) *error = errno;
+    return false;
 }
 
 } // namespace Quillet

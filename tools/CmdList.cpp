@@ -45,10 +45,12 @@ const TCliCommand Command{
     "Lists the pictures of FOLDER as Quillet's window does (.bmp .gif .pcx .jpg .jpeg .png,\n"
     "hidden files skipped), one line per picture: the name, the capture time as\n"
     "YYYY-MM-DD HH:MM:SS and the turn code (quarter turns clockwise that show it upright),\n"
-    "separated by tabs. A JPEG takes its time from EXIF DateTimeOriginal, every other file\n"
-    "its modification time. Without --sort the order is the folder's own; --sort name and\n"
-    "--sort time order as the window's sort buttons do. --json prints a JSON array of\n"
-    "objects with name, captureTime and turnCode.\n",
+    "separated by tabs, and for a picture with companions (its RAW file, video, sidecars;\n"
+    "see 'quillet-cli rename --help') a fourth column with their names, separated by \", \".\n"
+    "A JPEG takes its time from EXIF DateTimeOriginal, every other file its modification\n"
+    "time. Without --sort the order is the folder's own; --sort name and --sort time order\n"
+    "as the window's sort buttons do. --json prints a JSON array of objects with name,\n"
+    "captureTime, turnCode and companions (an array of names).\n",
     Run};
 
 int Run(const std::vector<std::string>& args) {
@@ -83,13 +85,22 @@ int Run(const std::vector<std::string>& args) {
     for (size_t i = 0; i < pictures.size(); ++i) {
         const auto& picture = pictures[i];
         const std::string time = TimeText(picture.Zusatz->CaptureTime);
-        if (json)
-            std::printf("%s\n  {\"name\": %s, \"captureTime\": \"%s\", \"turnCode\": %d}",
+        const auto& companions = picture.Zusatz->Companions;
+        if (json) {
+            std::string array;
+            for (const auto& name : companions)
+                array += (array.empty() ? "" : ", ") + JsonString(name);
+            std::printf("%s\n  {\"name\": %s, \"captureTime\": \"%s\", \"turnCode\": %d, "
+                        "\"companions\": [%s]}",
                         i == 0 ? "" : ",", JsonString(picture.Name).c_str(), time.c_str(),
-                        picture.Zusatz->TurnCode);
-        else
-            std::printf("%s\t%s\t%d\n", picture.Name.c_str(), time.c_str(),
-                        picture.Zusatz->TurnCode);
+                        picture.Zusatz->TurnCode, array.c_str());
+        } else {
+            std::string column;
+            for (const auto& name : companions)
+                column += (column.empty() ? "\t" : ", ") + name;
+            std::printf("%s\t%s\t%d%s\n", picture.Name.c_str(), time.c_str(),
+                        picture.Zusatz->TurnCode, column.c_str());
+        }
     }
     if (json) std::fputs(pictures.empty() ? "]\n" : "\n]\n", stdout);
     return ecSuccess;

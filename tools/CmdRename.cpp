@@ -53,20 +53,25 @@ int UndoLast(const std::string& journalFolder, const std::string& folderPath,
 int Run(const std::vector<std::string>& args);
 const TCliCommand Command{
     "rename",
-    "Usage: quillet-cli rename --pattern PATTERN [--sort name|time] [--dry-run] FOLDER\n"
+    "Usage: quillet-cli rename --pattern PATTERN [--sort name|time] [--no-companions]\n"
+    "                          [--dry-run] FOLDER\n"
     "       quillet-cli rename --finish FOLDER\n"
     "       quillet-cli rename --undo FOLDER\n\n"
     "Gives every picture of FOLDER (as 'quillet-cli list' shows them) a numbered name after\n"
     "PATTERN, such as \"Bild 001\": the last run of digits is the first number and its\n"
     "width; every picture keeps its extension. The order is the folder's own, or that of\n"
-    "--sort name or --sort time. Every file first takes a temporary name holding \"$%\",\n"
-    "then its new name, so numbered names can swap; no file is ever replaced. Prints each\n"
-    "move as OLD<tab>NEW; --dry-run prints them and touches nothing. Files that could not\n"
-    "be renamed are named on stderr (exit status 1).\n\n"
+    "--sort name or --sort time. A picture's companions (its RAW file, video, .thm, .wav,\n"
+    ".aae and .xmp of the same stem, and NAME.xmp, .pp3, .dop sidecars) take its new stem\n"
+    "and keep the rest of their names: IMG_1.JPG.xmp becomes \"Bild 001.JPG.xmp\". A picture\n"
+    "moves with all of them or keeps every old name; --no-companions leaves them alone.\n"
+    "Every file first takes a temporary name holding \"$%\", then its new name, so numbered\n"
+    "names can swap; no file is ever replaced. Prints each move as OLD<tab>NEW; --dry-run\n"
+    "prints them and touches nothing. Pictures that could not be renamed are named on\n"
+    "stderr (exit status 1).\n\n"
     "A renaming that was interrupted (killed, power lost) leaves files with \"$%\" names and\n"
     "a journal in $XDG_STATE_HOME/quillet (default ~/.local/state/quillet). --finish gives\n"
-    "them their new names, --undo their old ones; a new renaming of that folder waits\n"
-    "until one of them was run.\n\n"
+    "them their new names, --undo their old ones, picture by picture with its companions; a\n"
+    "new renaming of that folder waits until one of them was run.\n\n"
     "Without an interrupted renaming, --undo gives the files of the folder's last completed\n"
     "renaming (by this command or the window: numbering, new name, extension case) their\n"
     "names from before it, printing NEW<tab>OLD. A file replaced, moved or deleted since is\n"
@@ -76,7 +81,7 @@ const TCliCommand Command{
 int Run(const std::vector<std::string>& args) {
     std::optional<std::string> pattern;
     TSortKey sort = TSortKey::skNone;
-    bool dryRun = false, finish = false, undo = false;
+    bool dryRun = false, finish = false, undo = false, companions = true;
     std::vector<std::string> folders;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--pattern") {
@@ -88,6 +93,8 @@ int Run(const std::vector<std::string>& args) {
             sort = *key;
         } else if (args[i] == "--dry-run") {
             dryRun = true;
+        } else if (args[i] == "--no-companions") {
+            companions = false;
         } else if (args[i] == "--finish") {
             finish = true;
         } else if (args[i] == "--undo") {
@@ -101,7 +108,7 @@ int Run(const std::vector<std::string>& args) {
     if (folders.size() != 1) return UsageError(Command, "expected one FOLDER");
     if (int(finish) + int(undo) + int(pattern.has_value()) != 1)
         return UsageError(Command, "expected one of --pattern, --finish and --undo");
-    if ((finish || undo) && (dryRun || sort != TSortKey::skNone))
+    if ((finish || undo) && (dryRun || sort != TSortKey::skNone || !companions))
         return UsageError(Command, "--finish and --undo take no other option");
     const std::string& folder = folders[0];
     if (!IsFolder(folder)) {
@@ -133,10 +140,12 @@ int Run(const std::vector<std::string>& args) {
     } catch (const EConvertError& e) {
         return UsageError(Command, e.what());
     }
-    std::vector<std::string> names;
-    for (const auto& picture : ReadPictureFolder(folderPath, sort))
-        names.push_back(picture.Name);
-    const auto plan = PlanNumberedRenaming(numbers, names);
+    std::vector<TPictureGroup> groups;
+    for (auto& picture : ReadPictureFolder(folderPath, sort))
+        groups.push_back({std::move(picture.Name), companions
+                                                       ? std::move(picture.Zusatz->Companions)
+                                                       : std::vector<std::string>()});
+    const auto plan = PlanNumberedRenaming(numbers, groups);
     if (dryRun) {
         for (const auto& step : plan)
             std::printf("%s\t%s\n", step.OldName.c_str(), step.FinalName.c_str());
