@@ -261,6 +261,7 @@ void TForm1::CreateControls() {
     Kopieren1 = MakeMenuItem(PopupMenu1, Texts::SKopieren1);
     Eigenschaften1 = MakeMenuItem(PopupMenu1, Texts::SEigenschaften1);
     N90drehen1 = MakeMenuItem(PopupMenu1, Texts::SN90drehen1);
+    Datumspruefung1 = MakeMenuItem(PopupMenu1, Texts::SDatumspruefung1);
 
     Button4 = MakeButton(this, Button4Bounds, Texts::SButton4Caption, Texts::SButton4Hint);
     Button5 = MakeButton(this, Button5Bounds, Texts::SButton5Caption, Texts::SButton5Hint);
@@ -321,6 +322,7 @@ void TForm1::ConnectEvents() {
             guarded(&TForm1::UmbenennungRueckgaengig1Click));
     connect(AufnahmezeitVerschieben1, &QAction::triggered, this,
             guarded(&TForm1::AufnahmezeitVerschieben1Click));
+    connect(Datumspruefung1, &QAction::triggered, this, guarded(&TForm1::Datumspruefung1Click));
     connect(PopupMenu1, &QMenu::aboutToShow, this,
             [this] { RunGuarded([&] { UpdateUndoEntry(); }); });
     auto* undoKey = new QShortcut(QKeySequence::Undo, this);
@@ -623,7 +625,7 @@ void TForm1::ShowPicture(int index) {
     ShownIndex = index;
     SetStatusPanelText(0, entry->text());
     SetStatusPanelText(1, QString::fromUtf8(Texts::SCaptureTimePrefix) +
-                              CaptureTimeText(entry->Zusatz()->CaptureTime));
+                              CaptureTimeWithSource(*entry->Zusatz()));
     try {
         LoadPreview(FullName(index), entry->Zusatz()->TurnCode);
     } catch (const std::exception&) {

@@ -100,6 +100,7 @@ public:
     QAction* N90drehen1;
     QAction* UmbenennungRueckgaengig1;
     QAction* AufnahmezeitVerschieben1;
+    QAction* Datumspruefung1;
 
     // The edge between the list and the commands, which the user drags to widen the list.
     QWidget* ListSplitter;
@@ -162,6 +163,8 @@ public:
     void UmbenennungRueckgaengig1Click();
     // Moves the capture times of a series by one amount.
     void AufnahmezeitVerschieben1Click();
+    // Lists the pictures of the folder whose capture time is doubtful; goes to one of them.
+    void Datumspruefung1Click();
 
     // Moves a file to the trash; false when it stays where it is, with the system's error
     // number in error.

@@ -1,6 +1,7 @@
 // The main window's commands on the files of the list: numbered renaming, sorting,
 // extension case, a new name for one file, the trash and the clipboard.
 
+#include "DialogSupport.h"
 #include "Texts.h"
 #include "UQuillet.h"
 #include "UUmbenennen.h"
@@ -25,9 +26,6 @@
 namespace Quillet {
 
 namespace {
-
-// Renamings shorter than this show no progress.
-constexpr int ProgressDelayMs = 500;
 
 std::string AbsoluteName(const std::string& name) {
     return std::filesystem::absolute(name).lexically_normal().string();

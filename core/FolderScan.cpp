@@ -1,5 +1,6 @@
 #include "FolderScan.h"
 
+#include "NameDate.h"
 #include "Sorting.h"
 #include "platform/FileSystem.h"
 
@@ -8,7 +9,17 @@
 
 namespace Quillet {
 
-namespace {} // namespace
+namespace {
+
+// Without a capture time in its metadata a picture takes the date its name carries (a
+// phone's or messenger's copy), and only then its file time, the day it was copied.
+void TakeFallbackTime(TZusatz& zusatz, const std::string& fullName, TDateTime fileTime) {
+    const auto nameDate = DateFromName(fullName);
+    zusatz.CaptureTime = nameDate ? nameDate->Value : fileTime;
+    zusatz.TimeSource = nameDate ? TTimeSource::tsName : TTimeSource::tsFileTime;
+}
+
+} // namespace
 
 TDateTime DosPrecisionFileTime(time_t seconds) {
     return UnixToLocalDateTime(seconds & ~time_t(1));
@@ -17,19 +28,22 @@ TDateTime DosPrecisionFileTime(time_t seconds) {
 std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileTime,
                                     const TCaptureInfoReader& readCaptureInfo) {
     auto zusatz = std::make_unique<TZusatz>();
-    zusatz->CaptureTime = fileTime;
+    TakeFallbackTime(*zusatz, fullName, fileTime);
     if (!IsJPEGName(fullName)) return zusatz;
     try {
         const TJPEGCaptureInfo info = readCaptureInfo(fullName);
         if (!info.Empty) {
             // Without a capture time in its EXIF data a photo is dated like one without EXIF
             // data, never with the zero date of 1899.
-            if (info.DateTimeOriginal != 0) zusatz->CaptureTime = info.DateTimeOriginal;
+            if (info.DateTimeOriginal != 0) {
+                zusatz->CaptureTime = info.DateTimeOriginal;
+                zusatz->TimeSource = TTimeSource::tsMetadata;
+            }
             zusatz->TurnCode = OrientationToTurnCode(info.Orientation);
         }
     } catch (const std::exception&) {
-        // A damaged or unreadable EXIF block lists the picture with its file time.
-        zusatz->CaptureTime = fileTime;
+        // A damaged or unreadable EXIF block lists the picture as one without it.
+        TakeFallbackTime(*zusatz, fullName, fileTime);
     }
     return zusatz;
 }

@@ -23,7 +23,7 @@ using TCaptureInfoReader = std::function<TJPEGCaptureInfo(const std::string& fil
 
 // The entry's record for one picture file. A JPEG takes its capture time and turn from
 // its EXIF data; without EXIF data, without a capture time in it, or when reading fails,
-// it takes the file time.
+// it takes the date its name carries (DateFromName), else the file time.
 std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileTime,
                                     const TCaptureInfoReader& readCaptureInfo);
 

@@ -22,6 +22,11 @@ std::string DateText(TDateTime value, const QLocale& locale) {
     return CaptureTimeText(value, locale).toStdString();
 }
 
+// The zone a time was taken in, after the time: " (UTC+02:00)"; nothing without either.
+std::string ZoneSuffix(TDateTime value, const std::string& zone) {
+    return value != 0 && !zone.empty() ? " (UTC" + zone + ")" : "";
+}
+
 } // namespace
 
 std::string ExifPropertiesReport(const TExifData& exif, const QLocale& locale) {
@@ -49,8 +54,12 @@ std::string ExifPropertiesReport(const TExifData& exif, const QLocale& locale) {
     // The capture time, as the list shows it; DateTime is the time of the last change.
     const TDateTime captured =
         exif.DateTimeOriginal() != 0 ? exif.DateTimeOriginal() : exif.DateTime();
-    r += "Aufnahmedatum: " + DateText(captured, locale) + LineEnd;
-    r += "Digitalisierungsdatum: " + DateText(exif.DateTimeDigitized(), locale) + LineEnd;
+    const std::string capturedZone =
+        exif.DateTimeOriginal() != 0 ? exif.OffsetTimeOriginal() : exif.OffsetTime();
+    r += "Aufnahmedatum: " + DateText(captured, locale) + ZoneSuffix(captured, capturedZone) +
+         LineEnd;
+    r += "Digitalisierungsdatum: " + DateText(exif.DateTimeDigitized(), locale) +
+         ZoneSuffix(exif.DateTimeDigitized(), exif.OffsetTimeDigitized()) + LineEnd;
     r += LineEnd;
     r += "Kommentar: " + Utf16ToUtf8(exif.Comments()) + LineEnd;
     return r;
