@@ -224,9 +224,8 @@ TEST_F(ShiftWindow, MovesTheShownCameraOntoAnotherCamerasClock) {
         EXPECT_FALSE(d.AllButton->isEnabled());
         EXPECT_EQ(d.CountLabel->text().toStdString(), "2 Bilder bekommen eine neue Aufnahmezeit.");
         for (QWidget* child : d.findChildren<QWidget*>())
-            if (child->isVisible())
-                EXPECT_TRUE(d.rect().contains(child->geometry()))
-                    << child->metaObject()->className() << " outside the dialog";
+            EXPECT_TRUE(!child->isVisible() || d.rect().contains(child->geometry()))
+                << child->metaObject()->className() << " outside the dialog";
         QTest::mouseClick(d.OkButton, Qt::LeftButton);
     });
     EXPECT_EQ(Original("a.jpg"), "2024:07:14 12:00:00\n");

@@ -25,9 +25,10 @@ protected:
     std::string Photo(const std::string& name, const std::string& tags) {
         const std::string path = Dir / name;
         EXPECT_EQ(RunCommand("convert -size 32x24 gradient:red-blue " + ShellQuote(path)), 0);
-        if (!tags.empty())
+        if (!tags.empty()) {
             EXPECT_EQ(
                 RunCommand("exiftool -q -overwrite_original " + tags + " " + ShellQuote(path)), 0);
+        }
         return path;
     }
     // Runs the command; returns its exit status, fills out and err.
