@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -268,10 +269,17 @@ void TForm1::CreateControls() {
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setGeometry(StatusBar1Bounds);
-    for (auto*& panel : FStatusPanels) {
+    for (int i = 0; i < int(std::size(FStatusPanels)); ++i) {
+        QLabel*& panel = FStatusPanels[i];
         panel = new QLabel(StatusBar1);
-        panel->setFixedWidth(StatusPanelWidth);
-        StatusBar1->addWidget(panel);
+        // The capture time may say where it came from ("aus dem Namen"): its panel takes
+        // the room the bar has left.
+        const bool captureTime = i == 1;
+        if (captureTime)
+            panel->setMinimumWidth(StatusPanelWidth);
+        else
+            panel->setFixedWidth(StatusPanelWidth);
+        StatusBar1->addWidget(panel, captureTime ? 1 : 0);
     }
 
     Panel1 = new QWidget(this);

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include <cstdlib>
@@ -267,6 +268,10 @@ TEST_F(ShiftWindow, DateCheckGoesFromAFindingToItsPicture) {
     form->ListBox1->setCurrentRow(3);
     form->ShowPicture(3);
     EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 18.07.2024 11:12:13 (aus dem Namen)");
+    for (const QLabel* label : form->StatusBar1->findChildren<QLabel*>())
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                  label->contentsRect().width())
+            << label->text().toStdString();
 }
 
 TEST_F(ShiftWindow, EscChangesNothing) {
