@@ -20,6 +20,8 @@ inline constexpr int DialogButtonBottomGap = 10;
 inline constexpr int DefaultDialogWidth = 320;
 // Space kept right of and below the children of a dialog placed by hand.
 inline constexpr int DialogEdgeSpace = 10;
+// Work shorter than this shows no progress dialog.
+inline constexpr int ProgressDelayMs = 500;
 
 // A dialog with the main window as owner, at an explicit screen point, in the default
 // face at 12 points.

@@ -38,6 +38,7 @@ inline constexpr const char* SEigenschaften1 = "Eigenschaften";
 inline constexpr const char* SN90drehen1 = "90° drehen";
 inline constexpr const char* SUmbenennungRueckgaengig1 = "Umbenennung rückgängig";
 inline constexpr const char* SAufnahmezeitVerschieben1 = "Aufnahmezeit verschieben…";
+inline constexpr const char* SDatumspruefung1 = "Datumsprüfung…";
 
 inline constexpr const char* SCaptureTimePrefix = "Aufnahmezeit: ";
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -255,6 +256,7 @@ void TForm1::CreateControls() {
     Kopieren1 = MakeMenuItem(PopupMenu1, Texts::SKopieren1);
     Eigenschaften1 = MakeMenuItem(PopupMenu1, Texts::SEigenschaften1);
     N90drehen1 = MakeMenuItem(PopupMenu1, Texts::SN90drehen1);
+    Datumspruefung1 = MakeMenuItem(PopupMenu1, Texts::SDatumspruefung1);
 
     Button4 = MakeButton(this, Button4Bounds, Texts::SButton4Caption, Texts::SButton4Hint);
     Button5 = MakeButton(this, Button5Bounds, Texts::SButton5Caption, Texts::SButton5Hint);
@@ -264,10 +266,17 @@ void TForm1::CreateControls() {
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setGeometry(StatusBar1Bounds);
-    for (auto*& panel : FStatusPanels) {
+    for (int i = 0; i < int(std::size(FStatusPanels)); ++i) {
+        QLabel*& panel = FStatusPanels[i];
         panel = new QLabel(StatusBar1);
-        panel->setFixedWidth(StatusPanelWidth);
-        StatusBar1->addWidget(panel);
+        // The capture time may say where it came from ("aus dem Namen"): its panel takes
+        // the room the bar has left.
+        const bool captureTime = i == 1;
+        if (captureTime)
+            panel->setMinimumWidth(StatusPanelWidth);
+        else
+            panel->setFixedWidth(StatusPanelWidth);
+        StatusBar1->addWidget(panel, captureTime ? 1 : 0);
     }
 
     Panel1 = new QWidget(this);
@@ -319,6 +328,7 @@ void TForm1::ConnectEvents() {
             guarded(&TForm1::UmbenennungRueckgaengig1Click));
     connect(AufnahmezeitVerschieben1, &QAction::triggered, this,
             guarded(&TForm1::AufnahmezeitVerschieben1Click));
+    connect(Datumspruefung1, &QAction::triggered, this, guarded(&TForm1::Datumspruefung1Click));
     connect(PopupMenu1, &QMenu::aboutToShow, this,
             [this] { RunGuarded([&] { UpdateUndoEntry(); }); });
     auto* undoKey = new QShortcut(QKeySequence::Undo, this);
@@ -634,7 +644,7 @@ void TForm1::ShowPicture(int index) {
     ShownIndex = index;
     SetStatusPanelText(0, entry->text());
     SetStatusPanelText(1, QString::fromUtf8(Texts::SCaptureTimePrefix) +
-                              CaptureTimeText(entry->Zusatz()->CaptureTime));
+                              CaptureTimeWithSource(*entry->Zusatz()));
     try {
         LoadPreview(FullName(index), PreviewView(*entry->Zusatz()));
     } catch (const std::exception&) {

@@ -104,6 +104,7 @@ public:
     QAction* AufnahmezeitVerschieben1;
     // Whether renaming, numbering and deleting take a picture's companions along.
     QCheckBox* CheckBox1;
+    QAction* Datumspruefung1;
 
     // The edge between the list and the commands, which the user drags to widen the list.
     QWidget* ListSplitter;
@@ -168,6 +169,8 @@ public:
     void UmbenennungRueckgaengig1Click();
     // Moves the capture times of a series by one amount.
     void AufnahmezeitVerschieben1Click();
+    // Lists the pictures of the folder whose capture time is doubtful; goes to one of them.
+    void Datumspruefung1Click();
 
     // Moves a file to the trash; false when it stays where it is, with the system's error
     // number in error.

@@ -2,6 +2,7 @@
 // extension case, a new name for one file, the trash and the clipboard. Renaming and the
 // trash take a picture's companions along while CheckBox1 is on.
 
+#include "DialogSupport.h"
 #include "Texts.h"
 #include "UQuillet.h"
 #include "UUmbenennen.h"
@@ -29,9 +30,6 @@
 namespace Quillet {
 
 namespace {
-
-// Renamings shorter than this show no progress.
-constexpr int ProgressDelayMs = 500;
 
 std::string AbsoluteName(const std::string& name) {
     return std::filesystem::absolute(name).lexically_normal().string();

@@ -1,12 +1,15 @@
-// The main window's commands over series and history: undoing the last renaming and
-// moving the capture times of many pictures at once.
+// The main window's commands over series and history: undoing the last renaming, moving
+// the capture times of many pictures at once, and the date check of the folder.
 
+#include "DialogSupport.h"
 #include "Texts.h"
+#include "UDatumspruefung.h"
 #include "UQuillet.h"
 #include "UVerschieben.h"
 #include "core/CaptureTimeEdit.h"
 #include "core/CaptureTimeShift.h"
 #include "core/CaptureTimeText.h"
+#include "core/DateCheck.h"
 #include "core/RenameHistory.h"
 #include "core/RenameJournal.h"
 #include "platform/TextConv.h"
@@ -20,8 +23,8 @@ namespace Quillet {
 
 namespace {
 
-// Work shorter than this shows no progress.
-constexpr int ProgressDelayMs = 500;
+inline constexpr const char* SNoDoubtfulDates =
+    "Bei keinem Bild dieses Ordners ist die Aufnahmezeit zweifelhaft.";
 
 QString NamesMessage(const char* heading, const std::vector<std::string>& lines) {
     QString text = QString::fromUtf8(heading);
@@ -85,57 +88,77 @@ void TForm1::AufnahmezeitVerschieben1Click() {
     std::vector<TShiftCandidate> candidates;
     for (int row = 0; row < ListBox1->count(); ++row)
         candidates.push_back(ReadShiftCandidate(FullName(row)));
-    const std::string& camera = candidates[index].Camera;
-    auto takes = [&](int row, bool sameCamera) {
-        return candidates[row].Dated && (!sameCamera || candidates[row].Camera == camera);
-    };
-    int cameraCount = 0, allCount = 0;
-    for (int row = 0; row < ListBox1->count(); ++row) {
-        cameraCount += !camera.empty() && takes(row, true);
-        allCount += takes(row, false);
-    }
-    if (allCount == 0) {
+    const TCameraIdentity& camera = candidates[index].Camera;
+    const std::vector<size_t> cameraRows =
+        camera.Known() ? ShiftSelection(candidates, &camera) : std::vector<size_t>{};
+    const std::vector<size_t> allRows = ShiftSelection(candidates, nullptr);
+    if (allRows.empty()) {
         CenteredMessageDlg(QString::fromUtf8(Texts::SShiftNoDatedPicture),
                            TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
         return;
     }
+    // The pictures of other cameras the user may name as taken at the same moment.
+    std::vector<TSyncReference> references;
+    for (int row = 0; row < ListBox1->count(); ++row) {
+        const TShiftCandidate& other = candidates[size_t(row)];
+        const auto amount = SyncAmount(other, candidates[size_t(index)]);
+        if (camera.Known() && other.Camera.Known() && !other.Camera.SameAs(camera) && amount)
+            references.push_back({Entry(row)->text(), *amount});
+    }
     TVerschiebenForm dialog(this, PopupPoint().x(), PopupPoint().y(),
-                            QString::fromStdString(BytesToDisplayText(camera)), cameraCount,
-                            allCount, shown->Zusatz()->CaptureTime);
+                            QString::fromStdString(BytesToDisplayText(camera.Name())),
+                            int(cameraRows.size()), int(allRows.size()),
+                            shown->Zusatz()->CaptureTime, std::move(references));
     if (dialog.exec() != QDialog::Accepted) return;
 
+    const std::vector<size_t>& rows = dialog.SameCamera ? cameraRows : allRows;
+    std::vector<std::string> paths;
+    for (const size_t row : rows)
+        paths.push_back(FullName(int(row)));
     QProgressDialog progress(QString::fromUtf8(Texts::SShiftCaption), QString(), 0,
-                             dialog.SameCamera ? cameraCount : allCount, this);
+                             int(rows.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(ProgressDelayMs);
     std::vector<std::string> failures;
-    bool fileTimeRefused = false;
-    int done = 0;
-    for (int row = 0; row < ListBox1->count(); ++row) {
-        if (!takes(row, dialog.SameCamera)) continue;
-        TPictureItem* entry = Entry(row);
-        // One picture's failure is reported at the end; the others still move.
-        try {
-            const TShiftResult result = ShiftCaptureTime(FullName(row), dialog.Seconds);
-            fileTimeRefused |= result.Outcome == TShiftOutcome::soFileTimeNotTaken;
-            if (result.Outcome == TShiftOutcome::soNoCaptureTime)
-                failures.push_back(entry->FileName() + ": " + Texts::SNoExifCaptureTime);
-            if (result.Outcome != TShiftOutcome::soNoCaptureTime && result.CaptureTime != 0)
-                entry->Zusatz()->CaptureTime = result.CaptureTime;
-        } catch (const std::exception& e) {
-            failures.push_back(entry->FileName() + ": " + GermanErrorText(e.what()));
+    QStringList fileTimeMessages;
+    ShiftCaptureTimes(paths, dialog.Seconds, [&](size_t i, const TShiftResult& result) {
+        TPictureItem* entry = Entry(int(rows[i]));
+        if (const std::string reason = ShiftResultText(result); !reason.empty())
+            failures.push_back(entry->FileName() + ": " + GermanErrorText(reason));
+        if (result.Outcome == TShiftOutcome::soShifted && result.CaptureTime != 0) {
+            entry->Zusatz()->CaptureTime = result.CaptureTime;
+            entry->Zusatz()->TimeSource = TTimeSource::tsMetadata;
         }
-        progress.setValue(++done);
-    }
+        if (const char* refusal = FileTimeRefusalText(result.FileTime);
+            refusal && !fileTimeMessages.contains(QString::fromUtf8(refusal)))
+            fileTimeMessages << QString::fromUtf8(refusal);
+        progress.setValue(int(i) + 1);
+    });
     progress.reset();
     SetStatusPanelText(1, QString::fromUtf8(Texts::SCaptureTimePrefix) +
-                              CaptureTimeText(shown->Zusatz()->CaptureTime));
-    if (fileTimeRefused)
-        CenteredMessageDlg(QString::fromUtf8(SFileTimeNotTaken), TMsgDlgType::mtInformation,
-                           TMsgDlgBtn::mbOK);
+                              CaptureTimeWithSource(*shown->Zusatz()));
+    for (const QString& message : fileTimeMessages)
+        CenteredMessageDlg(message, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
     if (!failures.empty())
         CenteredMessageDlg(NamesMessage(Texts::SShiftFailed, failures), TMsgDlgType::mtInformation,
                            TMsgDlgBtn::mbOK);
+}
+
+void TForm1::Datumspruefung1Click() {
+    const std::vector<TDateFinding> findings = CheckFolderDates(FolderPath, Now());
+    if (findings.empty()) {
+        CenteredMessageDlg(QString::fromUtf8(SNoDoubtfulDates), TMsgDlgType::mtInformation,
+                           TMsgDlgBtn::mbOK);
+        return;
+    }
+    TDatumspruefungForm dialog(this, PopupPoint().x(), PopupPoint().y(), findings);
+    if (dialog.exec() != QDialog::Accepted) return;
+    for (int row = 0; row < ListBox1->count(); ++row) {
+        if (Entry(row)->FileName() != dialog.ChosenName) continue;
+        ListBox1->setCurrentRow(row);
+        ShowPicture(row);
+        return;
+    }
 }
 
 } // namespace Quillet

@@ -40,13 +40,19 @@ void TForm1::Aufnahmezeit1Click() {
     std::string text = CaptureTimeText(entry->Zusatz()->CaptureTime).toStdString();
     ZeitForm dialog(this, PopupPoint().x(), PopupPoint().y(), text);
     if (dialog.exec() != QDialog::Accepted) return;
-    TDateTime value;
-    if (!TryParseCaptureTime(QString::fromStdString(text), CaptureTimeLocale(), value)) return;
-    entry->Zusatz()->CaptureTime = value;
+    TTypedCaptureTime typed;
+    if (!TryParseCaptureTime(text, typed)) return;
+    // The entry shows the new time only once the file holds it: a write that fails raises
+    // before, and the list keeps what the file says.
+    const TFileTimeResult fileTime =
+        ApplyCaptureTime(FullName(index), typed.Value, typed.ZoneMinutes);
+    entry->Zusatz()->CaptureTime = typed.Value;
+    entry->Zusatz()->TimeSource =
+        IsJPEGName(FullName(index)) ? TTimeSource::tsMetadata : TTimeSource::tsFileTime;
     SetStatusPanelText(1,
                        QString::fromUtf8(Texts::SCaptureTimePrefix) + QString::fromStdString(text));
-    if (!ApplyCaptureTime(FullName(index), value))
-        CenteredMessageDlg(QString::fromUtf8(SFileTimeNotTaken), TMsgDlgType::mtInformation,
+    if (const char* refusal = FileTimeRefusalText(fileTime))
+        CenteredMessageDlg(QString::fromUtf8(refusal), TMsgDlgType::mtInformation,
                            TMsgDlgBtn::mbOK);
 }
 

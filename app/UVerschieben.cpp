@@ -8,6 +8,7 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,11 +21,16 @@ namespace Quillet {
 
 namespace {
 constexpr int EditWidthChars = 22;
+inline constexpr const char* SShiftLikeOtherCamera =
+    "wie ein Bild einer anderen Kamera vom selben Moment:";
+inline constexpr const char* SShiftSyncAmount = "Verschiebung: %1";
 } // namespace
 
 TVerschiebenForm::TVerschiebenForm(QWidget* owner, int left, int top, const QString& camera,
-                                   int cameraCount, int allCount, TDateTime shownTime)
-    : QDialog(owner), FCameraCount(cameraCount), FAllCount(allCount), FShownTime(shownTime) {
+                                   int cameraCount, int allCount, TDateTime shownTime,
+                                   std::vector<TSyncReference> references)
+    : QDialog(owner), FReferences(std::move(references)), FCameraCount(cameraCount),
+      FAllCount(allCount), FShownTime(shownTime) {
     SetUpDialog(*this, QString::fromUtf8(Texts::SShiftCaption), left, top, 0, 0);
     CameraButton = new QRadioButton(
         QString::fromUtf8(Texts::SShiftSameCamera)
@@ -42,9 +48,18 @@ TVerschiebenForm::TVerschiebenForm(QWidget* owner, int left, int top, const QStr
     AmountEdit = new QLineEdit(QStringLiteral("+01:00:00"), this);
     ShownTimeButton = new QRadioButton(QString::fromUtf8(Texts::SShiftShownTakenAt), this);
     ShownTimeEdit = new QLineEdit(CaptureTimeText(shownTime), this);
+    SyncButton = new QRadioButton(QString::fromUtf8(SShiftLikeOtherCamera), this);
+    SyncPicture = new QComboBox(this);
+    for (const TSyncReference& reference : FReferences)
+        SyncPicture->addItem(reference.Name);
+    SyncAmountLabel = new QLabel(this);
+    // Only the shown camera's pictures move onto another camera's clock.
+    SyncButton->setEnabled(!FReferences.empty() && cameraCount > 0);
+    SyncPicture->setEnabled(SyncButton->isEnabled());
     auto* how = new QButtonGroup(this);
     how->addButton(AmountButton);
     how->addButton(ShownTimeButton);
+    how->addButton(SyncButton);
     AmountButton->setChecked(true);
     const int editWidth = fontMetrics().averageCharWidth() * EditWidthChars;
     AmountEdit->setMinimumWidth(editWidth);
@@ -54,6 +69,14 @@ TVerschiebenForm::TVerschiebenForm(QWidget* owner, int left, int top, const QStr
             [this] { AmountButton->setChecked(true); });
     connect(ShownTimeEdit, &QLineEdit::textEdited, ShownTimeButton,
             [this] { ShownTimeButton->setChecked(true); });
+    connect(SyncPicture, &QComboBox::activated, SyncButton,
+            [this] { SyncButton->setChecked(true); });
+    connect(SyncPicture, &QComboBox::currentIndexChanged, this, [this] { UpdateSyncAmount(); });
+    connect(SyncButton, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) CameraButton->setChecked(true);
+        AllButton->setEnabled(!on);
+    });
+    UpdateSyncAmount();
 
     CountLabel = new QLabel(this);
     connect(which, &QButtonGroup::buttonToggled, this, [this] { UpdateCount(); });
@@ -70,6 +93,9 @@ TVerschiebenForm::TVerschiebenForm(QWidget* owner, int left, int top, const QStr
     grid->addWidget(AmountEdit, 0, 1);
     grid->addWidget(ShownTimeButton, 1, 0);
     grid->addWidget(ShownTimeEdit, 1, 1);
+    grid->addWidget(SyncButton, 2, 0);
+    grid->addWidget(SyncPicture, 2, 1);
+    grid->addWidget(SyncAmountLabel, 3, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(OkButton);
@@ -93,13 +119,24 @@ void TVerschiebenForm::UpdateCount() {
                                    : QString::fromUtf8(Texts::SShiftCount).arg(count));
 }
 
+void TVerschiebenForm::UpdateSyncAmount() {
+    const int index = SyncPicture->currentIndex();
+    SyncAmountLabel->setText(
+        index < 0
+            ? QString()
+            : QString::fromUtf8(SShiftSyncAmount)
+                  .arg(QString::fromStdString(TimeShiftText(FReferences[size_t(index)].Seconds))));
+}
+
 void TVerschiebenForm::OkClick() {
     std::optional<int64_t> seconds;
-    if (AmountButton->isChecked()) {
+    if (SyncButton->isChecked() && SyncPicture->currentIndex() >= 0) {
+        seconds = FReferences[size_t(SyncPicture->currentIndex())].Seconds;
+    } else if (AmountButton->isChecked()) {
         seconds = ParseTimeShift(TrimCaptureTimeText(AmountEdit->text()).toStdString());
     } else {
         TDateTime typed;
-        if (TryParseCaptureTime(ShownTimeEdit->text(), QLocale(), typed))
+        if (TryParseCaptureTime(ShownTimeEdit->text().toStdString(), typed))
             seconds = std::llround((typed - FShownTime) * SecsPerDay);
     }
     if (!seconds) {

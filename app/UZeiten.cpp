@@ -43,8 +43,8 @@ ZeitForm::ZeitForm(QWidget* owner, int left, int top, std::string& time)
 
 void ZeitForm::OkClick() {
     const QString text = TrimCaptureTimeText(TimeEdit->text());
-    TDateTime value;
-    if (!TryParseCaptureTime(text, CaptureTimeLocale(), value)) {
+    TTypedCaptureTime typed;
+    if (!TryParseCaptureTime(text.toStdString(), typed)) {
         QMessageBox box(QMessageBox::Critical, QString::fromUtf8(Texts::SApplicationTitle),
                         QString::fromUtf8(SNonsenseTime), QMessageBox::NoButton, this);
         box.addButton(QString::fromUtf8(Texts::SMsgDlgOK), QMessageBox::AcceptRole);

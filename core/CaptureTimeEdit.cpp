@@ -1,11 +1,14 @@
 #include "CaptureTimeEdit.h"
 
+#include "NameDate.h"
 #include "PictureKind.h"
 #include "exif/Exif.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -17,6 +20,11 @@ namespace {
 // everywhere so a picture behaves alike on a card and on a disk.
 constexpr int FirstFileYear = 1980;
 constexpr int LastFileYear = 2107;
+// A two-digit year means this year or one of the 99 after it.
+constexpr int TwoDigitYearPivot = 1950;
+// The offsets of the zones in use around the world.
+constexpr int MinZoneMinutes = -12 * 60;
+constexpr int MaxZoneMinutes = 14 * 60;
 
 bool IsAsciiBlankOrControl(char c) {
     return static_cast<unsigned char>(c) <= ' ' || c == '\x7f';
@@ -56,6 +64,78 @@ bool ReadIsoTime(std::string_view text, int (&time)[3]) {
     return ReadFields(text, ':', {2, 2, 2}, time) || ReadFields(text, ':', {2, 2}, time);
 }
 
+// Reads a number of minDigits to maxDigits digits and the separator after it, if any.
+bool ReadNumber(std::string_view& text, size_t minDigits, size_t maxDigits, int& value) {
+    size_t n = 0;
+    value = 0;
+    while (n < text.size() && n < maxDigits && text[n] >= '0' && text[n] <= '9')
+        value = value * 10 + (text[n++] - '0');
+    if (n < minDigits || (n < text.size() && text[n] >= '0' && text[n] <= '9')) return false;
+    text.remove_prefix(n);
+    return true;
+}
+
+bool ReadChar(std::string_view& text, char c) {
+    if (text.empty() || text.front() != c) return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+// "14.07.2024", "1.7.2024" or "14.07.24".
+bool ReadGermanDate(std::string_view text, int (&date)[3]) {
+    if (!ReadNumber(text, 1, 2, date[2]) || !ReadChar(text, '.') ||
+        !ReadNumber(text, 1, 2, date[1]) || !ReadChar(text, '.'))
+        return false;
+    const size_t digits = text.size();
+    if ((digits != 2 && digits != 4) || !ReadNumber(text, digits, digits, date[0])) return false;
+    if (digits == 2) date[0] += date[0] < TwoDigitYearPivot % 100 ? 2000 : 1900;
+    return true;
+}
+
+// "10:21:37", "7:05:00" or "10:21".
+bool ReadGermanTime(std::string_view text, int (&time)[3]) {
+    time[2] = 0;
+    if (!ReadNumber(text, 1, 2, time[0]) || !ReadChar(text, ':') ||
+        !ReadNumber(text, 2, 2, time[1]))
+        return false;
+    if (!text.empty() && (!ReadChar(text, ':') || !ReadNumber(text, 2, 2, time[2]))) return false;
+    return text.empty();
+}
+
+// Blanks beyond ASCII that a text field may hold, each read as a plain blank: U+0085,
+// U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+size_t UnicodeBlankLength(std::string_view text) {
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (text.size() >= 2 && at(0) == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
+    if (text.size() < 3) return 0;
+    if (at(0) == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;
+    if (at(0) == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;
+    if (at(0) == 0xE2 && at(1) == 0x80 &&
+        (at(2) <= 0x8A || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF))
+        return 3;
+    if (at(0) == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;
+    return 0;
+}
+
+std::string WithPlainBlanks(std::string_view text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size();) {
+        const size_t blank = UnicodeBlankLength(text.substr(i));
+        plain += blank ? ' ' : text[i];
+        i += blank ? blank : 1;
+    }
+    return plain;
+}
+
+// Splits a zone "+02:00" off the end of the text, glued to the time or after a blank.
+std::optional<int> TakeZone(std::string_view& text) {
+    constexpr size_t ZoneLength = 6;
+    if (text.size() <= ZoneLength) return std::nullopt;
+    const auto zone = ParseZoneOffset(text.substr(text.size() - ZoneLength));
+    if (zone) text = TrimAscii(text.substr(0, text.size() - ZoneLength));
+    return zone;
+}
+
 } // namespace
 
 bool TryParseIsoCaptureTime(std::string_view text, TDateTime& value) {
@@ -70,21 +150,99 @@ bool TryParseIsoCaptureTime(std::string_view text, TDateTime& value) {
            TryEncodeDateTime(date[0], date[1], date[2], time[0], time[1], time[2], 0, value);
 }
 
-bool SetFileModificationTime(const std::string& path, TDateTime value) {
+bool TryParseCaptureTime(std::string_view text, TTypedCaptureTime& typed) {
+    const std::string plain = WithPlainBlanks(text);
+    std::string_view rest = TrimAscii(plain);
+    const std::optional<int> zone = TakeZone(rest);
+    // The date ends at the first blank or "T"; the time follows.
+    size_t end = 0;
+    while (end < rest.size() && rest[end] != 'T' && !IsAsciiBlankOrControl(rest[end]))
+        ++end;
+    const std::string_view datePart = rest.substr(0, end);
+    const std::string_view timePart = TrimAscii(rest.substr(std::min(end + 1, rest.size())));
+    if (timePart.empty() && (zone || end < rest.size())) return false;
+    int date[3], time[3] = {0, 0, 0};
+    const bool iso = ReadIsoDate(datePart, date);
+    if (!iso && !ReadGermanDate(datePart, date)) return false;
+    if (!timePart.empty() && !(iso ? ReadIsoTime(timePart, time) : ReadGermanTime(timePart, time)))
+        return false;
+    TDateTime value;
+    if (!TryEncodeDateTime(date[0], date[1], date[2], time[0], time[1], time[2], 0, value))
+        return false;
+    typed = {value, zone};
+    return true;
+}
+
+bool TryParseCaptureTime(std::string_view text, TDateTime& value) {
+    TTypedCaptureTime typed;
+    if (!TryParseCaptureTime(text, typed) || typed.ZoneMinutes) return false;
+    value = typed.Value;
+    return true;
+}
+
+std::string ZoneOffsetText(int minutes) {
+    const int magnitude = minutes < 0 ? -minutes : minutes;
+    char text[16];
+    std::snprintf(text, sizeof text, "%c%02d:%02d", minutes < 0 ? '-' : '+', magnitude / 60,
+                  magnitude % 60);
+    return text;
+}
+
+std::optional<int> ParseZoneOffset(std::string_view text) {
+    int fields[2];
+    if (text.size() != 6 || (text[0] != '+' && text[0] != '-') ||
+        !ReadFields(text.substr(1), ':', {2, 2}, fields) || fields[1] > 59)
+        return std::nullopt;
+    const int minutes = (text[0] == '-' ? -1 : 1) * (fields[0] * 60 + fields[1]);
+    if (minutes < MinZoneMinutes || minutes > MaxZoneMinutes) return std::nullopt;
+    return minutes;
+}
+
+std::string IsoDateTimeText(TDateTime value, char separator, bool withMilliseconds) {
     TDateParts date;
     TTimeParts time;
     DecodeDateTime(value, date, time);
-    if (date.Year < FirstFileYear || date.Year > LastFileYear) return false;
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d:%02d", date.Year, date.Month,
+                  date.Day, separator, time.Hour, time.Minute, time.Second);
+    std::string result = text;
+    if (withMilliseconds && time.MilliSecond != 0) {
+        std::snprintf(text, sizeof text, ".%03d", time.MilliSecond);
+        result += text;
+    }
+    return result;
+}
+
+const char* FileTimeRefusalText(TFileTimeResult result) {
+    switch (result) {
+    case TFileTimeResult::ftSet:
+        return nullptr;
+    case TFileTimeResult::ftRefused:
+        return SFileTimeNotTaken;
+    case TFileTimeResult::ftNotOwner:
+        return SFileTimeNotOwner;
+    }
+    return nullptr;
+}
+
+TFileTimeResult SetFileModificationTime(const std::string& path, TDateTime value) {
+    TDateParts date;
+    TTimeParts time;
+    DecodeDateTime(value, date, time);
+    if (date.Year < FirstFileYear || date.Year > LastFileYear) return TFileTimeResult::ftRefused;
     TDateTime even;
     if (!TryEncodeDateTime(date.Year, date.Month, date.Day, time.Hour, time.Minute,
                            time.Second & ~1, 0, even))
-        return false;
+        return TFileTimeResult::ftRefused;
     time_t seconds;
-    if (!LocalDateTimeToUnix(even, seconds)) return false;
-    return IsWritable(path) && SetLastWriteTime(path, {seconds, 0});
+    if (!LocalDateTimeToUnix(even, seconds) || !IsWritable(path)) return TFileTimeResult::ftRefused;
+    if (SetLastWriteTime(path, {seconds, 0})) return TFileTimeResult::ftSet;
+    // Write permission lets anyone change the bytes, but only the owner may choose the time.
+    return errno == EPERM ? TFileTimeResult::ftNotOwner : TFileTimeResult::ftRefused;
 }
 
-bool ApplyCaptureTime(const std::string& path, TDateTime value) {
+TFileTimeResult ApplyCaptureTime(const std::string& path, TDateTime value,
+                                 std::optional<int> zoneMinutes) {
     // Its file time would not change the capture time its own EXIF data gives.
     if (IsReadOnlyExifKind(path)) throw Exception(NotEditableMessage(path, SOnlyForJPEGTime));
     TFileTime before;
@@ -94,12 +252,61 @@ bool ApplyCaptureTime(const std::string& path, TDateTime value) {
         exif.LoadFromJPEG(path);
         exif.SetDateTime(value);
         exif.SetDateTimeOriginal(value);
+        if (zoneMinutes) {
+            const std::string zone = ZoneOffsetText(*zoneMinutes);
+            exif.SetOffsetTime(zone);
+            exif.SetOffsetTimeOriginal(zone);
+        }
         exif.SaveToJPEG(path, true);
     }
-    if (SetFileModificationTime(path, value)) return true;
+    const TFileTimeResult result = SetFileModificationTime(path, value);
     // The rewrite gave the file the time of the save; a refused new time must not leave it.
+    if (result != TFileTimeResult::ftSet) SetLastWriteTime(path, before);
+    return result;
+}
+
+bool SetCaptureTimeZone(const std::string& path, int zoneMinutes, bool dryRun) {
+    TFileTime before;
+    if (!LastWriteTime(path, before)) throw EOSError(path, errno);
+    Vexa::Exif::TExifData exif;
+    exif.LoadFromJPEG(path);
+    const std::string zone = ZoneOffsetText(zoneMinutes);
+    bool anyTime = false;
+    if (exif.DateTime() != 0) {
+        exif.SetOffsetTime(zone);
+        anyTime = true;
+    }
+    if (exif.DateTimeOriginal() != 0) {
+        exif.SetOffsetTimeOriginal(zone);
+        anyTime = true;
+    }
+    if (exif.DateTimeDigitized() != 0) {
+        exif.SetOffsetTimeDigitized(zone);
+        anyTime = true;
+    }
+    if (!anyTime || dryRun) return anyTime;
+    exif.SaveToJPEG(path, true);
+    // The moment the picture was taken has not changed, so neither does its file time.
     SetLastWriteTime(path, before);
-    return false;
+    return true;
+}
+
+TFromNameResult CaptureTimeFromName(const std::string& path, bool dryRun) {
+    TFromNameResult result;
+    if (IsJPEGName(path)) {
+        Vexa::Exif::TExifData exif;
+        exif.LoadFromJPEG(path);
+        if (exif.DateTimeOriginal() != 0) {
+            result.Outcome = TFromNameOutcome::fnHasExifTime;
+            return result;
+        }
+    }
+    const auto nameDate = DateFromName(path);
+    if (!nameDate) return result;
+    result.Outcome = TFromNameOutcome::fnDated;
+    result.Value = nameDate->Value;
+    if (!dryRun) result.FileTime = ApplyCaptureTime(path, nameDate->Value);
+    return result;
 }
 
 } // namespace Quillet

@@ -4,6 +4,7 @@
 
 #include "platform/DateTime.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,24 +18,87 @@ inline constexpr const char* SFileTimeNotTaken =
     " Leider konnte das neue Datum nicht in die Datei übernommen werden,\n\r"
     " da es zu weit in der Vergangenheit/Zukunft liegt.\n\r"
     " Temporär wurde das Datum aber in diesem Programm übernommen.";
+// Only the owner may choose a file's time; another user with write permission may rewrite
+// it, which stamps it with the time of the save.
+inline constexpr const char* SFileTimeNotOwner =
+    " Leider konnte das neue Datum nicht als Dateizeit übernommen werden,\n\r"
+    " da die Datei einem anderen Benutzer gehört: nur ihr Besitzer darf die Dateizeit ändern.";
 
 // Parses a capture time in the form of ISO 8601 that every locale reads alike:
 // "yyyy-MM-dd", "yyyy-MM-dd HH:mm" or "yyyy-MM-dd HH:mm:ss", also with "T" between date and
 // time, and ASCII blanks and control characters around the parts. The time is taken as
-// typed, also one that daylight saving skips. The locale's own forms: TryParseCaptureTime.
+// typed, also one that daylight saving skips.
 bool TryParseIsoCaptureTime(std::string_view text, TDateTime& value);
 
+// A capture time as the user types it, and the zone typed with it.
+struct TTypedCaptureTime {
+    TDateTime Value = 0;
+    std::optional<int> ZoneMinutes; // east of UTC; none when no zone was typed
+};
+
+// Parses a capture time as the user types it, whatever the system's locale: ISO 8601 as
+// TryParseIsoCaptureTime reads it, else the German form that the window shows
+// ("14.07.2024 10:21:37"; day, month and hour also with one digit, a two-digit year for
+// 1950 to 2049, the seconds or the whole time may be left out). Any blank, also a
+// non-breaking one, parts date and time; a "T" does too. A zone "+HH:MM" or "-HH:MM" may
+// follow the time, with or without a blank before it (UTC-12:00 to UTC+14:00). The text is
+// UTF-8.
+bool TryParseCaptureTime(std::string_view text, TTypedCaptureTime& typed);
+// The same for a time without a zone: a text that names one is refused.
+bool TryParseCaptureTime(std::string_view text, TDateTime& value);
+
+// A zone as EXIF's OffsetTime tags and ISO 8601 write it: "+02:00", "-05:30".
+std::string ZoneOffsetText(int minutes);
+// Reads such a text; nullopt for anything else or an offset outside -12:00 to +14:00.
+std::optional<int> ParseZoneOffset(std::string_view text);
+
+// The time in ISO 8601: "yyyy-MM-dd", the separator, "HH:mm:ss", and ".zzz" when asked for
+// and the time has milliseconds.
+std::string IsoDateTimeText(TDateTime value, char separator, bool withMilliseconds);
+
+// Whether a file took its new modification time, and why not.
+enum class TFileTimeResult {
+    ftSet,
+    ftRefused,  // a year outside 1980 to 2107, or a time the file system cannot hold
+    ftNotOwner, // the file belongs to another user: only its owner may set its times
+};
+// The message for a refused file time, in the form of the message texts; null for ftSet.
+const char* FileTimeRefusalText(TFileTimeResult result);
+
 // Sets the file's modification time to value (local time), rounded down to an even second;
-// access time stays. False when the year lies outside 1980 to 2107, the file is not
-// writable or the file system refuses the time.
-bool SetFileModificationTime(const std::string& path, TDateTime value);
+// access time stays.
+TFileTimeResult SetFileModificationTime(const std::string& path, TDateTime value);
 
 // Gives the picture at path the new capture time: for a JPEG file DateTime and
-// DateTimeOriginal written through a safe rewrite, then for every kind the modification
-// time. Returns false when the modification time could not be set; the file then keeps
-// its former modification time. Raises the engine's error when the JPEG file cannot be
-// read or written; then nothing has changed. A HEIF, AVIF, WebP, TIFF or RAW file is refused
-// with SOnlyForJPEGTime and its kind: its capture time is in EXIF data that is only read.
-bool ApplyCaptureTime(const std::string& path, TDateTime value);
+// DateTimeOriginal written through a safe rewrite (with a zone also their zone tags
+// OffsetTime and OffsetTimeOriginal and the zones of their XMP twins), then for every kind the
+// modification time. When the modification time could not be set the file keeps its former one.
+// Raises the engine's error when the JPEG file cannot be read or written; then nothing has changed.
+// A HEIF, AVIF, WebP, TIFF or RAW file is refused with SOnlyForJPEGTime and its kind: its
+// capture time is in EXIF data that is only read.
+TFileTimeResult ApplyCaptureTime(const std::string& path, TDateTime value,
+                                 std::optional<int> zoneMinutes = std::nullopt);
+
+// Writes the zone into the zone tag of each EXIF time the JPEG file at path has
+// (OffsetTime, OffsetTimeOriginal, OffsetTimeDigitized) and into their XMP twins; the
+// times stay. False, and the file untouched, when it has none of the three times. The file
+// keeps its modification time where the system lets it. Raises the engine's error when
+// the file cannot be read or written; then nothing has changed.
+bool SetCaptureTimeZone(const std::string& path, int zoneMinutes, bool dryRun = false);
+
+enum class TFromNameOutcome {
+    fnDated,       // the name's date became the capture time
+    fnHasExifTime, // left alone: the picture has its own EXIF capture time
+    fnNoNameDate,  // left alone: its name holds no date
+};
+struct TFromNameResult {
+    TFromNameOutcome Outcome = TFromNameOutcome::fnNoNameDate;
+    TDateTime Value = 0; // fnDated: the name's date
+    TFileTimeResult FileTime = TFileTimeResult::ftSet;
+};
+// Gives a picture without an EXIF capture time the date its name carries, as
+// ApplyCaptureTime does; with dryRun only tells what it would do. Raises the engine's
+// error when a JPEG file cannot be read or written.
+TFromNameResult CaptureTimeFromName(const std::string& path, bool dryRun = false);
 
 } // namespace Quillet

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -150,20 +151,44 @@ std::optional<TDateTime> ShiftDateTime(TDateTime value, int64_t seconds) {
     return result;
 }
 
+bool TCameraIdentity::SameAs(const TCameraIdentity& other) const {
+    return Make == other.Make && Model == other.Model &&
+           (Serial.empty() || other.Serial.empty() || Serial == other.Serial);
+}
+
+std::string TCameraIdentity::Name() const {
+    return Make.empty() || Model.empty() ? Make + Model : Make + " " + Model;
+}
+
 TShiftCandidate ReadShiftCandidate(const std::string& path) {
     TShiftCandidate candidate;
     if (!IsJPEGName(path)) return candidate;
     try {
         TExifData exif;
         exif.LoadFromJPEG(path);
-        const std::string make = exif.CameraMake(), model = exif.CameraModel();
-        candidate.Camera = make.empty() || model.empty() ? make + model : make + " " + model;
+        candidate.Camera = {exif.CameraMake(), exif.CameraModel(), exif.BodySerialNumber()};
+        candidate.CaptureTime = exif.DateTimeOriginal();
         candidate.Dated =
             exif.DateTimeOriginal() != 0 || exif.DateTime() != 0 || exif.DateTimeDigitized() != 0;
     } catch (const std::exception&) {
         // Listed like any other picture the shift cannot move.
     }
     return candidate;
+}
+
+std::vector<size_t> ShiftSelection(const std::vector<TShiftCandidate>& candidates,
+                                   const TCameraIdentity* camera) {
+    std::vector<size_t> selection;
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (candidates[i].Dated && (!camera || candidates[i].Camera.SameAs(*camera)))
+            selection.push_back(i);
+    return selection;
+}
+
+std::optional<int64_t> SyncAmount(const TShiftCandidate& reference,
+                                  const TShiftCandidate& sameMoment) {
+    if (reference.CaptureTime == 0 || sameMoment.CaptureTime == 0) return std::nullopt;
+    return std::llround((reference.CaptureTime - sameMoment.CaptureTime) * SecsPerDay);
 }
 
 TShiftResult ShiftCaptureTime(const std::string& path, int64_t seconds) {
@@ -197,12 +222,36 @@ TShiftResult ShiftCaptureTime(const std::string& path, int64_t seconds) {
 
     result.CaptureTime = newOriginal;
     result.Outcome = TShiftOutcome::soShifted;
-    if (!SetFileModificationTime(path, newFileTime)) {
-        // The save gave the file the time of now; a refused new time must not leave that.
-        SetLastWriteTime(path, before);
-        result.Outcome = TShiftOutcome::soFileTimeNotTaken;
-    }
+    result.FileTime = SetFileModificationTime(path, newFileTime);
+    // The save gave the file the time of now; a refused new time must not leave that.
+    if (result.FileTime != TFileTimeResult::ftSet) SetLastWriteTime(path, before);
     return result;
+}
+
+void ShiftCaptureTimes(const std::vector<std::string>& paths, int64_t seconds,
+                       const TShiftDone& done) {
+    for (size_t i = 0; i < paths.size(); ++i) {
+        TShiftResult result;
+        try {
+            result = ShiftCaptureTime(paths[i], seconds);
+        } catch (const std::exception& e) {
+            result.Outcome = TShiftOutcome::soFailed;
+            result.Error = e.what();
+        }
+        done(i, result);
+    }
+}
+
+std::string ShiftResultText(const TShiftResult& result) {
+    switch (result.Outcome) {
+    case TShiftOutcome::soShifted:
+        return {};
+    case TShiftOutcome::soNoCaptureTime:
+        return Texts::SNoExifCaptureTime;
+    case TShiftOutcome::soFailed:
+        return result.Error;
+    }
+    return {};
 }
 
 } // namespace Quillet

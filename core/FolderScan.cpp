@@ -1,6 +1,7 @@
 #include "FolderScan.h"
 
 #include "Companions.h"
+#include "NameDate.h"
 #include "Orientation.h"
 #include "Sorting.h"
 #include "platform/FileSystem.h"
@@ -14,12 +15,19 @@ namespace Quillet {
 
 namespace {
 
-// The one place where a picture's capture time is chosen from what its file gives.
-TDateTime ChooseCaptureTime(const std::optional<TCaptureInfo>& info, TDateTime fileTime) {
-    // Without a capture time in its EXIF data a photo is dated like one without EXIF data,
-    // never with the zero date of 1899.
-    if (info && !info->Empty && info->DateTimeOriginal != 0) return info->DateTimeOriginal;
-    return fileTime;
+// The one place where a picture's capture time is chosen from what its file gives: its
+// metadata; without a capture time there (never the zero date of 1899), the date its name
+// carries (a phone's or messenger's copy); only then its file time, the day it was copied.
+void ChooseCaptureTime(TZusatz& zusatz, const std::optional<TCaptureInfo>& info,
+                       const std::string& fullName, TDateTime fileTime) {
+    if (info && !info->Empty && info->DateTimeOriginal != 0) {
+        zusatz.CaptureTime = info->DateTimeOriginal;
+        zusatz.TimeSource = TTimeSource::tsMetadata;
+        return;
+    }
+    const auto nameDate = DateFromName(fullName);
+    zusatz.CaptureTime = nameDate ? nameDate->Value : fileTime;
+    zusatz.TimeSource = nameDate ? TTimeSource::tsName : TTimeSource::tsFileTime;
 }
 
 } // namespace
@@ -36,11 +44,11 @@ std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileT
         try {
             info = readCaptureInfo(fullName);
         } catch (const std::exception&) {
-            // A damaged or unreadable EXIF block lists the picture with its file time.
+            // A damaged or unreadable EXIF block lists the picture as one without it.
         }
     }
     auto zusatz = std::make_unique<TZusatz>();
-    zusatz->CaptureTime = ChooseCaptureTime(info, fileTime);
+    ChooseCaptureTime(*zusatz, info, fullName, fileTime);
     if (info && !info->Empty) {
         zusatz->TurnCode = OrientationToTurnCode(info->Orientation);
         zusatz->Orientation = static_cast<int32_t>(info->Orientation);

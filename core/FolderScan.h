@@ -23,7 +23,7 @@ using TCaptureInfoReader = std::function<TCaptureInfo(const std::string& fileNam
 
 // The entry's record for one picture file. A kind with EXIF data takes its capture time and
 // turn from it; without EXIF data, without a capture time in it, or when reading fails, the
-// picture takes the file time.
+// picture takes the date its name carries (DateFromName), else the file time.
 std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileTime,
                                     const TCaptureInfoReader& readCaptureInfo);
 

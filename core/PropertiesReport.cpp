@@ -60,6 +60,11 @@ std::string SizeText(const TExifData& exif, std::optional<TJPEGFrameSize> frameS
     return SValueAbsent;
 }
 
+// The zone a time was taken in, after the time: " (UTC+02:00)"; nothing without either.
+std::string ZoneSuffix(TDateTime value, const std::string& zone) {
+    return value != 0 && !zone.empty() ? " (UTC" + zone + ")" : "";
+}
+
 } // namespace
 
 std::string ExifPropertiesReport(const TExifData& exif, const QLocale& locale,
@@ -91,8 +96,12 @@ std::string ExifPropertiesReport(const TExifData& exif, const QLocale& locale,
     // The capture time, as the list shows it; DateTime is the time of the last change.
     const TDateTime captured =
         exif.DateTimeOriginal() != 0 ? exif.DateTimeOriginal() : exif.DateTime();
-    r += "Aufnahmedatum: " + DateOrAbsent(captured, locale) + LineEnd;
-    r += "Digitalisierungsdatum: " + DateOrAbsent(exif.DateTimeDigitized(), locale) + LineEnd;
+    const std::string capturedZone =
+        exif.DateTimeOriginal() != 0 ? exif.OffsetTimeOriginal() : exif.OffsetTime();
+    r += "Aufnahmedatum: " + DateOrAbsent(captured, locale) + ZoneSuffix(captured, capturedZone) +
+         LineEnd;
+    r += "Digitalisierungsdatum: " + DateOrAbsent(exif.DateTimeDigitized(), locale) +
+         ZoneSuffix(exif.DateTimeDigitized(), exif.OffsetTimeDigitized()) + LineEnd;
     r += LineEnd;
     r += "Kommentar: " + Utf16ToUtf8(exif.Comments()) + LineEnd;
     return r;

@@ -9,9 +9,13 @@
 
 namespace Quillet {
 
+// Where a picture's capture time came from.
+enum class TTimeSource { tsMetadata, tsName, tsFileTime };
+
 class TZusatz {
 public:
     TDateTime CaptureTime = 0;
+    TTimeSource TimeSource = TTimeSource::tsFileTime;
     // Quarter turns clockwise that show the picture upright: 0 to 3.
     int32_t TurnCode = 0;
     // The EXIF orientation the file gave, 0 for none. TurnCode stands for the unmirrored

@@ -923,6 +923,17 @@ public:
     void SetDateTimeOriginal(TDateTime value);
     TDateTime DateTimeDigitized() const;
     void SetDateTimeDigitized(TDateTime value);
+    // The zones of DateTime, DateTimeOriginal and DateTimeDigitized as "+HH:MM" or "-HH:MM";
+    // empty when missing. A setter also gives the date's XMP twin that zone; an empty value
+    // removes the tag and leaves the XMP date as it is.
+    std::string OffsetTime() const;
+    void SetOffsetTime(const std::string& value);
+    std::string OffsetTimeOriginal() const;
+    void SetOffsetTimeOriginal(const std::string& value);
+    std::string OffsetTimeDigitized() const;
+    void SetOffsetTimeDigitized(const std::string& value);
+    // The camera body's serial number (BodySerialNumber); empty when missing.
+    std::string BodySerialNumber() const;
     TCustomExifVersion& ExifVersion() const { return *FExifVersion; }
     void SetExifVersion(const TCustomExifVersion* value) { FExifVersion->Assign(value); }
     TExifFileSource FileSource() const;
@@ -1062,6 +1073,8 @@ protected:
     void SetTextTag(TExifSectionKind kind, uint16_t id, const std::string& value);
     TDateTime GetDateTimeTag(TExifSectionKind kind, uint16_t id, uint16_t subSecondID) const;
     void SetDateTimeTag(TExifSectionKind kind, uint16_t id, uint16_t subSecondID, TDateTime value);
+    void SetZoneTag(uint16_t id, TXMPKnownNamespace dateSchema, std::u16string_view dateName,
+                    const std::string& zone);
     TTiffOrientation GetOrientationTag(TExifSectionKind kind) const;
     void SetOrientationTag(TExifSectionKind kind, TTiffOrientation value);
     // Element 0 of a BYTE, SBYTE or UNDEFINED tag as the number of an enumeration whose last

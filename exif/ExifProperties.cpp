@@ -162,6 +162,23 @@ void TCustomExifData::SetDateTimeTag(TExifSectionKind kind, uint16_t id, uint16_
     Section(kind).SetDateTimeValue(id, subSecondID, value);
 }
 
+void TCustomExifData::SetZoneTag(uint16_t id, TXMPKnownNamespace dateSchema,
+                                 std::u16string_view dateName, const std::string& zone) {
+    SetTextTag(K::skExif, id, zone);
+    if (zone.empty()) return;
+    // The XMP date keeps its digits and takes the zone in place of the one it had, so that
+    // its two copies never name different moments.
+    const TXMPSchema* schema = XMPPacket().FindSchema(dateSchema);
+    const TXMPProperty* date = schema ? schema->FindProperty(dateName) : nullptr;
+    if (!date || date->Kind() != PK::xpSimple) return;
+    std::u16string text = date->Value();
+    const size_t timeStart = text.find(u'T');
+    if (timeStart == std::u16string::npos) return;
+    const size_t zoneStart = text.find_first_of(u"+-Z", timeStart);
+    if (zoneStart != std::u16string::npos) text.resize(zoneStart);
+    XMPPacket().UpdateProperty(dateSchema, dateName, text + XMPText(zone));
+}
+
 TTiffOrientation TCustomExifData::GetOrientationTag(TExifSectionKind kind) const {
     uint16_t value;
     if (!Section(kind).TryGetWordValue(TagIDs::Orientation, 0, value))
@@ -402,6 +419,31 @@ TDateTime TCustomExifData::DateTimeDigitized() const {
 void TCustomExifData::SetDateTimeDigitized(TDateTime value) {
     SetDateTimeTag(K::skExif, TagIDs::DateTimeDigitized, TagIDs::SubsecTimeDigitized, value);
     XMPPacket().UpdateDateTimeProperty(NS::xsExif, u"DateTimeDigitized", value);
+}
+
+std::string TCustomExifData::OffsetTime() const {
+    return GetTextTag(K::skExif, TagIDs::OffsetTime);
+}
+void TCustomExifData::SetOffsetTime(const std::string& value) {
+    SetZoneTag(TagIDs::OffsetTime, NS::xsTIFF, u"DateTime", value);
+}
+
+std::string TCustomExifData::OffsetTimeOriginal() const {
+    return GetTextTag(K::skExif, TagIDs::OffsetTimeOriginal);
+}
+void TCustomExifData::SetOffsetTimeOriginal(const std::string& value) {
+    SetZoneTag(TagIDs::OffsetTimeOriginal, NS::xsExif, u"DateTimeOriginal", value);
+}
+
+std::string TCustomExifData::OffsetTimeDigitized() const {
+    return GetTextTag(K::skExif, TagIDs::OffsetTimeDigitized);
+}
+void TCustomExifData::SetOffsetTimeDigitized(const std::string& value) {
+    SetZoneTag(TagIDs::OffsetTimeDigitized, NS::xsExif, u"DateTimeDigitized", value);
+}
+
+std::string TCustomExifData::BodySerialNumber() const {
+    return GetTextTag(K::skExif, TagIDs::BodySerialNumber);
 }
 
 TExifFileSource TCustomExifData::FileSource() const {

@@ -31,12 +31,16 @@ inline constexpr uint16_t XPSubject = 0x9C9F;
 // Exif directory.
 inline constexpr uint16_t DateTimeOriginal = 0x9003;
 inline constexpr uint16_t DateTimeDigitized = 0x9004;
+inline constexpr uint16_t OffsetTime = 0x9010;
+inline constexpr uint16_t OffsetTimeOriginal = 0x9011;
+inline constexpr uint16_t OffsetTimeDigitized = 0x9012;
 inline constexpr uint16_t MakerNote = 0x927C;
 inline constexpr uint16_t SubsecTime = 0x9290;
 inline constexpr uint16_t SubsecTimeOriginal = 0x9291;
 inline constexpr uint16_t SubsecTimeDigitized = 0x9292;
 inline constexpr uint16_t PixelXDimension = 0xA002;
 inline constexpr uint16_t PixelYDimension = 0xA003;
+inline constexpr uint16_t BodySerialNumber = 0xA431;
 inline constexpr uint16_t OffsetSchema = 0xEA1D;
 
 // Any directory.

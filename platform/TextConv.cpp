@@ -135,4 +135,11 @@ std::string BytesToDisplayText(std::string_view bytes) {
     return IsValidUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
 }
 
+std::string MessageLines(std::string_view text) {
+    std::string lines;
+    for (const char c : text)
+        if (c != '\r') lines += c;
+    return lines;
+}
+
 } // namespace Quillet

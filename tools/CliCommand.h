@@ -11,9 +11,6 @@
 
 namespace Quillet::Cli {
 
-// Exit status of every command; ecHandOn leaves the command to the next module.
-enum TExitCode { ecSuccess = 0, ecFileFailed = 1, ecUsage = 2, ecHandOn = CliModuleHandsOn };
-
 struct TCliCommand {
     const char* Name;
     const char* Usage; // the command's own --help text

@@ -1,15 +1,18 @@
 #pragma once
 // JSON text for the commands' --json output.
 
+#include "platform/TextConv.h"
+
 #include <cstdio>
 #include <string>
 
 namespace Quillet::Cli {
 
-// The text as a JSON string literal; the text is UTF-8.
-inline std::string JSONString(const std::string& text) {
+// The text as a JSON string literal. Bytes that are not UTF-8 (a file name from an old
+// card) are read as Windows-1252, so that the document stays valid JSON.
+inline std::string JSONString(const std::string& bytes) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (unsigned char c : BytesToDisplayText(bytes)) {
         switch (c) {
         case '"':
             out += "\\\"";

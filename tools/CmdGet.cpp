@@ -3,6 +3,7 @@
 #include "CliCommand.h"
 #include "CliJSON.h"
 #include "core/CaptureInfo.h"
+#include "core/CaptureTimeEdit.h"
 #include "exif/Exif.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
@@ -53,19 +54,11 @@ std::string NumberText(double value) {
 }
 
 TField Date(const std::string& name, TDateTime value) {
-    if (value == 0) return Null(name);
-    TDateParts date;
-    TTimeParts time;
-    DecodeDateTime(value, date, time);
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", date.Year, date.Month,
-                  date.Day, time.Hour, time.Minute, time.Second);
-    std::string result = text;
-    if (time.MilliSecond != 0) {
-        std::snprintf(text, sizeof text, ".%03d", time.MilliSecond);
-        result += text;
-    }
-    return Text(name, result);
+    return value == 0 ? Null(name) : Text(name, IsoDateTimeText(value, 'T', true));
+}
+
+TField Zone(const std::string& name, const std::string& value) {
+    return value.empty() ? Null(name) : Text(name, value);
 }
 
 TField Fraction(const std::string& name, TFractionValue value) {
@@ -135,6 +128,9 @@ std::vector<TField> Properties(TExifData& data) {
         Date("DateTime", data.DateTime()),
         Date("DateTimeOriginal", data.DateTimeOriginal()),
         Date("DateTimeDigitized", data.DateTimeDigitized()),
+        Zone("OffsetTime", data.OffsetTime()),
+        Zone("OffsetTimeOriginal", data.OffsetTimeOriginal()),
+        Zone("OffsetTimeDigitized", data.OffsetTimeDigitized()),
         Date("GPSDateTimeUTC", data.GPSDateTimeUTC()),
         Number("Orientation", static_cast<int>(data.Orientation())),
         Number("ThumbnailOrientation", static_cast<int>(data.ThumbnailOrientation())),
@@ -179,6 +175,8 @@ const TCliCommand Command{
     "Prints, for each file, the EXIF data as typed properties, one per line:\n"
     "  DateTime, DateTimeOriginal, DateTimeDigitized, GPSDateTimeUTC\n"
     "      YYYY-MM-DDTHH:MM:SS, with .mmm when there are milliseconds; null when missing\n"
+    "  OffsetTime, OffsetTimeOriginal, OffsetTimeDigitized\n"
+    "      the zones of the three times as \"+HH:MM\"; null when missing\n"
     "  Orientation, ThumbnailOrientation, UserRating   numbers, 0 when missing\n"
     "  CameraMake, CameraModel, Software, Copyright, ImageDescription,\n"
     "  Author, Comments, Title, Subject, Keywords     texts, empty when missing\n"

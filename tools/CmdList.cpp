@@ -1,8 +1,9 @@
 // quillet-cli list: the pictures of a folder as the window lists them.
 
 #include "CliCommand.h"
+#include "CliJSON.h"
 #include "PictureFolder.h"
-#include "platform/TextConv.h"
+#include "core/CaptureTimeEdit.h"
 
 #include <cstdio>
 #include <string>
@@ -10,33 +11,6 @@
 namespace Quillet::Cli {
 
 namespace {
-
-std::string TimeText(TDateTime value) {
-    TDateParts date;
-    TTimeParts time;
-    DecodeDateTime(value, date, time);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.Year, date.Month,
-                  date.Day, time.Hour, time.Minute, time.Second);
-    return text;
-}
-
-std::string JsonString(const std::string& bytes) {
-    std::string quoted = "\"";
-    for (const char c : BytesToDisplayText(bytes)) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
 
 int Run(const std::vector<std::string>& args);
 const TCliCommand Command{
@@ -84,15 +58,15 @@ int Run(const std::vector<std::string>& args) {
     if (json) std::fputs("[", stdout);
     for (size_t i = 0; i < pictures.size(); ++i) {
         const auto& picture = pictures[i];
-        const std::string time = TimeText(picture.Zusatz->CaptureTime);
+        const std::string time = IsoDateTimeText(picture.Zusatz->CaptureTime, ' ', false);
         const auto& companions = picture.Zusatz->Companions;
         if (json) {
             std::string array;
             for (const auto& name : companions)
-                array += (array.empty() ? "" : ", ") + JsonString(name);
+                array += (array.empty() ? "" : ", ") + JSONString(name);
             std::printf("%s\n  {\"name\": %s, \"captureTime\": \"%s\", \"turnCode\": %d, "
                         "\"companions\": [%s]}",
-                        i == 0 ? "" : ",", JsonString(picture.Name).c_str(), time.c_str(),
+                        i == 0 ? "" : ",", JSONString(picture.Name).c_str(), time.c_str(),
                         picture.Zusatz->TurnCode, array.c_str());
         } else {
             std::string column;

@@ -17,10 +17,7 @@ namespace {
 int ReportKeptNames(const TRenameResult& result) {
     if (result.KeptNames.empty()) return ecSuccess;
     std::fflush(stdout);
-    // The message's own line breaks are LF CR; a terminal wants LF alone.
-    for (const char c : KeptNamesMessage(result))
-        if (c != '\r') std::fputc(c, stderr);
-    std::fputc('\n', stderr);
+    std::fprintf(stderr, "%s\n", MessageLines(KeptNamesMessage(result)).c_str());
     return ecFileFailed;
 }
 

@@ -1,10 +1,12 @@
 // quillet-cli report: the properties report that "Eigenschaften" shows.
 
 #include "CliCommand.h"
+#include "core/FolderScan.h"
 #include "core/PictureKind.h"
 #include "core/PropertiesReport.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
+#include "platform/TextConv.h"
 
 #include <QLocale>
 
@@ -20,9 +22,12 @@ const TCliCommand Command{
     "report",
     "Usage: quillet-cli report FILE\n\n"
     "Prints the properties report of FILE as the window shows it, in the locale's number\n"
-    "and date forms, lines ending in LF. HEIF, AVIF, WebP, TIFF and RAW files report their\n"
-    "EXIF data as a JPEG does; for a PNG, BMP, GIF or PCX picture the capture time is the\n"
-    "file's modification time.\n",
+    "and date forms, lines ending in LF. HEIF, AVIF, WebP, TIFF and RAW files report their
+"
+    "EXIF data as a JPEG does; for a PNG, BMP, GIF or PCX picture the capture time is the one
+"
+    "the window's list gives it.
+",
     Run};
 
 int Run(const std::vector<std::string>& args) {
@@ -37,12 +42,12 @@ int Run(const std::vector<std::string>& args) {
                 ReportFileError(fileName, "Datei nicht gefunden");
                 return ecFileFailed;
             }
-            captureTime = UnixToLocalDateTime(fileTime.Seconds);
+            // The capture time the window's list gives the picture.
+            captureTime =
+                ReadZusatz(fileName, DosPrecisionFileTime(fileTime.Seconds), ReadJPEGCaptureInfo)
+                    ->CaptureTime;
         }
-        std::string report = PictureReport(fileName, captureTime);
-        std::string lines;
-        for (char c : report)
-            if (c != '\r') lines += c;
+        std::string lines = MessageLines(PictureReport(fileName, captureTime));
         if (lines.empty() || lines.back() != '\n') lines += '\n';
         std::fputs(lines.c_str(), stdout);
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include "core/Sorting.h"
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
+#include "platform/TextConv.h"
 #include "platform/UserFolders.h"
 
 #include <cstdio>
@@ -39,9 +40,7 @@ inline std::vector<TScannedPicture> ReadPictureFolder(const std::string& folderP
     // What an interrupted save left behind is settled before the folder is read.
     const auto rescued = FinishInterruptedSaves(folderPath);
     if (!rescued.empty()) {
-        for (const char c : RescuedSavesMessage(rescued))
-            if (c != '\r') std::fputc(c, stderr);
-        std::fputc('\n', stderr);
+        std::fprintf(stderr, "%s\n", MessageLines(RescuedSavesMessage(rescued)).c_str());
     }
     TProgressLine progress;
     auto pictures = ScanPictureFolder(folderPath, ReadCaptureInfo, [&progress](int read) {

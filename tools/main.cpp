@@ -23,7 +23,6 @@ struct TCommandEntry {
     const char* Name;
     const char* Summary; // one line for the program's --help
     const char* Module;
-    const char* HandedOnTo = nullptr; // the module that runs what Module hands on
 };
 
 constexpr const char* MetadataModule = "quillet-cli-metadata.so";
@@ -32,6 +31,7 @@ constexpr const char* PixelsModule = "quillet-cli-pixels.so";
 
 // Sorted by name, as --help lists them.
 constexpr TCommandEntry CommandTable[] = {
+    {"check", "list the pictures of a folder whose capture time is doubtful", FolderModule},
     {"comment", "print or set the comment of JPEG pictures", MetadataModule},
     {"convert", "convert a picture into another format (PCX, PNG, BMP, ...)", PixelsModule},
     {"get", "show the typed EXIF properties of JPEG files", MetadataModule},
@@ -41,11 +41,12 @@ constexpr TCommandEntry CommandTable[] = {
     {"report", "print the properties report of a picture", FolderModule},
     {"rotate", "turn JPEG pictures by quarter turns (lossless)", MetadataModule},
     {"segments", "list the marker segments of JPEG files", MetadataModule},
-    {"settime", "give pictures a new capture time", MetadataModule, FolderModule},
+    {"settime", "give pictures a new capture time", MetadataModule},
     {"tags", "list the EXIF tags of JPEG files", MetadataModule},
 };
 
-constexpr int ExitFileFailed = 1, ExitUsage = 2;
+using Quillet::Cli::ecFileFailed;
+using Quillet::Cli::ecUsage;
 
 void PrintHelp(std::FILE* out) {
     std::fputs("Usage: quillet-cli COMMAND [ARGS...]\n\n"
@@ -87,11 +88,11 @@ void* LoadModule(const char* module) {
 
 int RunInModule(const char* moduleName, int argc, char** argv) {
     void* module = LoadModule(moduleName);
-    if (!module) return ExitFileFailed;
+    if (!module) return ecFileFailed;
     const auto run = reinterpret_cast<TCliModuleRun>(::dlsym(module, CliModuleRunSymbol));
     if (!run) {
         std::fprintf(stderr, "quillet-cli: %s: %s\n", moduleName, ::dlerror());
-        return ExitFileFailed;
+        return ecFileFailed;
     }
     // The module stays loaded until the process ends: Qt keeps state in it until exit.
     return run(argc, argv);
@@ -102,7 +103,7 @@ int RunInModule(const char* moduleName, int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         PrintHelp(stderr);
-        return ExitUsage;
+        return ecUsage;
     }
     const char* name = argv[1];
     if (!std::strcmp(name, "--help") || !std::strcmp(name, "-h") || !std::strcmp(name, "help")) {
@@ -110,14 +111,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (const auto& command : CommandTable) {
-        if (std::strcmp(name, command.Name) != 0) continue;
-        const int status = RunInModule(command.Module, argc, argv);
-        if (status != CliModuleHandsOn) return status;
-        if (command.HandedOnTo) return RunInModule(command.HandedOnTo, argc, argv);
-        std::fprintf(stderr, "quillet-cli: %s handed on '%s' to no module\n", command.Module, name);
-        return ExitFileFailed;
+        if (std::strcmp(name, command.Name) == 0) return RunInModule(command.Module, argc, argv);
     }
     std::fprintf(stderr, "quillet-cli: unknown command '%s'\n", name);
     PrintHelp(stderr);
-    return ExitUsage;
+    return ecUsage;
 }

@@ -1,14 +1,19 @@
-// "Umbenennung rückgängig" (and Ctrl+Z) and "Aufnahmezeit verschieben…" in the real window.
+// "Umbenennung rückgängig" (and Ctrl+Z), "Aufnahmezeit verschieben…" and "Datumsprüfung…"
+// in the real window.
 
 #include "AppTestSupport.h"
+#include "app/UDatumspruefung.h"
 #include "app/UVerschieben.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include <cstdlib>
@@ -176,6 +181,97 @@ TEST_F(ShiftWindow, MovesTheListByTheShownPicturesRightTime) {
     });
     EXPECT_EQ(Original("a.jpg"), "2024:02:29 09:40:00\n");
     EXPECT_EQ(Original("b.jpg"), "2024:02:29 23:50:00\n");
+}
+
+// The dialog shows the time in German forms under every locale and must read back what it
+// shows: under en_US it once refused its own "01.07.2024 10:00:00".
+TEST_F(ShiftWindow, ReadsItsOwnTimeTextUnderAnEnglishLocale) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    Photo("a.jpg", "Canon", "2024:07:01 10:00:00");
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto form = Open();
+    std::shared_ptr<TSeenDialog> refusal;
+    WithDialog(*form, [&refusal](TVerschiebenForm& d) {
+        EXPECT_EQ(d.ShownTimeEdit->text(), "01.07.2024 10:00:00");
+        d.ShownTimeEdit->setCursorPosition(12);
+        d.ShownTimeEdit->del();
+        QTest::keyClicks(d.ShownTimeEdit, "1");
+        EXPECT_EQ(d.ShownTimeEdit->text(), "01.07.2024 11:00:00");
+        refusal = AnswerNextDialog("OK");
+        QTest::mouseClick(d.OkButton, Qt::LeftButton);
+        if (d.isVisible()) QTest::mouseClick(d.EscButton, Qt::LeftButton);
+    });
+    QLocale::setDefault(saved);
+    EXPECT_EQ(refusal->Text, "");
+    EXPECT_EQ(Original("a.jpg"), "2024:07:01 11:00:00\n");
+}
+
+// The shown camera moves onto the clock of another camera's picture of the same moment; the
+// dialog shows the amount and the count before anything changes.
+TEST_F(ShiftWindow, MovesTheShownCameraOntoAnotherCamerasClock) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    Photo("a.jpg", "Canon", "2024:07:14 10:30:00");
+    Photo("b.jpg", "Canon", "2024:07:14 11:00:00");
+    Photo("c.jpg", "Google", "2024:07:14 12:00:00");
+    auto form = Open();
+    WithDialog(*form, [](TVerschiebenForm& d) {
+        ASSERT_TRUE(d.SyncButton->isEnabled());
+        EXPECT_EQ(d.SyncPicture->count(), 1);
+        EXPECT_EQ(d.SyncPicture->currentText(), "c.jpg");
+        EXPECT_EQ(d.SyncAmountLabel->text(), "Verschiebung: +1:30:00");
+        QTest::mouseClick(d.SyncButton, Qt::LeftButton, {}, QPoint(8, d.SyncButton->height() / 2));
+        EXPECT_TRUE(d.CameraButton->isChecked());
+        EXPECT_FALSE(d.AllButton->isEnabled());
+        EXPECT_EQ(d.CountLabel->text().toStdString(), "2 Bilder bekommen eine neue Aufnahmezeit.");
+        for (QWidget* child : d.findChildren<QWidget*>())
+            EXPECT_TRUE(!child->isVisible() || d.rect().contains(child->geometry()))
+                << child->metaObject()->className() << " outside the dialog";
+        QTest::mouseClick(d.OkButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(Original("a.jpg"), "2024:07:14 12:00:00\n");
+    EXPECT_EQ(Original("b.jpg"), "2024:07:14 12:30:00\n");
+    EXPECT_EQ(Original("c.jpg"), "2024:07:14 12:00:00\n");
+    EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 14.07.2024 12:00:00");
+}
+
+// "Datumsprüfung" lists the doubtful pictures; "Bild zeigen" selects and shows one.
+TEST_F(ShiftWindow, DateCheckGoesFromAFindingToItsPicture) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    Photo("a.jpg", "Canon", "2024:07:14 10:30:00");
+    MakePicture("-size 8x8 xc:lime", Folder() + "b.png");
+    Photo("c.jpg", "Canon", "2099:01:01 00:00:00");
+    MakePicture("-size 8x8 xc:lime", Folder() + "Screenshot_20240718-111213.png");
+    auto form = Open();
+    bool seen = false;
+    auto watch = PollWhileHeld<bool>([&seen](bool&) {
+        auto* d = qobject_cast<TDatumspruefungForm*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return false;
+        seen = true;
+        QStringList rows;
+        for (int i = 0; i < d->FindingsList->count(); ++i)
+            rows << d->FindingsList->item(i)->text();
+        EXPECT_EQ(rows,
+                  (QStringList{"b.png: keine Aufnahmezeit (weder in den Metadaten noch im Namen)",
+                               "c.jpg: die Aufnahmezeit (01.01.2099) liegt in der Zukunft"}));
+        EXPECT_TRUE(d->rect().contains(d->FindingsList->geometry()));
+        d->FindingsList->setCurrentRow(1);
+        QTest::mouseClick(d->ShowButton, Qt::LeftButton);
+        return true;
+    });
+    form->Datumspruefung1->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(form->ListBox1->currentItem()->text(), "c.jpg");
+    EXPECT_EQ(form->StatusPanelText(0), "c.jpg");
+
+    // A picture dated by its name says so in the status bar.
+    form->ListBox1->setCurrentRow(3);
+    form->ShowPicture(3);
+    EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 18.07.2024 11:12:13 (aus dem Namen)");
+    for (const QLabel* label : form->StatusBar1->findChildren<QLabel*>())
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                  label->contentsRect().width())
+            << label->text().toStdString();
 }
 
 TEST_F(ShiftWindow, EscChangesNothing) {

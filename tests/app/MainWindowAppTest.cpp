@@ -93,7 +93,7 @@ TEST(MainWindow, PopupMenuOffersThePictureCommands) {
         captions << action->text();
     EXPECT_EQ(captions, (QStringList{"Löschen", "Umbenennen", "Umbenennung rückgängig",
                                      "Aufnahmezeit", "Aufnahmezeit verschieben…", "Kommentar",
-                                     "Kopieren", "Eigenschaften", "90° drehen"}));
+                                     "Kopieren", "Eigenschaften", "90° drehen", "Datumsprüfung…"}));
     EXPECT_EQ(form.PopupMenu1->actions().at(0), form.Lschen1);
     EXPECT_EQ(form.PopupMenu1->actions().at(8), form.N90drehen1);
     EXPECT_EQ(form.PopupPoint(), QPoint(-1, -1));

@@ -131,6 +131,43 @@ TEST_F(TagCommands, CaptureTimeEscNonsenseAndConfirm) {
     EXPECT_EQ(ExiftoolValue(Dir / "Foto.JPG", "DateTimeOriginal", false), "2021:07:14 09:05:03");
 }
 
+// A zone typed after the time goes into the zone tags; under an English locale the dialog
+// still reads the German form it offers.
+TEST_F(TagCommands, CaptureTimeWithZoneUnderAnEnglishLocale) {
+    Select("Foto.JPG");
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto seen = WithNextDialog<ZeitForm>([&](ZeitForm& d) {
+        d.TimeEdit->setText("14.07.2024 10:21:37 +02:00");
+        d.OkButton->click();
+    });
+    Form->Aufnahmezeit1->trigger();
+    QLocale::setDefault(saved);
+    ASSERT_TRUE(*seen);
+    EXPECT_EQ(Current().CaptureTime, EncodeDateTime(2024, 7, 14, 10, 21, 37, 0));
+    EXPECT_EQ(ExiftoolValue(Dir / "Foto.JPG", "DateTimeOriginal", false), "2024:07:14 10:21:37");
+    EXPECT_EQ(ExiftoolValue(Dir / "Foto.JPG", "OffsetTimeOriginal", false), "+02:00");
+    EXPECT_EQ(ExiftoolValue(Dir / "Foto.JPG", "OffsetTime", false), "+02:00");
+}
+
+// A write that fails leaves the entry and the status bar as they were.
+TEST_F(TagCommands, CaptureTimeThatCannotBeWrittenKeepsTheEntry) {
+    Select("kaputt.jpg");
+    const TDateTime before = Current().CaptureTime;
+    const QString status = Form->StatusPanelText(1);
+    std::shared_ptr<TSeenDialog> error;
+    auto seen = WithNextDialog<ZeitForm>([&](ZeitForm& d) {
+        d.TimeEdit->setText("14.07.2024 10:21:37");
+        error = AnswerNextDialog("OK");
+        d.OkButton->click();
+    });
+    Form->Aufnahmezeit1->trigger();
+    ASSERT_TRUE(*seen);
+    EXPECT_FALSE(error->Text.isEmpty());
+    EXPECT_EQ(Current().CaptureTime, before);
+    EXPECT_EQ(Form->StatusPanelText(1), status);
+}
+
 TEST_F(TagCommands, CaptureTimeMidnightOffersDateAndEnterKeyPlacesAtMinusOne) {
     Select("bild.png");
     Current().CaptureTime = EncodeDateTime(2022, 1, 2, 0, 0, 0, 0);

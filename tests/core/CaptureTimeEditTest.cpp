@@ -17,8 +17,6 @@ using namespace QuilletTest;
 
 namespace {
 
-const QLocale German(QLocale::German, QLocale::Germany);
-
 struct TTimeCase {
     const char* Text;
     int Year, Month, Day, Hour, Minute, Second;
@@ -43,7 +41,7 @@ TEST(CaptureTimeParse, AcceptsTheOfferedFormAndSensibleShortForms) {
     };
     for (const auto& c : cases) {
         TDateTime value = -1;
-        ASSERT_TRUE(TryParseCaptureTime(QString::fromUtf8(c.Text), German, value)) << c.Text;
+        ASSERT_TRUE(TryParseCaptureTime(c.Text, value)) << c.Text;
         TDateParts d;
         TTimeParts t;
         DecodeDateTime(value, d, t);
@@ -57,26 +55,73 @@ TEST(CaptureTimeParse, RefusesNonsense) {
     for (const char* text : {"", "   ", "gestern", "31.02.2021 10:00:00", "14.07.2021 25:00:00",
                              "14.07.2021 09:05:03 Uhr", "12:00:00"}) {
         TDateTime value;
-        EXPECT_FALSE(TryParseCaptureTime(QString::fromUtf8(text), German, value)) << text;
+        EXPECT_FALSE(TryParseCaptureTime(text, value)) << text;
     }
 }
 
-// The German window reads German dates whatever the system's locale; a German-speaking
-// locale keeps its own forms.
+// The German window reads German dates whatever the system's locale: what it shows under
+// any locale, German-speaking ones included, is read back.
 TEST(CaptureTimeParse, GermanFormsUnderEveryLocale) {
-    for (const QLocale& system : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
-                                  QLocale(QLocale::German, QLocale::Austria)}) {
+    TDateTime value = 0;
+    ASSERT_TRUE(TryParseCaptureTime("22.10.2008 17:30:00", value));
+    EXPECT_EQ(value, EncodeDateTime(2008, 10, 22, 17, 30, 0, 0));
+    std::vector<QLocale> systems = {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                    QLocale(QLocale::French, QLocale::France)};
+    for (const QLocale& german :
+         QLocale::matchingLocales(QLocale::German, QLocale::AnyScript, QLocale::AnyTerritory))
+        systems.push_back(german);
+    for (const QLocale& system : systems) {
         const QLocale locale = CaptureTimeLocale(system);
-        TDateTime value = 0;
-        ASSERT_TRUE(TryParseCaptureTime("22.10.2008 17:30:00", locale, value))
-            << system.name().toStdString();
-        EXPECT_EQ(value, EncodeDateTime(2008, 10, 22, 17, 30, 0, 0));
+        for (const TDateTime shown :
+             {EncodeDateTime(2024, 7, 14, 10, 21, 37, 0), EncodeDateTime(1999, 1, 2, 3, 4, 5, 0),
+              EncodeDateTime(2026, 12, 15, 0, 0, 0, 0)}) {
+            const QString text = CaptureTimeText(shown, locale);
+            TDateTime read = 0;
+            EXPECT_TRUE(TryParseCaptureTime(text.toStdString(), read) && read == shown)
+                << system.name().toStdString() << ": " << text.toStdString();
+        }
         EXPECT_EQ(CaptureTimeText(EncodeDateTime(2026, 12, 15, 0, 0, 0, 0), locale).toStdString(),
                   "15.12.2026")
             << system.name().toStdString();
     }
     EXPECT_EQ(CaptureTimeLocale(QLocale(QLocale::German, QLocale::Switzerland)).name(), "de_CH");
     EXPECT_EQ(CaptureTimeLocale(QLocale::c()).name(), "de_DE");
+}
+
+// A zone typed after the time, glued to it or after a blank; a zone where no time is, or
+// one that no place on earth has, is no time.
+TEST(CaptureTimeParse, ZoneAfterTheTime) {
+    const struct {
+        const char* Text;
+        int ZoneMinutes;
+    } zoned[] = {
+        {"2024-07-14 10:21:37+02:00", 120},   {"2024-07-14T10:21:37-05:30", -330},
+        {"14.07.2024 10:21:37 +02:00", 120},  {"14.07.2024 10:21 +14:00", 840},
+        {"14.07.2024 10:21:37 -12:00", -720}, {"2024-07-14 10:21:37 +00:00", 0},
+    };
+    for (const auto& c : zoned) {
+        TTypedCaptureTime typed;
+        ASSERT_TRUE(TryParseCaptureTime(c.Text, typed)) << c.Text;
+        EXPECT_EQ(typed.ZoneMinutes, std::optional<int>(c.ZoneMinutes)) << c.Text;
+        TDateParts d;
+        TTimeParts t;
+        DecodeDateTime(typed.Value, d, t);
+        EXPECT_EQ((std::vector<int>{d.Year, d.Month, d.Day, t.Hour, t.Minute}),
+                  (std::vector<int>{2024, 7, 14, 10, 21}))
+            << c.Text;
+        TDateTime plain;
+        EXPECT_FALSE(TryParseCaptureTime(c.Text, plain)) << c.Text << " has a zone";
+    }
+    TTypedCaptureTime typed;
+    ASSERT_TRUE(TryParseCaptureTime("14.07.2024 10:21:37", typed));
+    EXPECT_FALSE(typed.ZoneMinutes);
+    for (const char* text : {"2024-07-14+02:00", "14.07.2024 +02:00", "2024-07-14 10:21:37+15:00",
+                             "2024-07-14 10:21:37-12:30", "2024-07-14 10:21:37+2:00",
+                             "2024-07-14 10:21:37+02:60", "2024-07-14 10:21:37 UTC+02:00"})
+        EXPECT_FALSE(TryParseCaptureTime(text, typed)) << text;
+    EXPECT_EQ(ZoneOffsetText(120), "+02:00");
+    EXPECT_EQ(ZoneOffsetText(-330), "-05:30");
+    EXPECT_EQ(ZoneOffsetText(0), "+00:00");
 }
 
 // The form read without a locale takes exactly what Qt's "yyyy-MM-dd" and "HH:mm[:ss]"
@@ -93,7 +138,7 @@ TEST(CaptureTimeParse, IsoFormWithoutLocale) {
     for (const auto& c : accepted) {
         TDateTime iso = -1, german = -2;
         ASSERT_TRUE(TryParseIsoCaptureTime(c.Text, iso)) << c.Text;
-        ASSERT_TRUE(TryParseCaptureTime(QString::fromUtf8(c.Text), German, german)) << c.Text;
+        ASSERT_TRUE(TryParseCaptureTime(c.Text, german)) << c.Text;
         EXPECT_EQ(iso, german) << c.Text;
         EXPECT_EQ(iso, EncodeDateTime(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second, 0))
             << c.Text;
@@ -109,9 +154,9 @@ TEST(CaptureTimeParse, IsoFormWithoutLocale) {
     }
     // Where a locale is at hand, any blank parts date and time.
     TDateTime value = 0;
-    ASSERT_TRUE(TryParseCaptureTime(QString::fromUtf8("2021-07-14\xC2\xA0"
-                                                      "09:05"),
-                                    German, value));
+    ASSERT_TRUE(TryParseCaptureTime("2021-07-14\xC2\xA0"
+                                    "09:05",
+                                    value));
     EXPECT_EQ(value, EncodeDateTime(2021, 7, 14, 9, 5, 0, 0));
 }
 
@@ -141,7 +186,9 @@ TEST_F(CaptureTimeApply, JPEGTakesExifDatesAndFileTimeInEvenSeconds) {
         const std::string path = Dir / name;
         MakePlainJPEG(path);
         const auto picture = PictureData(path);
-        ASSERT_TRUE(ApplyCaptureTime(path, EncodeDateTime(2021, 7, 14, 9, 5, 3, 0))) << name;
+        ASSERT_EQ(ApplyCaptureTime(path, EncodeDateTime(2021, 7, 14, 9, 5, 3, 0)),
+                  TFileTimeResult::ftSet)
+            << name;
         EXPECT_EQ(ExiftoolValue(path, "DateTimeOriginal", false), "2021:07:14 09:05:03") << name;
         EXPECT_EQ(ExiftoolValue(path, "ModifyDate", false), "2021:07:14 09:05:03") << name;
         EXPECT_EQ(ExiftoolValue(path, "CreateDate", false), "") << name;
@@ -156,7 +203,8 @@ TEST_F(CaptureTimeApply, OtherKindsTakeOnlyTheFileTime) {
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(QString::fromStdString(path), "PNG"));
     const auto before = ReadFileBytes(path);
-    ASSERT_TRUE(ApplyCaptureTime(path, EncodeDateTime(2000, 1, 1, 0, 0, 0, 0)));
+    ASSERT_EQ(ApplyCaptureTime(path, EncodeDateTime(2000, 1, 1, 0, 0, 0, 0)),
+              TFileTimeResult::ftSet);
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(LocalModificationTime(path), "2000-01-01 00:00:00");
 }
@@ -167,11 +215,14 @@ TEST_F(CaptureTimeApply, TimeOutsideFileRangeWritesExifButKeepsFileTime) {
     const timespec old[2] = {{0, UTIME_OMIT}, {1262347200, 0}}; // 2010-01-01 12:00 UTC
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
     const std::string oldTime = LocalModificationTime(path);
-    EXPECT_FALSE(ApplyCaptureTime(path, EncodeDateTime(1975, 6, 1, 12, 0, 0, 0)));
+    EXPECT_EQ(ApplyCaptureTime(path, EncodeDateTime(1975, 6, 1, 12, 0, 0, 0)),
+              TFileTimeResult::ftRefused);
     EXPECT_EQ(ExiftoolValue(path, "DateTimeOriginal", false), "1975:06:01 12:00:00");
     EXPECT_EQ(LocalModificationTime(path), oldTime);
-    EXPECT_FALSE(SetFileModificationTime(path, EncodeDateTime(2108, 1, 1, 0, 0, 0, 0)));
-    EXPECT_TRUE(SetFileModificationTime(path, EncodeDateTime(2107, 12, 31, 23, 59, 59, 0)));
+    EXPECT_EQ(SetFileModificationTime(path, EncodeDateTime(2108, 1, 1, 0, 0, 0, 0)),
+              TFileTimeResult::ftRefused);
+    EXPECT_EQ(SetFileModificationTime(path, EncodeDateTime(2107, 12, 31, 23, 59, 59, 0)),
+              TFileTimeResult::ftSet);
 }
 
 // In Germany 02:00 to 03:00 of 28 March 2021 does not exist. The EXIF data gets the time as
@@ -182,11 +233,11 @@ TEST_F(CaptureTimeApply, TimeThatDaylightSavingSkipsIsAccepted) {
     setenv("TZ", "Europe/Berlin", 1);
     tzset();
     TDateTime value = 0;
-    ASSERT_TRUE(TryParseCaptureTime("28.03.2021 02:30:00", German, value));
+    ASSERT_TRUE(TryParseCaptureTime("28.03.2021 02:30:00", value));
     EXPECT_EQ(value, EncodeDateTime(2021, 3, 28, 2, 30, 0, 0));
     const std::string path = Dir / "sommerzeit.jpg";
     MakePlainJPEG(path);
-    EXPECT_TRUE(ApplyCaptureTime(path, value));
+    EXPECT_EQ(ApplyCaptureTime(path, value), TFileTimeResult::ftSet);
     EXPECT_EQ(ExiftoolValue(path, "DateTimeOriginal", false), "2021:03:28 02:30:00");
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);

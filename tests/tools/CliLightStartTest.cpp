@@ -59,10 +59,10 @@ TEST(CliLightStart, MetadataCommandsLoadNoQtAndOnlyPreviewAndConvertLoadQtGui) {
     std::string xmpTime;
     ASSERT_EQ(RunCommand("exiftool -s3 -XMP-exif:DateTimeOriginal " + photo, &xmpTime), 0);
     EXPECT_EQ(xmpTime, "2021:02:03 04:05:06.000\n");
-    // A time in the locale's form is read where the locales are known, and it is set.
+    // A time in the German form is read without Qt, under any locale, and it is set.
     const std::string opened =
-        OpenedFiles(dir, "settime " + photo + " '31.12.2024 18:30:00'", "LC_ALL=de_DE.UTF-8");
-    EXPECT_NE(opened.find("libQt6Core"), std::string::npos);
+        OpenedFiles(dir, "settime " + photo + " '31.12.2024 18:30:00'", "LC_ALL=C");
+    EXPECT_EQ(opened.find("libQt6Core"), std::string::npos);
     std::string time;
     ASSERT_EQ(RunCommand("exiftool -s3 -DateTimeOriginal " + photo, &time), 0);
     EXPECT_EQ(time, "2024:12:31 18:30:00\n");
