@@ -8,20 +8,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDrag>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +31,7 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace Quillet {
 
@@ -77,9 +74,9 @@ constexpr int ButtonsToPreviewGap = Image1Bounds.top() - Button4Bounds.bottom() 
 // The smallest list and preview that the window keeps when it is made small.
 constexpr QSize MinListSize{120, 120};
 constexpr QSize MinPreviewSize{160, 120};
-// A folder read within this time is listed without handling events in between, which is
-// the common case and the safest; a longer read keeps the window alive meanwhile.
-constexpr std::chrono::milliseconds ScanQuietWait{200};
+// A folder read within this time is listed before the window handles another event, which
+// is the common case; a longer read keeps the window alive meanwhile.
+constexpr int ScanQuietWaitMs = 200;
 // A folder that takes longer to read shows the wait cursor and its progress.
 constexpr int ScanFeedbackDelayMs = 500;
 constexpr int ScanProgressIntervalMs = 100;
@@ -151,30 +148,15 @@ struct TScanCancelled {};
 
 } // namespace
 
-// A folder scan on a thread of its own, so that the window repaints and takes the user's
-// clicks while a large folder is read.
+// A folder scan on the window's scan thread, so that the window repaints and takes the
+// user's clicks while a large folder is read.
 struct TScanJob {
     std::atomic<bool> Cancelled{false};
     std::atomic<int> Read{0};
     std::vector<TScannedPicture> Pictures;
-    std::mutex Mutex;
-    std::condition_variable Finished;
-    bool Done = false;
-
-    void Finish(std::vector<TScannedPicture> pictures) {
-        std::lock_guard lock(Mutex);
-        Pictures = std::move(pictures);
-        Done = true;
-        Finished.notify_all();
-    }
-    void WaitUntilDone() {
-        std::unique_lock lock(Mutex);
-        Finished.wait(lock, [this] { return Done; });
-    }
-    bool WaitUntilDone(std::chrono::milliseconds limit) {
-        std::unique_lock lock(Mutex);
-        return Finished.wait_for(lock, limit, [this] { return Done; });
-    }
+    QElapsedTimer Elapsed;
+    // The file whose entry is selected once the list is shown; else the first entry.
+    std::string SelectName;
 };
 
 TPictureItem::TPictureItem(std::string fileName, std::unique_ptr<TZusatz> zusatz)
@@ -199,16 +181,22 @@ void TImageView::paintEvent(QPaintEvent*) {
 }
 
 TForm1::TForm1(const QString& settingsFile, const QString& startPath) {
+    FScanPool.setMaxThreadCount(1);
+    FScanFeedback = new QTimer(this);
+    connect(FScanFeedback, &QTimer::timeout, this, [this] { ShowScanProgress(); });
     CreateControls();
     ConnectEvents();
     const QFileInfo start(startPath);
     const bool startsAtPicture = !startPath.isEmpty() && !start.isDir();
     RunGuarded(
         [&] { FormCreate(settingsFile, startsAtPicture ? start.absolutePath() : startPath); });
-    if (startsAtPicture) RunGuarded([&] { SelectPicture(start.fileName()); });
+    if (startsAtPicture)
+        RunGuarded([&] { SelectAfterScan(QFile::encodeName(start.fileName()).toStdString()); });
 }
 
 TForm1::~TForm1() {
+    // The scan thread is waited for when the pool goes; a cancelled scan ends soon.
+    if (FScanJob) FScanJob->Cancelled = true;
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -504,6 +492,10 @@ void TForm1::FormCloseQuery(bool& canClose) {
 }
 
 void TForm1::FormClose() {
+    // A folder still being read is never listed.
+    if (FScanJob) FScanJob->Cancelled = true;
+    FScanJob.reset();
+    EndScanFeedback();
     FShownEntry = nullptr;
     ListBox1->clear();
     delete FolderTree;
@@ -528,7 +520,6 @@ void TForm1::SetStatusPanelText(int panel, const QString& text) {
 }
 
 void TForm1::Bildereinlesen() {
-    const int generation = ++FScanGeneration;
     // Entries of the folder before are gone at once: nothing can show or act on them while
     // the new folder is read.
     FShownEntry = nullptr;
@@ -536,68 +527,72 @@ void TForm1::Bildereinlesen() {
     ListBox1->clear();
     // A newly read folder starts in its own order.
     OrderChanged = false;
-    std::vector<TScannedPicture> pictures = ScanKeepingWindowAlive(FolderPath);
-    // A folder chosen while this one was read has taken the list.
-    if (generation != FScanGeneration) return;
-    for (auto& picture : pictures) {
+    if (FScanJob) FScanJob->Cancelled = true;
+    auto job = std::make_shared<TScanJob>();
+    job->Elapsed.start();
+    FScanJob = job;
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, job, watcher] {
+        watcher->deleteLater();
+        RunGuarded([&] { ScanFinished(job); });
+    });
+    watcher->setFuture(
+        QtConcurrent::run(&FScanPool, [job, folderPath = FolderPath, reader = CaptureInfoReader] {
+            try {
+                job->Pictures = ScanPictureFolder(folderPath, reader, [&job](int read) {
+                    job->Read = read;
+                    if (job->Cancelled) throw TScanCancelled();
+                });
+            } catch (...) {
+                // Cancelled, or out of memory: this scan lists nothing.
+            }
+        }));
+    if (FScanPool.waitForDone(ScanQuietWaitMs))
+        ScanFinished(job);
+    else
+        FScanFeedback->start(ScanProgressIntervalMs);
+}
+
+void TForm1::ScanFinished(const std::shared_ptr<TScanJob>& job) {
+    // The one check against stale lists: only the scan the window waits for is shown, and
+    // only once.
+    if (job != FScanJob) return;
+    FScanJob.reset();
+    EndScanFeedback();
+    for (auto& picture : job->Pictures) {
         CurrentZusatz = picture.Zusatz.get();
         ListBox1->addItem(new TPictureItem(std::move(picture.Name), std::move(picture.Zusatz)));
     }
     CurrentZusatz = nullptr;
-    if (ListBox1->count() > 0) {
+    if (ListBox1->count() == 0) {
+        ClearPreview();
+        return;
+    }
+    if (job->SelectName.empty() || !SelectPicture(QFile::decodeName(job->SelectName.c_str()))) {
         ListBox1->scrollToTop();
         ListBox1MouseDown(Qt::LeftButton, Qt::NoModifier, 0, 0);
-    } else {
-        ClearPreview();
     }
 }
 
-std::vector<TScannedPicture> TForm1::ScanKeepingWindowAlive(const std::string& folderPath) {
-    // One scan reads at a time: the EXIF engine builds some tables on first use.
-    if (FScanJob) {
-        FScanJob->Cancelled = true;
-        FScanJob->WaitUntilDone();
-    }
-    auto job = std::make_shared<TScanJob>();
-    FScanJob = job;
-    QEventLoop loop;
-    std::thread worker([job, folderPath, reader = CaptureInfoReader, &loop] {
-        std::vector<TScannedPicture> pictures;
-        try {
-            pictures = ScanPictureFolder(folderPath, reader, [&job](int read) {
-                job->Read = read;
-                if (job->Cancelled) throw TScanCancelled();
-            });
-        } catch (...) {
-            // Cancelled, or out of memory: this scan lists nothing.
-        }
-        job->Finish(std::move(pictures));
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+void TForm1::ShowScanProgress() {
+    if (!FScanJob || FScanJob->Elapsed.elapsed() < ScanFeedbackDelayMs) return;
+    if (!FWaitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+    FWaitCursor = true;
+    SetStatusPanelText(2, QString::fromUtf8(Texts::SScanProgress).arg(FScanJob->Read.load()));
+}
 
-    QElapsedTimer elapsed;
-    elapsed.start();
-    bool waitCursor = false;
-    QTimer progress;
-    connect(&progress, &QTimer::timeout, this, [&] {
-        if (elapsed.elapsed() < ScanFeedbackDelayMs) return;
-        if (!waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
-        waitCursor = true;
-        SetStatusPanelText(2, QString::fromUtf8(Texts::SScanProgress).arg(job->Read.load()));
-    });
-    if (!job->WaitUntilDone(ScanQuietWait)) {
-        progress.start(ScanProgressIntervalMs);
-        loop.exec();
-    }
-    worker.join();
-    progress.stop();
-    if (waitCursor) {
-        QApplication::restoreOverrideCursor();
-        SetStatusPanelText(2, QString());
-    }
-    if (FScanJob == job) FScanJob.reset();
-    if (FCloseAfterScan && !FScanJob) QTimer::singleShot(0, this, &QWidget::close);
-    return std::move(job->Pictures);
+void TForm1::EndScanFeedback() {
+    FScanFeedback->stop();
+    if (!std::exchange(FWaitCursor, false)) return;
+    QApplication::restoreOverrideCursor();
+    SetStatusPanelText(2, QString());
+}
+
+void TForm1::SelectAfterScan(const std::string& fileName) {
+    if (FScanJob)
+        FScanJob->SelectName = fileName;
+    else
+        SelectPicture(QFile::decodeName(fileName.c_str()));
 }
 
 void TForm1::ClearPreview() {
@@ -893,12 +888,6 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
-    if (FScanJob) {
-        // The scan's frames wait on the stack; the window closes once they are gone.
-        FScanJob->Cancelled = true;
-        FCloseAfterScan = true;
-        return;
-    }
     RunGuarded([&] {
         bool canClose = true;
         FormCloseQuery(canClose);

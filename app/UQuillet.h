@@ -9,6 +9,7 @@
 #include <QFlags>
 #include <QListWidgetItem>
 #include <QPoint>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <memory>
@@ -21,6 +22,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 
 namespace Quillet {
 
@@ -133,7 +135,11 @@ public:
     void FormResize();
     void FormCloseQuery(bool& canClose);
     void FormClose();
+    // Starts reading FolderPath into the list. A folder read within a moment is listed at
+    // once; a longer read goes on while the window takes events and lists when it ends.
     void Bildereinlesen();
+    // Whether a folder is being read, its list not yet shown.
+    bool ScanRunning() const { return FScanJob != nullptr; }
     void ShowPicture(int index);
     int CenteredMessageDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
                            int helpCtx = 0);
@@ -211,7 +217,12 @@ private:
     void ListTypedFolder(const std::string& folderPath);
     bool MayDropChangedOrder();
     void ShowListedFolderInTree();
-    std::vector<TScannedPicture> ScanKeepingWindowAlive(const std::string& folderPath);
+    // Lists what the scan read, unless a newer folder or the closing window replaced it.
+    void ScanFinished(const std::shared_ptr<TScanJob>& job);
+    void ShowScanProgress();
+    void EndScanFeedback();
+    // Selects the entry of that file once the running scan has listed it, else at once.
+    void SelectAfterScan(const std::string& fileName);
     void MoveListEdge(int handleX);
     // Reorders the list by a rule over its entries; keeps the selected picture selected.
     template <class TSort> void SortEntries(TSort sort);
@@ -233,10 +244,12 @@ private:
     bool FPathTyped = false;
     bool FRestoringFolder = false;
     bool FReordering = false;
-    // The scan that reads now, and how many scans wait on the stack for theirs.
+    // The scan whose list the window waits for; an older one still running was cancelled.
     std::shared_ptr<TScanJob> FScanJob;
-    int FScanGeneration = 0;
-    bool FCloseAfterScan = false;
+    // One scan reads at a time: the EXIF engine builds some tables on first use.
+    QThreadPool FScanPool;
+    QTimer* FScanFeedback;
+    bool FWaitCursor = false;
     int FListWidth;
 };
 

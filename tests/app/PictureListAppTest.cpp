@@ -400,6 +400,7 @@ TEST(PictureList, SlowFolderKeepsTheWindowAliveAndGivesWayToAnother) {
     });
     poll.start();
     form->Edit1->setText(QString::fromStdString(dir / "langsam"));
+    WaitForScan(*form);
     EXPECT_EQ(progress, "Bilder werden eingelesen: 0");
     EXPECT_TRUE(waitCursor);
     EXPECT_EQ(EntryTexts(*form), QStringList{"blau.png"});
