@@ -9,7 +9,8 @@ inline constexpr const char* SImage1Hint = "Bildvorschau: Gewünschte Datei ankl
 inline constexpr const char* SListBox1Hint =
     "Bilder werden in dieser Reihenfolge umbenannt. Sie sind verschiebbar.";
 inline constexpr const char* SButton2Caption = "alle umbenennen";
-inline constexpr const char* SButton2Hint = "Lumiqua und nummerieren";
+inline constexpr const char* SButton2Hint =
+    "Alle Bilder in Listenreihenfolge umbenennen und nummerieren";
 inline constexpr const char* SEdit1Hint = "aktueller Pfad";
 inline constexpr const char* SButton3Caption = "Ende";
 inline constexpr const char* SButton3Hint = "Programmende";
@@ -23,7 +24,7 @@ inline constexpr const char* SButton4Caption = "alphab. sortieren";
 inline constexpr const char* SButton4Hint = "Bilder alphabetisch sortieren";
 inline constexpr const char* SButton5Caption = "zeitlich sortieren";
 inline constexpr const char* SButton5Hint = "Bilder zeitlich sortieren";
-inline constexpr const char* STreeHint = "Klicke den Pfad für deine Bilder an.";
+inline constexpr const char* STreeHint = "Klicken Sie den Pfad für Ihre Bilder an.";
 
 inline constexpr const char* SLschen1 = "Löschen";
 inline constexpr const char* SUmbenennen1 = "Umbenennen";

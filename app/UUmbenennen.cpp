@@ -53,8 +53,7 @@ AForm::AForm(TForm1* owner, int left, int top, std::string& nameRef)
     OkButton->setGeometry(okLeft, ButtonTop, buttonSize.width(), buttonSize.height());
     EscButton->setGeometry(2 * okLeft + buttonSize.width(), ButtonTop, buttonSize.width(),
                            buttonSize.height());
-    OkButton->setAutoDefault(false);
-    EscButton->setAutoDefault(false);
+    TakeKeyboardInOrder(NameEdit, OkButton, EscButton);
     // A label or field wider in the desktop's font widens the dialog, not off its edge.
     GrowToShowChildren(*this);
     connect(OkButton, &QPushButton::clicked, this, [this] { OkClick(); });
@@ -62,17 +61,22 @@ AForm::AForm(TForm1* owner, int left, int top, std::string& nameRef)
 }
 
 void AForm::OkClick() {
-    const std::string newName =
-        SingleRenameTarget(QFile::encodeName(NameEdit->text()).toStdString(), NameRef);
+    const std::string typed =
+        SingleRenameTypedBytes(NameEdit->text(), SingleRenameFieldText(NameRef));
+    std::string refusal = SingleRenameRefusal(typed);
+    const std::string newName = SingleRenameTarget(typed, NameRef);
     int error = 0;
-    if (MoveFileNoReplace(FOwner->FolderPath, NameRef, newName, &error)) {
+    if (refusal.empty() && newName == NameRef) {
+        // The name as it was: nothing moves, and nothing is there to undo.
+        Succeeded = false;
+    } else if (refusal.empty() && MoveFileNoReplace(FOwner->FolderPath, NameRef, newName, &error)) {
         NameRef = newName;
         Succeeded = true;
     } else {
+        if (refusal.empty()) refusal = SingleRenameFailureText(newName, error);
         // A plain message, centred on the screen rather than on the window.
-        QMessageBox box(
-            QMessageBox::Information, QString::fromUtf8(Texts::SMsgDlgInformation),
-            QString::fromStdString(SingleRenameFailureText(newName, error)).replace("\n\r", "\n"));
+        QMessageBox box(QMessageBox::Information, QString::fromUtf8(Texts::SMsgDlgInformation),
+                        QString::fromStdString(refusal).replace("\n\r", "\n"));
         box.addButton(QString::fromUtf8(Texts::SMsgDlgOK), QMessageBox::AcceptRole);
         box.exec();
         Succeeded = false;

@@ -28,7 +28,10 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndHints) {
          {266, 36, 218, 667},
          {},
          "Bilder werden in dieser Reihenfolge umbenannt. Sie sind verschiebbar."},
-        {form.Button2, {568, 63, 137, 33}, "alle umbenennen", "Lumiqua und nummerieren"},
+        {form.Button2,
+         {568, 63, 137, 33},
+         "alle umbenennen",
+         "Alle Bilder in Listenreihenfolge umbenennen und nummerieren"},
         {form.Edit1,
          {8, 6, 537, 26},
          QString::fromStdString(dir.Path().string()),
@@ -62,7 +65,7 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndHints) {
             EXPECT_EQ(edit->text(), c.Text);
         }
     }
-    EXPECT_EQ(form.FolderTree->toolTip(), "Klicke den Pfad für deine Bilder an.");
+    EXPECT_EQ(form.FolderTree->toolTip(), "Klicken Sie den Pfad für Ihre Bilder an.");
     EXPECT_EQ(form.FolderTree->parentWidget(), form.Panel1);
     EXPECT_EQ(form.LabeledEdit1Label->text(), "neue Bildernamen:");
     EXPECT_EQ(form.LabeledEdit1Label->buddy(), form.LabeledEdit1);
