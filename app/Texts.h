@@ -74,6 +74,8 @@ inline constexpr const char* SMsgDlgOK = "OK";
 inline constexpr const char* SMsgDlgCancel = "Abbrechen";
 
 inline constexpr const char* SUnknownError = "Unbekannter Fehler";
+// %1 is the folder that was removed from outside while it was shown.
+inline constexpr const char* SFolderGone = "Der Ordner %1 ist nicht mehr da.";
 inline constexpr const char* SFolderNotSelectable = "Der Ordner %s kann nicht gewählt werden.";
 
 } // namespace Quillet::Texts

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -80,6 +82,11 @@ constexpr int ScanQuietWaitMs = 200;
 // A folder that takes longer to read shows the wait cursor and its progress.
 constexpr int ScanFeedbackDelayMs = 500;
 constexpr int ScanProgressIntervalMs = 100;
+// Room for the window manager's title bar and borders, which are known only once the
+// window is shown, when the first size must fit the screen.
+constexpr QSize WindowFrameAllowance{16, 48};
+// Room for the icon and buttons of a title bar beside the title of a message box.
+constexpr int TitleBarButtonsWidth = 160;
 // The popup menu opens this far right of the mouse.
 constexpr int PopupOffsetX = 15;
 // Marks a drag of a list entry; the entry itself travels in DragIndex.
@@ -247,6 +254,7 @@ void TForm1::CreateControls() {
     AufnahmezeitVerschieben1 = MakeMenuItem(PopupMenu1, Texts::SAufnahmezeitVerschieben1);
     Kommentar1 = MakeMenuItem(PopupMenu1, Texts::SKommentar1);
     Kopieren1 = MakeMenuItem(PopupMenu1, Texts::SKopieren1);
+    Kopieren1->setShortcut(QKeySequence::Copy);
     Eigenschaften1 = MakeMenuItem(PopupMenu1, Texts::SEigenschaften1);
     N90drehen1 = MakeMenuItem(PopupMenu1, Texts::SN90drehen1);
 
@@ -290,8 +298,15 @@ void TForm1::ConnectEvents() {
     connect(ListBox1, &QListWidget::currentItemChanged, this, guarded(&TForm1::ListBox1Click));
     auto* readAgain = new QAction(this);
     readAgain->setShortcut(Qt::Key_F5);
-    connect(readAgain, &QAction::triggered, this,
-            [this] { RunGuarded([this] { OpenFolder(FolderPath, true); }); });
+    connect(readAgain, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            // The entry the user is at stays selected when its file is still there.
+            const TPictureItem* current = Entry(ListBox1->currentRow());
+            const std::string keep = current ? current->FileName() : std::string();
+            OpenFolder(FolderPath, true);
+            if (!keep.empty()) SelectAfterScan(keep);
+        });
+    });
     addAction(readAgain);
     connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     connect(Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
@@ -332,6 +347,10 @@ void TForm1::FormCreate(const QString& settingsFile, const QString& startFolder)
             if (!folder.empty()) OpenFolder(folder.back() == '/' ? folder : folder + '/');
         });
     });
+    connect(
+        FolderTree, &TMyShellTree::SelectedFolderRemoved, this,
+        [this](const QString& folder) { RunGuarded([&] { ShowNearestFolderOf(folder); }); },
+        Qt::QueuedConnection);
     setTabOrder(Edit1, FolderTree);
     FolderTree->setFont(QFont(formFont.family(), FolderTreeFontPoints));
     Edit1->setFont(QFont(formFont.family(), Edit1FontPoints));
@@ -340,10 +359,17 @@ void TForm1::FormCreate(const QString& settingsFile, const QString& startFolder)
 
     FolderPath = QFile::encodeName(FolderTree->Path()).toStdString();
     if (FolderPath.empty() || FolderPath.back() != '/') FolderPath += '/';
-    resize(FormWidth, FormHeight);
+    resize(FirstSize());
     // Places the controls also before the window is first shown.
     FormResize();
     ListBox1->setFocus();
+}
+
+QSize TForm1::FirstSize() const {
+    const QScreen* shownOn = screen();
+    if (!shownOn) return {FormWidth, FormHeight};
+    return QSize(FormWidth, FormHeight)
+        .boundedTo(shownOn->availableGeometry().size() - WindowFrameAllowance);
 }
 
 void TForm1::Edit1Change() {
@@ -375,7 +401,8 @@ void TForm1::ListTypedFolder(const std::string& folderPath) {
 void TForm1::OpenFolder(const std::string& folderPath, bool again) {
     if (folderPath == FolderPath && FFolderOpened && !again) return;
     if (!MayDropChangedOrder()) {
-        ShowListedFolderInTree();
+        // After the click in the tree that chose the other folder has selected it.
+        QTimer::singleShot(0, this, [this] { RunGuarded([this] { ShowListedFolderInTree(); }); });
         return;
     }
     FolderPath = folderPath;
@@ -396,6 +423,23 @@ bool TForm1::MayDropChangedOrder() {
                                   QString::fromUtf8(Texts::SReadAgainAnyway),
                               TMsgDlgType::mtConfirmation,
                               TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) == mrYes;
+}
+
+void TForm1::ShowNearestFolderOf(const QString& removedFolder) {
+    // Its pictures went with it: there is no order left to apply.
+    OrderChanged = false;
+    CenteredMessageDlg(QString::fromUtf8(Texts::SFolderGone).arg(removedFolder),
+                       TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
+    QString folder = removedFolder;
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).path() != folder)
+        folder = QFileInfo(folder).path();
+    try {
+        FolderTree->SetPath(folder);
+    } catch (const std::exception&) {
+        // Outside the tree's root: listed without a selection in the tree.
+        const std::string path = QFile::encodeName(folder).toStdString();
+        OpenFolder(path.back() == '/' ? path : path + '/');
+    }
 }
 
 void TForm1::ShowListedFolderInTree() {
@@ -678,6 +722,13 @@ int TForm1::CenteredMessageDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgB
         if (buttons.testFlag(choice.Button))
             results.emplace_back(box.addButton(QString::fromUtf8(choice.Caption), choice.Role),
                                  choice.Result);
+    // The window manager cuts a title that is wider than the box (a short notice titled
+    // "Informationen" showed "Informatio…n"): the box keeps room for it.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(box.fontMetrics().horizontalAdvance(box.windowTitle()) +
+                                          TitleBarButtonsWidth,
+                                      0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     for (const auto& [button, result] : results)
         if (box.clickedButton() == button) return result;
@@ -722,6 +773,9 @@ void TForm1::ListBox1Click() {
 
 void TForm1::ListBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
     const int selected = ItemAtPos(QPoint(x, y));
+    // A right click beside the entries has no picture to offer a menu for and leaves the
+    // selection, the preview and the status bar as they are.
+    if (selected < 0 && button == Qt::RightButton) return;
     const QListWidgetItem* before = ListBox1->currentItem();
     ListBox1->setCurrentRow(selected);
     if (selected < 0) {
@@ -774,7 +828,7 @@ bool TForm1::ListBox1KeyDown(int key, Qt::KeyboardModifiers shift) {
         Aufnahmezeit1Click();
         return false;
     // The keys of a Linux desktop: the menu key and Shift+F10 open the picture menu, F2
-    // gives a new name.
+    // gives a new name, Ctrl+C copies the file as "Kopieren" does.
     case Qt::Key_Menu:
         OpenPopupMenuAtCurrentEntry();
         return true;
@@ -786,7 +840,11 @@ bool TForm1::ListBox1KeyDown(int key, Qt::KeyboardModifiers shift) {
         Umbenennen1Click();
         return true;
     default:
-        return false;
+        if (!QKeySequence::keyBindings(QKeySequence::Copy)
+                 .contains(QKeySequence(QKeyCombination(shift, Qt::Key(key)))))
+            return false;
+        Kopieren1Click();
+        return true;
     }
 }
 

@@ -217,6 +217,10 @@ private:
     void ListTypedFolder(const std::string& folderPath);
     bool MayDropChangedOrder();
     void ShowListedFolderInTree();
+    // The shown folder was removed from outside: says so and opens its nearest parent.
+    void ShowNearestFolderOf(const QString& removedFolder);
+    // The first size: the designed one, smaller where the screen's free area is.
+    QSize FirstSize() const;
     // Lists what the scan read, unless a newer folder or the closing window replaced it.
     void ScanFinished(const std::shared_ptr<TScanJob>& job);
     void ShowScanProgress();

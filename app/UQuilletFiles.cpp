@@ -2,6 +2,7 @@
 // extension case, a new name for one file, the trash and the clipboard.
 
 #include "Texts.h"
+#include "UMyShellTree.h"
 #include "UQuillet.h"
 #include "UUmbenennen.h"
 #include "core/FileCommands.h"
@@ -60,6 +61,7 @@ void TForm1::Button2Click() {
                              this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(ProgressDelayMs);
+    const TTreeWatchPause quietTree(FolderTree);
     const TRenameResult result = RunRenaming(
         FolderPath, PlanNumberedRenaming(numbers, names), DefaultJournalFolder(UserStateFolder()),
         [&progress](int done, int) { progress.setValue(done); });

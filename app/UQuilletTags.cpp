@@ -64,7 +64,7 @@ void TForm1::N90drehen1Click() {
     if (!entry) return;
     if (!IsJPEGName(entry->FileName())) {
         CenteredMessageDlg(QString::fromUtf8(SOnlyForJPEG), TMsgDlgType::mtInformation,
-                           TMsgDlgBtn::mbYes);
+                           TMsgDlgBtn::mbOK);
         return;
     }
     // The entry takes the new turn only once the file holds it, so the two never disagree.

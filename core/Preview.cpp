@@ -28,7 +28,6 @@ constexpr int JPEGScaleDenominator = 8;
 // The same ceiling Qt's image readers keep for a decoded picture.
 constexpr qint64 MaxDecodedBytes = 256LL * 1024 * 1024;
 constexpr int BrokenPictureFontPoints = 60;
-constexpr QPoint BrokenPictureTextOrigin{70, 230};
 
 using Vexa::Exif::TJPEGErrorManager;
 
@@ -221,7 +220,7 @@ QImage BrokenPicture() {
     QFont font = canvas.font();
     font.setPointSize(BrokenPictureFontPoints);
     canvas.setFont(font);
-    canvas.drawText(QRect(BrokenPictureTextOrigin, BrokenPictureSize), Qt::AlignLeft | Qt::AlignTop,
+    canvas.drawText(QRect(QPoint(0, 0), BrokenPictureSize), Qt::AlignCenter,
                     QString::fromUtf8(SBrokenPicture));
     return bitmap;
 }
