@@ -35,6 +35,16 @@ inline void SetUpDialog(QDialog& dialog, const QString& caption, int left, int t
     dialog.move(left, top);
 }
 
+// The dialog opens with the keyboard in its field; Tab goes on to Ok, then Esc, and Enter
+// presses the button that has the focus (in the field, Enter is the field's own).
+inline void TakeKeyboardInOrder(QWidget* field, QPushButton* ok, QPushButton* esc) {
+    QWidget::setTabOrder(field, ok);
+    QWidget::setTabOrder(ok, esc);
+    ok->setAutoDefault(true);
+    esc->setAutoDefault(true);
+    field->setFocus(Qt::OtherFocusReason);
+}
+
 // The designed button size, larger where the caption needs it in the font at hand.
 inline QSize DialogButtonSize(const QPushButton& button) {
     return QSize(DialogButtonWidth, DialogButtonHeight).expandedTo(button.sizeHint());

@@ -9,7 +9,8 @@ inline constexpr const char* SImage1Hint = "Bildvorschau: Gewünschte Datei ankl
 inline constexpr const char* SListBox1Hint =
     "Bilder werden in dieser Reihenfolge umbenannt. Sie sind verschiebbar.";
 inline constexpr const char* SButton2Caption = "alle umbenennen";
-inline constexpr const char* SButton2Hint = "Lumiqua und nummerieren";
+inline constexpr const char* SButton2Hint =
+    "Alle Bilder in Listenreihenfolge umbenennen und nummerieren";
 inline constexpr const char* SEdit1Hint = "aktueller Pfad";
 inline constexpr const char* SButton3Caption = "Ende";
 inline constexpr const char* SButton3Hint = "Programmende";
@@ -27,7 +28,7 @@ inline constexpr const char* SCheckBox1Caption = "mit zugehörigen Dateien";
 inline constexpr const char* SCheckBox1Hint =
     "RAW-Dateien, Videos und Sidecars (.xmp, .aae, ...) eines Bildes werden mit ihm umbenannt "
     "und gelöscht";
-inline constexpr const char* STreeHint = "Klicke den Pfad für deine Bilder an.";
+inline constexpr const char* STreeHint = "Klicken Sie den Pfad für Ihre Bilder an.";
 
 inline constexpr const char* SLschen1 = "Löschen";
 inline constexpr const char* SUmbenennen1 = "Umbenennen";
@@ -78,6 +79,8 @@ inline constexpr const char* SMsgDlgOK = "OK";
 inline constexpr const char* SMsgDlgCancel = "Abbrechen";
 
 inline constexpr const char* SUnknownError = "Unbekannter Fehler";
+// %1 is the folder that was removed from outside while it was shown.
+inline constexpr const char* SFolderGone = "Der Ordner %1 ist nicht mehr da.";
 inline constexpr const char* SFolderNotSelectable = "Der Ordner %s kann nicht gewählt werden.";
 
 } // namespace Quillet::Texts

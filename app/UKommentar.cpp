@@ -16,15 +16,15 @@ TKommentarForm::TKommentarForm(QWidget* owner, int left, int top, std::string& c
     OkButton->resize(DialogButtonSize(*OkButton));
     EscButton = new QPushButton(QStringLiteral("Esc"), this);
     EscButton->resize(DialogButtonSize(*EscButton));
-    // Enter makes a line break in the text; the dialog has no key for "Ok".
-    OkButton->setAutoDefault(false);
-    EscButton->setAutoDefault(false);
     CommentMemo = new QPlainTextEdit(this);
+    // Enter makes a line break in the text; Tab goes on to the buttons.
+    CommentMemo->setTabChangesFocus(true);
     CommentMemo->move(DialogTextMargin, DialogTextMargin);
     CommentMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     CommentMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     CommentMemo->setPlainText(QString::fromStdString(ToEditLineBreaks(CommentRef)));
     CommentMemo->installEventFilter(this);
+    TakeKeyboardInOrder(CommentMemo, OkButton, EscButton);
     connect(OkButton, &QPushButton::clicked, this, &TKommentarForm::OkClick);
     connect(EscButton, &QPushButton::clicked, this, &TKommentarForm::EscClick);
     // Never so small that the layout rule puts a button off the dialog's edge.

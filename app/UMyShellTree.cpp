@@ -17,6 +17,8 @@
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace Quillet {
 
 namespace {
@@ -174,11 +176,37 @@ void TMyShellTree::SetPath(const QString& path) {
 }
 
 void TMyShellTree::TreeChange() {
-    PathEdit->setText(Path());
+    // The model moves the selection to a neighbour of a folder that vanished; the window is
+    // told instead, so that it does not list the neighbour as if the user had chosen it.
+    const QString before = std::exchange(FSelectedPath, Path());
+    if (!before.isEmpty() && !QFileInfo(before).isDir()) {
+        emit SelectedFolderRemoved(before);
+        return;
+    }
+    PathEdit->setText(FSelectedPath);
+}
+
+void TMyShellTree::SetWatching(bool watching) {
+    FModel->setOption(QFileSystemModel::DontWatchForChanges, !watching);
+    if (!watching) return;
+    // The model watches a folder again only when it reads it: the selected folder and its
+    // parents up to the root are read once more, the root last, as it was before.
+    QStringList chain;
+    for (QString folder = Path();
+         !folder.isEmpty() && folder != FRootFolder && IsInside(folder, FRootFolder);) {
+        chain << folder;
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder) break;
+        folder = parent;
+    }
+    for (const QString& folder : chain)
+        FModel->setRootPath(folder);
+    FModel->setRootPath(FRootFolder);
 }
 
 void TMyShellTree::TreeLabelEdited() {
-    PathEdit->setText(Path());
+    FSelectedPath = Path();
+    PathEdit->setText(FSelectedPath);
 }
 
 void TMyShellTree::PathEditKeyDown(int key) {

@@ -41,10 +41,17 @@ public:
     // cannot; then the keyboard focus goes to the tree unless moveFocus is false.
     void ApplyEditPath(bool moveFocus = true);
 
+    // Whether the tree follows changes of its folders. A command that moves every file of
+    // a large folder turns it off meanwhile: each move would have the folder read again.
+    void SetWatching(bool watching);
+
     // The path field that follows the selection; not owned.
     QLineEdit* const PathEdit;
 
 signals:
+    // The selected folder was removed from outside; the tree has not selected another yet.
+    void SelectedFolderRemoved(const QString& path);
+
     // The user has applied the path field (Enter, Tab, leaving it): the tree's path is the
     // folder the user chose, also when it was selected before.
     void PathApplied();
@@ -58,6 +65,24 @@ private:
     TRootFilter* FFilter;
     QString FRootFolder;
     bool FApplyingEditPath = false;
+    // The folder selected before the selection changes, to tell its removal from a choice.
+    QString FSelectedPath;
+};
+
+// Keeps the tree from watching its folders while it lives.
+class TTreeWatchPause {
+public:
+    explicit TTreeWatchPause(TMyShellTree* tree) : FTree(tree) {
+        if (FTree) FTree->SetWatching(false);
+    }
+    ~TTreeWatchPause() {
+        if (FTree) FTree->SetWatching(true);
+    }
+    TTreeWatchPause(const TTreeWatchPause&) = delete;
+    TTreeWatchPause& operator=(const TTreeWatchPause&) = delete;
+
+private:
+    TMyShellTree* FTree;
 };
 
 } // namespace Quillet

@@ -11,12 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <iterator>
-#include <mutex>
-#include <thread>
 
 #include <QAction>
 #include <QApplication>
@@ -24,9 +20,10 @@
 #include <QCloseEvent>
 #include <QDrag>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,10 +33,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace Quillet {
 
@@ -82,12 +81,17 @@ constexpr int ButtonsToPreviewGap = Image1Bounds.top() - Button4Bounds.bottom() 
 // The smallest list and preview that the window keeps when it is made small.
 constexpr QSize MinListSize{120, 120};
 constexpr QSize MinPreviewSize{160, 120};
-// A folder read within this time is listed without handling events in between, which is
-// the common case and the safest; a longer read keeps the window alive meanwhile.
-constexpr std::chrono::milliseconds ScanQuietWait{200};
+// A folder read within this time is listed before the window handles another event, which
+// is the common case; a longer read keeps the window alive meanwhile.
+constexpr int ScanQuietWaitMs = 200;
 // A folder that takes longer to read shows the wait cursor and its progress.
 constexpr int ScanFeedbackDelayMs = 500;
 constexpr int ScanProgressIntervalMs = 100;
+// Room for the window manager's title bar and borders, which are known only once the
+// window is shown, when the first size must fit the screen.
+constexpr QSize WindowFrameAllowance{16, 48};
+// Room for the icon and buttons of a title bar beside the title of a message box.
+constexpr int TitleBarButtonsWidth = 160;
 // The popup menu opens this far right of the mouse.
 constexpr int PopupOffsetX = 15;
 // Marks a drag of a list entry; the entry itself travels in DragIndex.
@@ -146,30 +150,15 @@ struct TScanCancelled {};
 
 } // namespace
 
-// A folder scan on a thread of its own, so that the window repaints and takes the user's
-// clicks while a large folder is read.
+// A folder scan on the window's scan thread, so that the window repaints and takes the
+// user's clicks while a large folder is read.
 struct TScanJob {
     std::atomic<bool> Cancelled{false};
     std::atomic<int> Read{0};
     std::vector<TScannedPicture> Pictures;
-    std::mutex Mutex;
-    std::condition_variable Finished;
-    bool Done = false;
-
-    void Finish(std::vector<TScannedPicture> pictures) {
-        std::lock_guard lock(Mutex);
-        Pictures = std::move(pictures);
-        Done = true;
-        Finished.notify_all();
-    }
-    void WaitUntilDone() {
-        std::unique_lock lock(Mutex);
-        Finished.wait(lock, [this] { return Done; });
-    }
-    bool WaitUntilDone(std::chrono::milliseconds limit) {
-        std::unique_lock lock(Mutex);
-        return Finished.wait_for(lock, limit, [this] { return Done; });
-    }
+    QElapsedTimer Elapsed;
+    // The file whose entry is selected once the list is shown; else the first entry.
+    std::string SelectName;
 };
 
 TPictureItem::TPictureItem(std::string fileName, std::unique_ptr<TZusatz> zusatz)
@@ -194,16 +183,22 @@ void TImageView::paintEvent(QPaintEvent*) {
 }
 
 TForm1::TForm1(const QString& settingsFile, const QString& startPath) {
+    FScanPool.setMaxThreadCount(1);
+    FScanFeedback = new QTimer(this);
+    connect(FScanFeedback, &QTimer::timeout, this, [this] { ShowScanProgress(); });
     CreateControls();
     ConnectEvents();
     const QFileInfo start(startPath);
     const bool startsAtPicture = !startPath.isEmpty() && !start.isDir();
     RunGuarded(
         [&] { FormCreate(settingsFile, startsAtPicture ? start.absolutePath() : startPath); });
-    if (startsAtPicture) RunGuarded([&] { SelectPicture(start.fileName()); });
+    if (startsAtPicture)
+        RunGuarded([&] { SelectAfterScan(QFile::encodeName(start.fileName()).toStdString()); });
 }
 
 TForm1::~TForm1() {
+    // The scan thread is waited for when the pool goes; a cancelled scan ends soon.
+    if (FScanJob) FScanJob->Cancelled = true;
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -254,6 +249,7 @@ void TForm1::CreateControls() {
     AufnahmezeitVerschieben1 = MakeMenuItem(PopupMenu1, Texts::SAufnahmezeitVerschieben1);
     Kommentar1 = MakeMenuItem(PopupMenu1, Texts::SKommentar1);
     Kopieren1 = MakeMenuItem(PopupMenu1, Texts::SKopieren1);
+    Kopieren1->setShortcut(QKeySequence::Copy);
     Eigenschaften1 = MakeMenuItem(PopupMenu1, Texts::SEigenschaften1);
     N90drehen1 = MakeMenuItem(PopupMenu1, Texts::SN90drehen1);
     Datumspruefung1 = MakeMenuItem(PopupMenu1, Texts::SDatumspruefung1);
@@ -309,8 +305,15 @@ void TForm1::ConnectEvents() {
     connect(ListBox1, &QListWidget::currentItemChanged, this, guarded(&TForm1::ListBox1Click));
     auto* readAgain = new QAction(this);
     readAgain->setShortcut(Qt::Key_F5);
-    connect(readAgain, &QAction::triggered, this,
-            [this] { RunGuarded([this] { OpenFolder(FolderPath, true); }); });
+    connect(readAgain, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            // The entry the user is at stays selected when its file is still there.
+            const TPictureItem* current = Entry(ListBox1->currentRow());
+            const std::string keep = current ? current->FileName() : std::string();
+            OpenFolder(FolderPath, true);
+            if (!keep.empty()) SelectAfterScan(keep);
+        });
+    });
     addAction(readAgain);
     connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     connect(Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
@@ -359,6 +362,10 @@ void TForm1::FormCreate(const QString& settingsFile, const QString& startFolder)
             if (!folder.empty()) OpenFolder(folder.back() == '/' ? folder : folder + '/');
         });
     });
+    connect(
+        FolderTree, &TMyShellTree::SelectedFolderRemoved, this,
+        [this](const QString& folder) { RunGuarded([&] { ShowNearestFolderOf(folder); }); },
+        Qt::QueuedConnection);
     setTabOrder(Edit1, FolderTree);
     FolderTree->setFont(QFont(formFont.family(), FolderTreeFontPoints));
     Edit1->setFont(QFont(formFont.family(), Edit1FontPoints));
@@ -367,10 +374,17 @@ void TForm1::FormCreate(const QString& settingsFile, const QString& startFolder)
 
     FolderPath = QFile::encodeName(FolderTree->Path()).toStdString();
     if (FolderPath.empty() || FolderPath.back() != '/') FolderPath += '/';
-    resize(FormWidth, FormHeight);
+    resize(FirstSize());
     // Places the controls also before the window is first shown.
     FormResize();
     ListBox1->setFocus();
+}
+
+QSize TForm1::FirstSize() const {
+    const QScreen* shownOn = screen();
+    if (!shownOn) return {FormWidth, FormHeight};
+    return QSize(FormWidth, FormHeight)
+        .boundedTo(shownOn->availableGeometry().size() - WindowFrameAllowance);
 }
 
 void TForm1::Edit1Change() {
@@ -402,7 +416,8 @@ void TForm1::ListTypedFolder(const std::string& folderPath) {
 void TForm1::OpenFolder(const std::string& folderPath, bool again) {
     if (folderPath == FolderPath && FFolderOpened && !again) return;
     if (!MayDropChangedOrder()) {
-        ShowListedFolderInTree();
+        // After the click in the tree that chose the other folder has selected it.
+        QTimer::singleShot(0, this, [this] { RunGuarded([this] { ShowListedFolderInTree(); }); });
         return;
     }
     FolderPath = folderPath;
@@ -423,6 +438,23 @@ bool TForm1::MayDropChangedOrder() {
                                   QString::fromUtf8(Texts::SReadAgainAnyway),
                               TMsgDlgType::mtConfirmation,
                               TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) == mrYes;
+}
+
+void TForm1::ShowNearestFolderOf(const QString& removedFolder) {
+    // Its pictures went with it: there is no order left to apply.
+    OrderChanged = false;
+    CenteredMessageDlg(QString::fromUtf8(Texts::SFolderGone).arg(removedFolder),
+                       TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
+    QString folder = removedFolder;
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).path() != folder)
+        folder = QFileInfo(folder).path();
+    try {
+        FolderTree->SetPath(folder);
+    } catch (const std::exception&) {
+        // Outside the tree's root: listed without a selection in the tree.
+        const std::string path = QFile::encodeName(folder).toStdString();
+        OpenFolder(path.back() == '/' ? path : path + '/');
+    }
 }
 
 void TForm1::ShowListedFolderInTree() {
@@ -525,6 +557,10 @@ void TForm1::FormCloseQuery(bool& canClose) {
 }
 
 void TForm1::FormClose() {
+    // A folder still being read is never listed.
+    if (FScanJob) FScanJob->Cancelled = true;
+    FScanJob.reset();
+    EndScanFeedback();
     FShownEntry = nullptr;
     ListBox1->clear();
     delete FolderTree;
@@ -549,7 +585,6 @@ void TForm1::SetStatusPanelText(int panel, const QString& text) {
 }
 
 void TForm1::Bildereinlesen() {
-    const int generation = ++FScanGeneration;
     // Entries of the folder before are gone at once: nothing can show or act on them while
     // the new folder is read.
     FShownEntry = nullptr;
@@ -557,68 +592,72 @@ void TForm1::Bildereinlesen() {
     ListBox1->clear();
     // A newly read folder starts in its own order.
     OrderChanged = false;
-    std::vector<TScannedPicture> pictures = ScanKeepingWindowAlive(FolderPath);
-    // A folder chosen while this one was read has taken the list.
-    if (generation != FScanGeneration) return;
-    for (auto& picture : pictures) {
+    if (FScanJob) FScanJob->Cancelled = true;
+    auto job = std::make_shared<TScanJob>();
+    job->Elapsed.start();
+    FScanJob = job;
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, job, watcher] {
+        watcher->deleteLater();
+        RunGuarded([&] { ScanFinished(job); });
+    });
+    watcher->setFuture(
+        QtConcurrent::run(&FScanPool, [job, folderPath = FolderPath, reader = CaptureInfoReader] {
+            try {
+                job->Pictures = ScanPictureFolder(folderPath, reader, [&job](int read) {
+                    job->Read = read;
+                    if (job->Cancelled) throw TScanCancelled();
+                });
+            } catch (...) {
+                // Cancelled, or out of memory: this scan lists nothing.
+            }
+        }));
+    if (FScanPool.waitForDone(ScanQuietWaitMs))
+        ScanFinished(job);
+    else
+        FScanFeedback->start(ScanProgressIntervalMs);
+}
+
+void TForm1::ScanFinished(const std::shared_ptr<TScanJob>& job) {
+    // The one check against stale lists: only the scan the window waits for is shown, and
+    // only once.
+    if (job != FScanJob) return;
+    FScanJob.reset();
+    EndScanFeedback();
+    for (auto& picture : job->Pictures) {
         CurrentZusatz = picture.Zusatz.get();
         ListBox1->addItem(new TPictureItem(std::move(picture.Name), std::move(picture.Zusatz)));
     }
     CurrentZusatz = nullptr;
-    if (ListBox1->count() > 0) {
+    if (ListBox1->count() == 0) {
+        ClearPreview();
+        return;
+    }
+    if (job->SelectName.empty() || !SelectPicture(QFile::decodeName(job->SelectName.c_str()))) {
         ListBox1->scrollToTop();
         ListBox1MouseDown(Qt::LeftButton, Qt::NoModifier, 0, 0);
-    } else {
-        ClearPreview();
     }
 }
 
-std::vector<TScannedPicture> TForm1::ScanKeepingWindowAlive(const std::string& folderPath) {
-    // One scan reads at a time: the EXIF engine builds some tables on first use.
-    if (FScanJob) {
-        FScanJob->Cancelled = true;
-        FScanJob->WaitUntilDone();
-    }
-    auto job = std::make_shared<TScanJob>();
-    FScanJob = job;
-    QEventLoop loop;
-    std::thread worker([job, folderPath, reader = CaptureInfoReader, &loop] {
-        std::vector<TScannedPicture> pictures;
-        try {
-            pictures = ScanPictureFolder(folderPath, reader, [&job](int read) {
-                job->Read = read;
-                if (job->Cancelled) throw TScanCancelled();
-            });
-        } catch (...) {
-            // Cancelled, or out of memory: this scan lists nothing.
-        }
-        job->Finish(std::move(pictures));
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+void TForm1::ShowScanProgress() {
+    if (!FScanJob || FScanJob->Elapsed.elapsed() < ScanFeedbackDelayMs) return;
+    if (!FWaitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+    FWaitCursor = true;
+    SetStatusPanelText(2, QString::fromUtf8(Texts::SScanProgress).arg(FScanJob->Read.load()));
+}
 
-    QElapsedTimer elapsed;
-    elapsed.start();
-    bool waitCursor = false;
-    QTimer progress;
-    connect(&progress, &QTimer::timeout, this, [&] {
-        if (elapsed.elapsed() < ScanFeedbackDelayMs) return;
-        if (!waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
-        waitCursor = true;
-        SetStatusPanelText(2, QString::fromUtf8(Texts::SScanProgress).arg(job->Read.load()));
-    });
-    if (!job->WaitUntilDone(ScanQuietWait)) {
-        progress.start(ScanProgressIntervalMs);
-        loop.exec();
-    }
-    worker.join();
-    progress.stop();
-    if (waitCursor) {
-        QApplication::restoreOverrideCursor();
-        SetStatusPanelText(2, QString());
-    }
-    if (FScanJob == job) FScanJob.reset();
-    if (FCloseAfterScan && !FScanJob) QTimer::singleShot(0, this, &QWidget::close);
-    return std::move(job->Pictures);
+void TForm1::EndScanFeedback() {
+    FScanFeedback->stop();
+    if (!std::exchange(FWaitCursor, false)) return;
+    QApplication::restoreOverrideCursor();
+    SetStatusPanelText(2, QString());
+}
+
+void TForm1::SelectAfterScan(const std::string& fileName) {
+    if (FScanJob)
+        FScanJob->SelectName = fileName;
+    else
+        SelectPicture(QFile::decodeName(fileName.c_str()));
 }
 
 void TForm1::ClearPreview() {
@@ -704,6 +743,13 @@ int TForm1::CenteredMessageDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgB
         if (buttons.testFlag(choice.Button))
             results.emplace_back(box.addButton(QString::fromUtf8(choice.Caption), choice.Role),
                                  choice.Result);
+    // The window manager cuts a title that is wider than the box (a short notice titled
+    // "Informationen" showed "Informatio…n"): the box keeps room for it.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(box.fontMetrics().horizontalAdvance(box.windowTitle()) +
+                                          TitleBarButtonsWidth,
+                                      0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     for (const auto& [button, result] : results)
         if (box.clickedButton() == button) return result;
@@ -748,6 +794,9 @@ void TForm1::ListBox1Click() {
 
 void TForm1::ListBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
     const int selected = ItemAtPos(QPoint(x, y));
+    // A right click beside the entries has no picture to offer a menu for and leaves the
+    // selection, the preview and the status bar as they are.
+    if (selected < 0 && button == Qt::RightButton) return;
     const QListWidgetItem* before = ListBox1->currentItem();
     ListBox1->setCurrentRow(selected);
     if (selected < 0) {
@@ -800,7 +849,7 @@ bool TForm1::ListBox1KeyDown(int key, Qt::KeyboardModifiers shift) {
         Aufnahmezeit1Click();
         return false;
     // The keys of a Linux desktop: the menu key and Shift+F10 open the picture menu, F2
-    // gives a new name.
+    // gives a new name, Ctrl+C copies the file as "Kopieren" does.
     case Qt::Key_Menu:
         OpenPopupMenuAtCurrentEntry();
         return true;
@@ -812,7 +861,11 @@ bool TForm1::ListBox1KeyDown(int key, Qt::KeyboardModifiers shift) {
         Umbenennen1Click();
         return true;
     default:
-        return false;
+        if (!QKeySequence::keyBindings(QKeySequence::Copy)
+                 .contains(QKeySequence(QKeyCombination(shift, Qt::Key(key)))))
+            return false;
+        Kopieren1Click();
+        return true;
     }
 }
 
@@ -914,12 +967,6 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
-    if (FScanJob) {
-        // The scan's frames wait on the stack; the window closes once they are gone.
-        FScanJob->Cancelled = true;
-        FCloseAfterScan = true;
-        return;
-    }
     RunGuarded([&] {
         bool canClose = true;
         FormCloseQuery(canClose);

@@ -10,6 +10,7 @@
 #include <QFlags>
 #include <QListWidgetItem>
 #include <QPoint>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <memory>
@@ -23,6 +24,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 
 namespace Quillet {
 
@@ -140,7 +142,11 @@ public:
     void FormResize();
     void FormCloseQuery(bool& canClose);
     void FormClose();
+    // Starts reading FolderPath into the list. A folder read within a moment is listed at
+    // once; a longer read goes on while the window takes events and lists when it ends.
     void Bildereinlesen();
+    // Whether a folder is being read, its list not yet shown.
+    bool ScanRunning() const { return FScanJob != nullptr; }
     void ShowPicture(int index);
     int CenteredMessageDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
                            int helpCtx = 0);
@@ -220,7 +226,16 @@ private:
     void ListTypedFolder(const std::string& folderPath);
     bool MayDropChangedOrder();
     void ShowListedFolderInTree();
-    std::vector<TScannedPicture> ScanKeepingWindowAlive(const std::string& folderPath);
+    // The shown folder was removed from outside: says so and opens its nearest parent.
+    void ShowNearestFolderOf(const QString& removedFolder);
+    // The first size: the designed one, smaller where the screen's free area is.
+    QSize FirstSize() const;
+    // Lists what the scan read, unless a newer folder or the closing window replaced it.
+    void ScanFinished(const std::shared_ptr<TScanJob>& job);
+    void ShowScanProgress();
+    void EndScanFeedback();
+    // Selects the entry of that file once the running scan has listed it, else at once.
+    void SelectAfterScan(const std::string& fileName);
     void MoveListEdge(int handleX);
     // Reorders the list by a rule over its entries; keeps the selected picture selected.
     template <class TSort> void SortEntries(TSort sort);
@@ -245,10 +260,12 @@ private:
     bool FPathTyped = false;
     bool FRestoringFolder = false;
     bool FReordering = false;
-    // The scan that reads now, and how many scans wait on the stack for theirs.
+    // The scan whose list the window waits for; an older one still running was cancelled.
     std::shared_ptr<TScanJob> FScanJob;
-    int FScanGeneration = 0;
-    bool FCloseAfterScan = false;
+    // One scan reads at a time: the EXIF engine builds some tables on first use.
+    QThreadPool FScanPool;
+    QTimer* FScanFeedback;
+    bool FWaitCursor = false;
     int FListWidth;
     // The settings file the window was started with, which keeps CheckBox1's state.
     std::string FSettingsFile;

@@ -4,6 +4,7 @@
 
 #include "DialogSupport.h"
 #include "Texts.h"
+#include "UMyShellTree.h"
 #include "UQuillet.h"
 #include "UUmbenennen.h"
 #include "core/FileCommands.h"
@@ -91,6 +92,7 @@ void TForm1::Button2Click() {
                              static_cast<int>(2 * plan.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(ProgressDelayMs);
+    const TTreeWatchPause quietTree(FolderTree);
     const TRenameResult result =
         RunRenaming(FolderPath, plan, DefaultJournalFolder(UserStateFolder()),
                     [&progress](int done, int) { progress.setValue(done); });

@@ -78,7 +78,7 @@ void TForm1::N90drehen1Click() {
     if (!IsJPEGName(entry->FileName())) {
         CenteredMessageDlg(
             QString::fromStdString(NotEditableMessage(entry->FileName(), SOnlyForJPEG)),
-            TMsgDlgType::mtInformation, TMsgDlgBtn::mbYes);
+            TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
         return;
     }
     // The entry takes the new turn only once the file holds it, so the two never disagree.

@@ -55,8 +55,7 @@ AForm::AForm(TForm1* owner, int left, int top, std::string& nameRef)
     OkButton->setGeometry(okLeft, ButtonTop, buttonSize.width(), buttonSize.height());
     EscButton->setGeometry(2 * okLeft + buttonSize.width(), ButtonTop, buttonSize.width(),
                            buttonSize.height());
-    OkButton->setAutoDefault(false);
-    EscButton->setAutoDefault(false);
+    TakeKeyboardInOrder(NameEdit, OkButton, EscButton);
     // A label or field wider in the desktop's font widens the dialog, not off its edge.
     GrowToShowChildren(*this);
     connect(OkButton, &QPushButton::clicked, this, [this] { OkClick(); });
@@ -64,22 +63,32 @@ AForm::AForm(TForm1* owner, int left, int top, std::string& nameRef)
 }
 
 void AForm::OkClick() {
-    const std::string newName =
-        SingleRenameTarget(QFile::encodeName(NameEdit->text()).toStdString(), NameRef);
+    const std::string typed =
+        SingleRenameTypedBytes(NameEdit->text(), SingleRenameFieldText(NameRef));
+    std::string failure = SingleRenameRefusal(typed);
+    const std::string newName = SingleRenameTarget(typed, NameRef);
+    if (failure.empty() && newName == NameRef) {
+        // The name as it was: nothing moves, and nothing is there to undo.
+        Succeeded = false;
+        close();
+        return;
+    }
     // A picture with companions moves through the journal, which may refuse (a renaming of
     // the folder still pending, a journal that cannot be written): said like a failed move.
-    std::string failure;
-    try {
-        const TRenameResult result = RenameGroup(FOwner->FolderPath, {NameRef, Companions}, newName,
-                                                 DefaultJournalFolder(UserStateFolder()));
-        if (result.KeptNames.empty()) {
-            NameRef = newName;
-            Companions.assign(result.Names.begin() + 1, result.Names.end());
-        } else {
-            failure = GroupRenameFailureText(newName, result);
+    if (failure.empty()) {
+        try {
+            const TRenameResult result =
+                RenameGroup(FOwner->FolderPath, {NameRef, Companions}, newName,
+                            DefaultJournalFolder(UserStateFolder()));
+            if (result.KeptNames.empty()) {
+                NameRef = newName;
+                Companions.assign(result.Names.begin() + 1, result.Names.end());
+            } else {
+                failure = GroupRenameFailureText(newName, result);
+            }
+        } catch (const std::exception& e) {
+            failure = e.what();
         }
-    } catch (const std::exception& e) {
-        failure = e.what();
     }
     Succeeded = failure.empty();
     if (!Succeeded) {

@@ -26,9 +26,6 @@ ZeitForm::ZeitForm(QWidget* owner, int left, int top, std::string& time)
     OkButton->setGeometry(QRect(QPoint(60, 80), DialogButtonSize(*OkButton)));
     EscButton = new QPushButton(QStringLiteral("Esc"), this);
     EscButton->setGeometry(QRect(QPoint(160, 80), DialogButtonSize(*EscButton)));
-    // Enter and Escape belong to the edit field alone.
-    OkButton->setAutoDefault(false);
-    EscButton->setAutoDefault(false);
     TimeEdit = new QLineEdit(QString::fromStdString(TimeRef), this);
     TimeEdit->setGeometry(20, 30, 250, TimeEdit->sizeHint().height());
     TimeEditLabel = new QLabel(QStringLiteral("neue Zeit:"), this);
@@ -36,6 +33,7 @@ ZeitForm::ZeitForm(QWidget* owner, int left, int top, std::string& time)
     TimeEditLabel->move(20, 30 - TimeEditLabel->height() - 3);
     TimeEditLabel->setBuddy(TimeEdit);
     TimeEdit->installEventFilter(this);
+    TakeKeyboardInOrder(TimeEdit, OkButton, EscButton);
     GrowToShowChildren(*this);
     connect(OkButton, &QPushButton::clicked, this, &ZeitForm::OkClick);
     connect(EscButton, &QPushButton::clicked, this, &ZeitForm::EscClick);

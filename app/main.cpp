@@ -8,18 +8,21 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDebug>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
 // Exit status of a command line that cannot be followed, as quillet-cli has it.
 constexpr int UsageExitCode = 2;
 constexpr int MissingPathExitCode = 1;
+constexpr int NoDisplayExitCode = 1;
 constexpr int IconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 void DescribeCommandLine(QCommandLineParser& parser) {
@@ -48,6 +51,21 @@ int UsageError(const QString& message) {
     return UsageExitCode;
 }
 
+// What Qt says while it opens the display, held back: when no display can be opened, Qt
+// ends with several lines of its own and an abort, where the user gets one line instead.
+QStringList HeldStartMessages;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtFatalMsg) {
+        HeldStartMessages << text;
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    std::fprintf(stderr, "quillet: no display to show the window on (DISPLAY is %s)\n",
+                 display.isEmpty() ? "not set" : ("\"" + display + "\"").constData());
+    std::_Exit(NoDisplayExitCode);
+}
+
 QIcon ApplicationIcon() {
     QIcon icon;
     for (int size : IconSizes)
@@ -70,7 +88,11 @@ int main(int argc, char** argv) {
         if (parser.parse(QCoreApplication::arguments())) AnswerHelpOrVersion(parser);
     }
 
+    const QtMessageHandler previousHandler = qInstallMessageHandler(HoldStartMessage);
     QApplication application(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    for (const QString& message : std::exchange(HeldStartMessages, {}))
+        qWarning().noquote() << message;
     if (!parser.parse(QApplication::arguments())) return UsageError(parser.errorText());
     AnswerHelpOrVersion(parser);
     const QStringList paths = parser.positionalArguments();

@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include "PictureKind.h"
 #include "Renaming.h"
 #include "platform/Exception.h"
 #include "platform/TextConv.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Quillet {
@@ -41,13 +43,36 @@ std::string ChangeExtensionCase(const std::string& name, bool upper, const QLoca
 }
 
 std::string SingleRenameFieldText(std::string_view name) {
-    return std::string(name.substr(0, name.find('.')));
+    return std::string(name.substr(0, name.rfind('.')));
+}
+
+std::string SingleRenameTypedBytes(const QString& typed, std::string_view shownBytes) {
+    const QString shown = QString::fromStdString(BytesToDisplayText(shownBytes));
+    if (IsValidUtf8(shownBytes) || shown.size() != qsizetype(shownBytes.size()))
+        return typed.toStdString();
+    const qsizetype common = std::min(typed.size(), shown.size());
+    qsizetype head = 0;
+    while (head < common && typed[head] == shown[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < common - head && typed[typed.size() - 1 - tail] == shown[shown.size() - 1 - tail])
+        ++tail;
+    return std::string(shownBytes.substr(0, head)) +
+           typed.mid(head, typed.size() - head - tail).toStdString() +
+           std::string(shownBytes.substr(shownBytes.size() - tail));
+}
+
+std::string SingleRenameRefusal(std::string_view typed) {
+    const std::string trimmed = TrimPattern(typed);
+    if (trimmed.find('/') != std::string::npos) return Texts::SNameHasSlash;
+    if (trimmed.starts_with('.')) return Texts::SNameHidden;
+    return {};
 }
 
 std::string SingleRenameTarget(std::string_view typed, std::string_view oldName) {
-    const std::string trimmed = TrimPattern(typed);
-    const std::string_view name = std::string_view(trimmed).substr(0, trimmed.find('.'));
-    return (name.empty() ? std::string("x") : std::string(name)) + ExtensionOf(oldName);
+    std::string name = TrimPattern(typed);
+    if (IsPictureName(name)) name.erase(name.rfind('.'));
+    return (name.empty() ? std::string("x") : name) + ExtensionOf(oldName);
 }
 
 std::string SingleRenameFailureText(const std::string& newName, int error) {

@@ -16,8 +16,7 @@ namespace Quillet {
 
 namespace Texts {
 inline constexpr const char* SButton1HintUpper = "Dateierweiterung groß";
-// The hint after an upper-case change; its spelling is the one users have always seen.
-inline constexpr const char* SButton1HintLower = "Dateiwerweiterung klein";
+inline constexpr const char* SButton1HintLower = "Dateierweiterung klein";
 inline constexpr const char* SDeleteQuestion = "Soll das Bild wirklich gelöscht werden?";
 inline constexpr const char* SDeleteWithCompanionQuestion =
     "Soll das Bild mit einer zugehörigen Datei wirklich gelöscht werden?";
@@ -37,6 +36,9 @@ inline constexpr const char* SNameTaken =
 inline constexpr const char* SNameHasSlash =
     "Ein Dateiname darf keinen Schrägstrich \"/\" enthalten.\n\rDas Umbenennen war deshalb "
     "nicht möglich.";
+inline constexpr const char* SNameHidden =
+    "Ein Dateiname darf nicht mit einem Punkt beginnen, sonst wäre das Bild versteckt.\n\rDas "
+    "Umbenennen war deshalb nicht möglich.";
 inline constexpr const char* SNameTooLong =
     "Der neue Name ist länger als 255 Bytes.\n\rDas Umbenennen war deshalb nicht möglich.";
 // Followed by the system's reason.
@@ -50,10 +52,17 @@ inline constexpr const char* SCompanionNameTaken =
 std::string ChangeExtensionCase(const std::string& name, bool upper,
                                 const QLocale& locale = QLocale());
 
-// What the single-rename field shows for a name: the part before its first dot.
+// What the single-rename field shows for a name: the name without its last extension.
 std::string SingleRenameFieldText(std::string_view name);
-// The new name from the typed text: trimmed, cut before its first dot, "x" when empty,
-// then the old name's extension.
+// The bytes of the text typed into the field that showed shownBytes. A name that is not
+// valid UTF-8 is shown in Windows-1252, one character per byte: the characters the user
+// left as they were keep their bytes, what was typed becomes UTF-8.
+std::string SingleRenameTypedBytes(const QString& typed, std::string_view shownBytes);
+// Why the typed name cannot be taken ("/" in it, or a leading dot that would hide the
+// file), or empty when it can.
+std::string SingleRenameRefusal(std::string_view typed);
+// The new name from the typed text: trimmed, a typed picture extension at its end
+// dropped, "x" when empty, then the old name's extension. Other dots stay.
 std::string SingleRenameTarget(std::string_view typed, std::string_view oldName);
 
 // What the user reads when a single file could not take newName (error from the move), or

@@ -33,7 +33,6 @@ constexpr qint64 MaxDecodedBytes = 256LL * 1024 * 1024;
 // The largest embedded JPEG of a RAW file that is read into memory.
 constexpr int64_t MaxRawPreviewBytes = 64LL * 1024 * 1024;
 constexpr int BrokenPictureFontPoints = 60;
-constexpr QPoint BrokenPictureTextOrigin{70, 230};
 
 using Vexa::Exif::TJPEGErrorManager;
 
@@ -340,7 +339,7 @@ QImage BrokenPicture() {
     QFont font = canvas.font();
     font.setPointSize(BrokenPictureFontPoints);
     canvas.setFont(font);
-    canvas.drawText(QRect(BrokenPictureTextOrigin, BrokenPictureSize), Qt::AlignLeft | Qt::AlignTop,
+    canvas.drawText(QRect(QPoint(0, 0), BrokenPictureSize), Qt::AlignCenter,
                     QString::fromUtf8(SBrokenPicture));
     return bitmap;
 }

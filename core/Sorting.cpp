@@ -9,6 +9,10 @@
 
 namespace Quillet {
 
+QLocale NameOrderLocale() {
+    return QLocale(QLocale::German, QLocale::Germany);
+}
+
 std::vector<size_t> NameOrder(const std::vector<std::string>& names, const QLocale& locale) {
     QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);

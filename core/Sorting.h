@@ -10,11 +10,15 @@
 
 namespace Quillet {
 
+// The collation of the name order: German, whatever the system's locale, as the program
+// speaks German and shows its dates in German forms ("Äpfel" before "zebra" also under C).
+QLocale NameOrderLocale();
+
 // The alphabetical order of names as positions into names: the locale's comparison, ignoring
 // letter case and reading digits as text ("Bild 10" before "Bild 2"). Equal names keep
 // their order.
 std::vector<size_t> NameOrder(const std::vector<std::string>& names,
-                              const QLocale& locale = QLocale());
+                              const QLocale& locale = NameOrderLocale());
 
 // The chronological order of times as positions into times: earlier first, and a group of
 // equal times in the reverse of its order, so each sort turns such a group around.
@@ -36,7 +40,7 @@ template <class T> bool ApplyOrder(std::vector<T>& items, const std::vector<size
 
 // Sorts items alphabetically by nameOf(item); true when at least one item moved.
 template <class T, class TNameOf>
-bool SortByName(std::vector<T>& items, TNameOf nameOf, const QLocale& locale = QLocale()) {
+bool SortByName(std::vector<T>& items, TNameOf nameOf, const QLocale& locale = NameOrderLocale()) {
     std::vector<std::string> names;
     names.reserve(items.size());
     for (const T& item : items)

@@ -110,6 +110,10 @@ int main(int argc, char** argv) {
         PrintHelp(stdout);
         return 0;
     }
+    if (!std::strcmp(name, "--version")) {
+        std::printf("quillet-cli %s\n", QUILLET_VERSION);
+        return 0;
+    }
     for (const auto& command : CommandTable) {
         if (std::strcmp(name, command.Name) == 0) return RunInModule(command.Module, argc, argv);
     }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -28,11 +29,18 @@ inline std::string SettingsFor(const TTempDir& dir, const std::string& root,
     return ini;
 }
 
-// A shown window whose tree has dir as root and starts in folder.
+// Handles the window's events until the folder being read is listed.
+inline void WaitForScan(const Quillet::TForm1& form) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.ScanRunning(); }, 60000))
+        << "the folder scan did not end";
+}
+
+// A shown window whose tree has dir as root and starts in folder, that folder listed.
 inline std::unique_ptr<Quillet::TForm1> OpenWindow(const TTempDir& dir, const std::string& folder) {
     auto form = std::make_unique<Quillet::TForm1>(
         QString::fromStdString(SettingsFor(dir, dir.Path().string(), folder)));
     form->show();
+    WaitForScan(*form);
     return form;
 }
 

@@ -40,6 +40,10 @@ protected:
     TTempDir Dir;
 };
 
+int IndexOf(const TForm1& form, const QString& text) {
+    return EntryTexts(form).indexOf(text);
+}
+
 // Answers the next message boxes in turn, each with the button of the given text.
 [[nodiscard]] std::shared_ptr<std::vector<TSeenDialog>> AnswerDialogs(QStringList buttonTexts) {
     return PollWhileHeld<std::vector<TSeenDialog>>(
@@ -72,7 +76,7 @@ TEST_F(FileCommandsWindow, ExtensionCaseFlipsEachPress) {
     form->Button1->click();
     EXPECT_EQ(EntryTexts(*form), (QStringList{"A.JPG", "b.PNG"}));
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"A.JPG", "b.PNG"}));
-    EXPECT_EQ(form->Button1->toolTip(), "Dateiwerweiterung klein");
+    EXPECT_EQ(form->Button1->toolTip(), "Dateierweiterung klein");
 }
 
 // Two files that differ only in the case of their extension: the one that cannot take the
@@ -127,15 +131,15 @@ TEST_F(FileCommandsWindow, SingleRenameDialog) {
     EXPECT_EQ(form->StatusPanelText(0), "Strand.jpg");
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Strand.jpg", "a.b.jpg"}));
 
-    // Several dots: the field shows the part before the first; confirmed as it is.
+    // Several dots: the field shows all but the last extension; confirmed as it is.
     form->ListBox1->setCurrentRow(0);
     const auto confirmed = WithNextDialog<AForm>([&seen](AForm& dialog) {
         seen.Field = dialog.NameEdit->text();
         dialog.OkButton->click();
     });
     form->Umbenennen1Click();
-    EXPECT_EQ(seen.Field, "a");
-    EXPECT_EQ(form->Entry(0)->FileName(), "a.jpg");
+    EXPECT_EQ(seen.Field, "a.b");
+    EXPECT_EQ(form->Entry(0)->FileName(), "a.b.jpg");
 
     // An empty field gives x.
     const auto emptied = WithNextDialog<AForm>([](AForm& dialog) {
@@ -145,6 +149,80 @@ TEST_F(FileCommandsWindow, SingleRenameDialog) {
     form->Umbenennen1Click();
     EXPECT_EQ(form->Entry(0)->FileName(), "x.jpg");
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Strand.jpg", "x.jpg"}));
+}
+
+// F2 in the list, typing in the field and Enter, as a user renames.
+TEST_F(FileCommandsWindow, SingleRenameKeepsDotsAndBytesAndRefusesHiddenNames) {
+    const std::string dated = "14.07.2024 Strand.jpg";
+    const std::string notUtf8 = "f ungültig-\xff\xfe.jpg";
+    WriteText(Folder() + dated, "s");
+    WriteText(Folder() + notUtf8, "u");
+    auto form = Open();
+    ASSERT_EQ(form->ListBox1->count(), 2);
+    form->ListBox1->setFocus();
+    const auto renameWithKeys = [&](int row, std::function<void(QLineEdit*)> type) {
+        form->ListBox1->setCurrentRow(row);
+        QString shown;
+        const auto renamed = WithNextDialog<AForm>([&](AForm& dialog) {
+            shown = dialog.NameEdit->text();
+            type(dialog.NameEdit);
+            QTest::keyClick(dialog.NameEdit, Qt::Key_Return);
+        });
+        QTest::keyClick(form->ListBox1, Qt::Key_F2);
+        return shown;
+    };
+    const int datedRow = IndexOf(*form, QString::fromStdString(dated));
+    ASSERT_GE(datedRow, 0);
+
+    // The field shows the name without its extension; Enter on it changes nothing.
+    EXPECT_EQ(renameWithKeys(datedRow, [](QLineEdit*) {}), "14.07.2024 Strand");
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{dated, notUtf8}));
+
+    // Typed dots stay; a typed picture extension at the end is dropped.
+    const struct {
+        const char* Typed;
+        const char* Result;
+    } typed[] = {{"Hafen v1.2 final", "Hafen v1.2 final.jpg"}, {"Hafen.JPG", "Hafen.jpg"}};
+    for (const auto& c : typed) {
+        renameWithKeys(form->ListBox1->currentRow(), [&](QLineEdit* field) {
+            field->selectAll();
+            QTest::keyClicks(field, c.Typed);
+        });
+        EXPECT_EQ(form->ListBox1->currentItem()->text(), c.Result);
+        EXPECT_EQ(form->StatusPanelText(0), c.Result);
+        EXPECT_TRUE(fs::exists(Folder() + c.Result)) << c.Typed;
+    }
+
+    // A name that leaves the folder or hides the file is refused with its reason.
+    const struct {
+        const char* Typed;
+        const char* Message;
+    } refused[] = {
+        {"../raus", "Ein Dateiname darf keinen Schrägstrich \"/\" enthalten.\nDas Umbenennen "
+                    "war deshalb nicht möglich."},
+        {".versteckt", "Ein Dateiname darf nicht mit einem Punkt beginnen, sonst wäre das Bild "
+                       "versteckt.\nDas Umbenennen war deshalb nicht möglich."},
+    };
+    for (const auto& c : refused) {
+        std::shared_ptr<TSeenDialog> message;
+        renameWithKeys(form->ListBox1->currentRow(), [&](QLineEdit* field) {
+            field->selectAll();
+            QTest::keyClicks(field, c.Typed);
+            message = AnswerNextDialog("OK");
+        });
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->Text.toStdString(), c.Message);
+        EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Hafen.jpg", notUtf8}));
+    }
+
+    // A name that is not UTF-8 keeps its bytes; only the typed letter is new.
+    const QString shown = renameWithKeys(IndexOf(*form, QString::fromUtf8("f ungÃ¼ltig-ÿþ.jpg")),
+                                         [](QLineEdit* field) {
+                                             QTest::keyClick(field, Qt::Key_End);
+                                             QTest::keyClicks(field, "X");
+                                         });
+    EXPECT_EQ(shown, QString::fromUtf8("f ungÃ¼ltig-ÿþ"));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Hafen.jpg", "f ungültig-\xff\xfeX.jpg"}));
 }
 
 TEST_F(FileCommandsWindow, SingleRenameClashAndEscapeChangeNothing) {

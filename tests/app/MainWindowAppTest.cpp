@@ -2,12 +2,15 @@
 #include "platform/Exception.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTreeView>
 
 using namespace Quillet;
 using namespace QuilletTest;
@@ -28,7 +31,10 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndHints) {
          {266, 36, 218, 667},
          {},
          "Bilder werden in dieser Reihenfolge umbenannt. Sie sind verschiebbar."},
-        {form.Button2, {568, 63, 137, 33}, "alle umbenennen", "Lumiqua und nummerieren"},
+        {form.Button2,
+         {568, 63, 137, 33},
+         "alle umbenennen",
+         "Alle Bilder in Listenreihenfolge umbenennen und nummerieren"},
         {form.Edit1,
          {8, 6, 537, 26},
          QString::fromStdString(dir.Path().string()),
@@ -62,7 +68,7 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndHints) {
             EXPECT_EQ(edit->text(), c.Text);
         }
     }
-    EXPECT_EQ(form.FolderTree->toolTip(), "Klicke den Pfad für deine Bilder an.");
+    EXPECT_EQ(form.FolderTree->toolTip(), "Klicken Sie den Pfad für Ihre Bilder an.");
     EXPECT_EQ(form.FolderTree->parentWidget(), form.Panel1);
     EXPECT_EQ(form.LabeledEdit1Label->text(), "neue Bildernamen:");
     EXPECT_EQ(form.LabeledEdit1Label->buddy(), form.LabeledEdit1);
@@ -180,6 +186,7 @@ TEST(MainWindow, LeavingAFolderWithAChangedOrderAsksFirst) {
     const QString leer = QString::fromStdString((dir.Path() / "leer").string());
     seen = AnswerNextDialog("&Nein");
     form->FolderTree->SetPath(leer);
+    QApplication::processEvents();
     EXPECT_EQ(seen->Text.section('\n', 2), "Soll ich jetzt trotzdem einen Ordner einlesen?");
     EXPECT_EQ(seen->Text.section('\n', 0, 1),
               "Sie haben die Reihenfolge der Bilder verändert, aber danach nicht auf \"alle "
@@ -190,6 +197,22 @@ TEST(MainWindow, LeavingAFolderWithAChangedOrderAsksFirst) {
     EXPECT_EQ(form->FolderTree->Path().toStdString(), dir.Path().string());
     EXPECT_EQ(form->Edit1->text().toStdString(), dir.Path().string());
     EXPECT_TRUE(form->OrderChanged);
+
+    // The same with a click in the tree: the tree marks the listed folder again, not the
+    // one clicked or its parent.
+    QTreeView* tree = form->FolderTree;
+    const QModelIndex listed = tree->currentIndex();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(listed) == 1; }, 20000));
+    const QModelIndex leerIndex = tree->model()->index(0, 0, listed);
+    ASSERT_EQ(leerIndex.data().toString(), "leer");
+    seen = AnswerNextDialog("&Nein");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(leerIndex).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen->Text.isEmpty(); }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(form->FolderTree->Path().toStdString(), dir.Path().string());
+    EXPECT_EQ(tree->selectionModel()->selectedRows(), QModelIndexList{listed});
+    EXPECT_EQ(form->Edit1->text().toStdString(), dir.Path().string());
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"b.png", "a.png"}));
 
     // "Ja" reads the other folder, which starts unchanged: closing asks nothing.
     seen = AnswerNextDialog("&Ja");
@@ -235,6 +258,36 @@ TEST(MainWindow, TypingAPathTouchesNoFileOnItsWay) {
     EXPECT_EQ(form->FolderPath, dir / "Fotos/");
 }
 
+// The shown folder removed from outside: the window says so and lists its nearest parent
+// that is still there, not a neighbour the tree moved to.
+TEST(MainWindow, ShownFolderRemovedFromOutsideIsSaidAndItsParentListed) {
+    TTempDir dir;
+    fs::create_directories(dir.Path() / "Reisen/Urlaub");
+    fs::create_directories(dir.Path() / "Reisen/Zoo");
+    MakePicture("-size 4x4 xc:red", dir / "Reisen/Urlaub/strand.png");
+    MakePicture("-size 4x4 xc:red", dir / "Reisen/Zoo/affe.png");
+    MakePicture("-size 4x4 xc:red", dir / "Reisen/karte.png");
+    auto form = OpenWindow(dir, dir / "Reisen/Urlaub");
+    ASSERT_EQ(EntryTexts(*form), QStringList{"strand.png"});
+    // The tree has read the folders beside the shown one.
+    QTreeView* tree = form->FolderTree;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return tree->model()->rowCount(tree->currentIndex().parent()) == 2; }, 20000));
+
+    auto seen = AnswerNextDialog("OK");
+    fs::remove_all(dir.Path() / "Reisen/Urlaub");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen->Text.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->FolderPath == dir / "Reisen/"; }, 5000));
+    WaitForScan(*form);
+    EXPECT_EQ(seen->Title, "Warnung");
+    EXPECT_EQ(seen->Text.toStdString(),
+              "Der Ordner " + (dir / "Reisen/Urlaub") + " ist nicht mehr da.");
+    EXPECT_EQ(form->Edit1->text().toStdString(), dir / "Reisen");
+    EXPECT_EQ(form->FolderTree->Path().toStdString(), dir / "Reisen");
+    EXPECT_EQ(EntryTexts(*form), QStringList{"karte.png"});
+    EXPECT_EQ(form->StatusPanelText(0), "karte.png");
+}
+
 TEST(MainWindow, KeysOfALinuxDesktop) {
     TTempDir dir;
     for (const char* name : {"a.png", "b.png"})
@@ -271,12 +324,26 @@ TEST(MainWindow, KeysOfALinuxDesktop) {
     QTest::keyClick(form->ListBox1, Qt::Key_F2);
     EXPECT_TRUE(renameShown);
 
-    // F5 reads the folder again.
+    // F5 reads the folder again and stays at the selected picture.
     MakePicture("-size 4x4 xc:red", dir / "c.png");
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form->ListBox1, Qt::Key_F5);
+    WaitForScan(*form);
     EXPECT_EQ(EntryTexts(*form), (QStringList{"a.png", "b.png", "c.png"}));
+    ASSERT_NE(form->ListBox1->currentItem(), nullptr);
+    EXPECT_EQ(form->ListBox1->currentItem()->text(), "b.png");
+    EXPECT_TRUE(form->ListBox1->currentItem()->isSelected());
+    EXPECT_EQ(form->StatusPanelText(0), "b.png");
+
+    // Ctrl+C copies the file, as "Kopieren" does, not its name as text.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(form->ListBox1, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    const QByteArray url = "file://" + QByteArray::fromStdString(dir / "b.png");
+    EXPECT_EQ(copied->data("text/uri-list").trimmed(), url);
+    EXPECT_EQ(copied->data("x-special/gnome-copied-files"), "copy\n" + url);
 
     // Tab reaches every control.
     QSet<QWidget*> reached;

@@ -184,19 +184,27 @@ TEST(PictureList, LeftClickOnTheShownEntryDoesNotReloadButRightClickDoes) {
     form->PopupMenu1->hide();
 }
 
+// A left click below the last entry clears the selection only; a right click there
+// leaves the selection, the preview and the status bar in step on the picture they show.
 TEST(PictureList, ClickBelowTheLastEntryClearsTheSelectionOnly) {
     TTempDir dir;
     MakePicture("-size 30x20 xc:red", dir / "eins.png");
     auto form = OpenWindow(dir, dir.Path().string());
     const QImage before = form->Image1->Picture();
-    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
-        PressOnList(*form, Qt::LeftButton, EntryPoint(*form, 0));
-        PressOnList(*form, button, BelowTheLastEntry(*form));
-        EXPECT_EQ(form->ListBox1->currentRow(), -1);
-        EXPECT_TRUE(form->ListBox1->selectedItems().isEmpty());
-        EXPECT_EQ(form->Image1->Picture(), before);
-        EXPECT_FALSE(form->PopupMenu1->isVisible());
-    }
+    PressOnList(*form, Qt::LeftButton, EntryPoint(*form, 0));
+    PressOnList(*form, Qt::LeftButton, BelowTheLastEntry(*form));
+    EXPECT_EQ(form->ListBox1->currentRow(), -1);
+    EXPECT_TRUE(form->ListBox1->selectedItems().isEmpty());
+    EXPECT_EQ(form->Image1->Picture(), before);
+    EXPECT_FALSE(form->PopupMenu1->isVisible());
+
+    PressOnList(*form, Qt::LeftButton, EntryPoint(*form, 0));
+    QTest::mousePress(form->ListBox1->viewport(), Qt::RightButton, {}, BelowTheLastEntry(*form));
+    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_TRUE(form->ListBox1->item(0)->isSelected());
+    EXPECT_EQ(form->Image1->Picture(), before);
+    EXPECT_EQ(form->StatusPanelText(0), "eins.png");
+    EXPECT_FALSE(form->PopupMenu1->isVisible());
 }
 
 TEST(PictureList, RightClickOnThePreviewOpensTheMenuOnlyWithASelection) {
@@ -333,6 +341,24 @@ TEST(PictureList, PreviewStatusBarAndCommandsAgreeOnOnePicture) {
     EXPECT_EQ(form->StatusPanelText(0), form->ListBox1->currentItem()->text());
 }
 
+// German collation whatever the system's locale: "Ä" with "A", not after "z".
+TEST(PictureList, NameOrderIsGermanWhateverTheLocale) {
+    TTempDir dir;
+    for (const char* name : {"zebra.png", "Öffentlicher Garten.png", "Äpfel.png", "Birne.png"})
+        WriteText(dir / name, "x");
+    const QLocale regional;
+    QLocale::setDefault(QLocale::c());
+    auto form = OpenWindow(dir, dir.Path().string());
+    const QStringList german{"Äpfel.png", "Birne.png", "Öffentlicher Garten.png", "zebra.png"};
+    EXPECT_EQ(EntryTexts(*form), german);
+    PressOnList(*form, Qt::LeftButton, EntryPoint(*form, 0));
+    Drop(*form, EntryPoint(*form, 3));
+    ASSERT_EQ(EntryTexts(*form).last(), "Äpfel.png");
+    form->Button4->click();
+    EXPECT_EQ(EntryTexts(*form), german);
+    QLocale::setDefault(regional);
+}
+
 TEST(PictureList, FolderOpensInNameOrder) {
     TTempDir dir;
     // Made in reverse name order, so that neither creation nor byte order is name order.
@@ -400,6 +426,7 @@ TEST(PictureList, SlowFolderKeepsTheWindowAliveAndGivesWayToAnother) {
     });
     poll.start();
     form->Edit1->setText(QString::fromStdString(dir / "langsam"));
+    WaitForScan(*form);
     EXPECT_EQ(progress, "Bilder werden eingelesen: 0");
     EXPECT_TRUE(waitCursor);
     EXPECT_EQ(EntryTexts(*form), QStringList{"blau.png"});

@@ -10,6 +10,7 @@ TEST(PictureListCorpus, EveryPhotoIsListedAndShown) {
     TTempDir settings;
     TForm1 form(QString::fromStdString(SettingsFor(settings, photos.string(), photos.string())));
     form.show();
+    WaitForScan(form);
     int files = 0;
     for (const auto& entry : fs::directory_iterator(photos))
         files += entry.is_regular_file() ? 1 : 0;

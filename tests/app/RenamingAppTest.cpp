@@ -9,12 +9,32 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace Quillet;
 using namespace QuilletTest;
 
 namespace {
+
+// How many inotify watches of this process are on the folder, from the kernel's own list.
+int InotifyWatches(const std::string& folder) {
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0) return 0;
+    std::ostringstream inode;
+    inode << " ino:" << std::hex << status.st_ino << " ";
+    int watches = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fdinfo")) {
+        std::ifstream info(fd.path());
+        for (std::string line; std::getline(info, line);)
+            watches += line.starts_with("inotify ") && line.find(inode.str()) != std::string::npos;
+    }
+    return watches;
+}
 
 class RenamingWindow : public testing::Test {
 protected:
@@ -266,6 +286,42 @@ TEST_F(RenamingWindow, UnwritableStateFolderStopsBeforeTheFirstMove) {
     EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"a.jpg"});
     EXPECT_EQ(EntryTexts(*form), QStringList{"a.jpg"});
     EXPECT_TRUE(form->OrderChanged);
+}
+
+// Nothing watches the folder while its pictures are numbered: the folder tree's watch had
+// the folder read again after every move, for hours in a folder of 20,000 pictures.
+TEST_F(RenamingWindow, NothingWatchesTheFolderWhileItIsNumbered) {
+    constexpr int Count = 1500;
+    for (int i = 1; i <= Count; ++i)
+        Write(QStringLiteral("p%1.png").arg(i, 4, 10, QLatin1Char('0')).toStdString(), "x");
+    auto form = Open();
+    ASSERT_EQ(form->ListBox1->count(), Count);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return InotifyWatches(Folder()) > 0; }, 20000))
+        << "the tree watches the shown folder";
+
+    // A sample counts while the moves run: the first old name is gone, the last new name
+    // not yet there (looked at again after the watches, so it was true throughout).
+    std::atomic<bool> done{false};
+    std::atomic<int> samples{0}, watched{0};
+    std::thread sampler([&] {
+        while (!done) {
+            const auto lastThere = [&] { return fs::exists(Folder() + "Bild 1500.png"); };
+            if (fs::exists(Folder() + "p0001.png") || lastThere()) continue;
+            const bool watching = InotifyWatches(Folder()) > 0;
+            if (lastThere()) continue;
+            ++samples;
+            watched += watching;
+        }
+    });
+    form->LabeledEdit1->setText("Bild 0001");
+    form->Button2->click();
+    done = true;
+    sampler.join();
+    EXPECT_EQ(form->ListBox1->item(Count - 1)->text(), "Bild 1500.png");
+    EXPECT_GT(samples, 0);
+    EXPECT_EQ(watched, 0);
+    // Afterwards the tree follows the folder again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return InotifyWatches(Folder()) > 0; }, 20000));
 }
 
 } // namespace

@@ -84,3 +84,14 @@ TEST_F(StartPath, AFileThatIsNoPictureOpensItsFolder) {
     EXPECT_EQ(form.ListBox1->count(), 3);
     EXPECT_EQ(form.ListBox1->currentRow(), 0);
 }
+
+// Without a display the program says so in one line and ends with status 1, where Qt
+// printed its own lines and aborted.
+TEST(StartWithoutDisplay, SaysSoInOneLine) {
+    std::string out;
+    const int status = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                      ShellQuote(QUILLET_WINDOW_PROGRAM) + " / 2>&1",
+                                  &out);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "quillet: no display to show the window on (DISPLAY is not set)\n");
+}

@@ -252,10 +252,11 @@ TEST_F(TagCommands, CommentOtherKindEscWritesBackAndOkWithLineBreaks) {
 
 TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsTurnCodeOnFailure) {
     Select("bild.png");
-    auto refused = AnswerNextDialog("&Ja");
+    auto refused = AnswerNextDialog("OK");
     Form->N90drehen1->trigger();
     EXPECT_EQ(refused->Text.toStdString(), "Funktioniert nur für jpg-Bilder!");
-    EXPECT_EQ(refused->Buttons, QStringList{"&Ja"});
+    // A notice is acknowledged, not agreed to.
+    EXPECT_EQ(refused->Buttons, QStringList{"OK"});
     EXPECT_EQ(Current().TurnCode, 0);
 
     Select("Foto.JPG");

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -97,6 +98,23 @@ TEST_F(WindowLooks, MainWindowShowsEveryCaptionWhole) {
             EXPECT_FALSE(a->geometry().intersects(b->geometry()));
         }
     }
+}
+
+// The first size fits the screen's free area with a title bar, its status bar on screen: at
+// a scale of 1.5 the 1600 x 1000 screen has room for 1067 x 667 of the window's units.
+TEST_F(WindowLooks, FirstSizeFitsTheScreensFreeArea) {
+    const QRect available = Form->screen()->availableGeometry();
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) {
+        EXPECT_EQ(Form->size(), QSize(1200, 727));
+    } else {
+        ASSERT_EQ(available.size(), QSize(1067, 667));
+        EXPECT_LE(Form->frameGeometry().height() + 30, available.height());
+    }
+    EXPECT_LE(Form->frameGeometry().width(), available.width());
+    const QPoint statusBottom =
+        Form->StatusBar1->mapToGlobal(QPoint(0, Form->StatusBar1->height() - 1));
+    EXPECT_LE(statusBottom.y(), available.bottom());
+    ExpectChildrenInside(*Form);
 }
 
 TEST_F(WindowLooks, SmallWindowKeepsEveryControlAndLargeOneGivesThePreviewTheRoom) {

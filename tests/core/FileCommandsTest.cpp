@@ -42,7 +42,7 @@ TEST(FileCommands, ExtensionCase) {
 
 TEST(FileCommands, SingleRenameFieldAndTarget) {
     EXPECT_EQ(SingleRenameFieldText("Bild 001.jpg"), "Bild 001");
-    EXPECT_EQ(SingleRenameFieldText("a.b.jpg"), "a");
+    EXPECT_EQ(SingleRenameFieldText("14.07.2024 Strand.jpg"), "14.07.2024 Strand");
     EXPECT_EQ(SingleRenameFieldText("ohne"), "ohne");
     const struct {
         const char* Typed;
@@ -51,14 +51,47 @@ TEST(FileCommands, SingleRenameFieldAndTarget) {
     } cases[] = {
         {"Strand", "Bild 001.jpg", "Strand.jpg"},
         {" Strand.png ", "Bild 001.JPG", "Strand.JPG"},
-        {"a", "a.b.jpg", "a.jpg"},
+        {"foto.JPEG", "Bild.jpg", "foto.jpg"},
+        {"a.b", "a.b.jpg", "a.b.jpg"},
+        {"14.07.2024 Strand", "Bild.jpg", "14.07.2024 Strand.jpg"},
+        {"Hafen v1.2 final", "Bild.jpg", "Hafen v1.2 final.jpg"},
+        {"Bericht.txt", "Bild.jpg", "Bericht.txt.jpg"},
         {"", "Bild.jpg", "x.jpg"},
         {" \t", "Bild.jpg", "x.jpg"},
-        {".versteckt", "Bild.jpg", "x.jpg"},
         {"neu", "ohne", "neu"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SingleRenameTarget(c.Typed, c.Old), c.Expected) << c.Typed;
+}
+
+TEST(FileCommands, SingleRenameRefusesNamesThatLeaveTheFolderOrHide) {
+    const struct {
+        const char* Typed;
+        const char* Refusal;
+    } cases[] = {
+        {"../raus", Texts::SNameHasSlash},
+        {"Urlaub/Strand", Texts::SNameHasSlash},
+        {".versteckt", Texts::SNameHidden},
+        {" .jpg", Texts::SNameHidden},
+        {"..", Texts::SNameHidden},
+        {"Strand.", ""},
+        {"v1.2", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SingleRenameRefusal(c.Typed), c.Refusal) << c.Typed;
+}
+
+// A name that is not valid UTF-8 shows in Windows-1252; what the user did not touch keeps
+// its bytes.
+TEST(FileCommands, SingleRenameKeepsTheBytesOfANameThatIsNotUtf8) {
+    const std::string stem = "f ungültig-\xff\xfe";
+    const QString shown = QString::fromUtf8("f ungÃ¼ltig-ÿþ");
+    EXPECT_EQ(SingleRenameTypedBytes(shown + "X", stem), stem + "X");
+    EXPECT_EQ(SingleRenameTypedBytes("Ä" + shown, stem), "\xc3\x84" + stem);
+    EXPECT_EQ(SingleRenameTypedBytes(QString::fromUtf8("f Ã¼ltig-ÿþ"), stem),
+              "f \xc3\xbcltig-\xff\xfe");
+    EXPECT_EQ(SingleRenameTypedBytes(QString::fromUtf8("Strand €"), stem), "Strand \xe2\x82\xac");
+    EXPECT_EQ(SingleRenameTypedBytes(QString::fromUtf8("Bild ü"), "Bild"), "Bild \xc3\xbc");
 }
 
 class TrashTest : public testing::Test {

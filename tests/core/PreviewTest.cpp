@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include <cstdlib>
+
 using namespace Quillet;
 using QuilletTest::TTempDir;
 
@@ -81,13 +83,19 @@ TEST(Preview, BrokenPictureIsAFramedWhite800x600WithItsText) {
         EXPECT_EQ(bitmap.pixel(corner), qRgb(0, 0, 0)) << corner.x() << "," << corner.y();
     EXPECT_EQ(bitmap.pixel(1, 1), qRgb(255, 255, 255));
     EXPECT_EQ(bitmap.pixel(400, 100), qRgb(255, 255, 255));
-    // The text starts at (70, 230): dark pixels right of and below that point, none above.
-    int darkInText = 0, darkAbove = 0;
+    // The text stands in the middle: as much white left of it as right, and above as below
+    // (within the font's descent).
+    int dark = 0;
+    QRect ink;
     for (int y = 1; y < 599; ++y)
         for (int x = 1; x < 799; ++x)
-            if (qGray(bitmap.pixel(x, y)) < 128) (y >= 230 && x >= 70 ? darkInText : darkAbove)++;
-    EXPECT_GT(darkInText, 2000);
-    EXPECT_EQ(darkAbove, 0);
+            if (qGray(bitmap.pixel(x, y)) < 128) {
+                ++dark;
+                ink |= QRect(x, y, 1, 1);
+            }
+    EXPECT_GT(dark, 2000);
+    EXPECT_LE(std::abs(ink.left() - (799 - ink.right())), 6) << ink.left() << " " << ink.right();
+    EXPECT_LE(std::abs(ink.top() - (599 - ink.bottom())), 40) << ink.top() << " " << ink.bottom();
 }
 
 TEST(Preview, FittingKeepsTheAspectRatio) {
