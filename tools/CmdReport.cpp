@@ -23,11 +23,11 @@ const TCliCommand Command{
     "Usage: quillet-cli report FILE\n\n"
     "Prints the properties report of FILE as the window shows it, in the locale's number\n"
     "and date forms, lines ending in LF. HEIF, AVIF, WebP, TIFF and RAW files report their
-"
+    "
     "EXIF data as a JPEG does; for a PNG, BMP, GIF or PCX picture the capture time is the one
-"
+    "
     "the window's list gives it.
-",
+    ",
     Run};
 
 int Run(const std::vector<std::string>& args) {
