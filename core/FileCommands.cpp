@@ -93,7 +93,7 @@ std::string GroupRenameFailureText(const std::string& newName, const TRenameResu
     return Texts::SRenameFailed +
            Format(Texts::SCompanionKept,
                   {BytesToDisplayText(move.Name), BytesToDisplayText(move.NewName)}) +
-           ": " + SystemReason(error);
+           ": " + GermanSystemErrorText(error);
 }
 
 std::string DeleteQuestion(size_t companions) {

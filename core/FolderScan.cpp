@@ -86,8 +86,8 @@ std::vector<TScannedPicture> ScanPictureFolder(const std::string& folderPath,
                                    DosPrecisionFileTime(file.LastWriteSeconds), readCaptureInfo)});
         if (progress) progress(static_cast<int>(pictures.size()));
     }
-    const auto companions =
-        FindCompanions(allNames, [&](const std::string& name) { return listed.count(name) != 0; });
+    const auto companions = FindCompanions(
+        allNames, [&](std::string_view name) { return listed.count(std::string(name)) != 0; });
     for (TScannedPicture& picture : pictures)
         if (const auto found = companions.find(picture.Name); found != companions.end())
             picture.Zusatz->Companions = found->second;
