@@ -135,7 +135,7 @@ TEST_F(CompanionRenaming, NumberingTakesEveryMemberAndUndoBringsThemBack) {
     WriteAll(before);
     const auto groups = ScannedGroups();
     ASSERT_EQ(groups.size(), 2u);
-    const auto plan = PlanNumberedRenaming(ParseNumberPattern("Bild 001"), groups);
+    const auto plan = PlanGroupNumbering(ParseNumberPattern("Bild 001"), groups);
     const auto result = RunRenaming(Folder(), plan, Journals());
     EXPECT_TRUE(result.KeptNames.empty());
     const std::map<std::string, std::string> after = {
@@ -164,8 +164,8 @@ TEST_F(CompanionRenaming, GroupMovesWholeOrNotAtAll) {
               {"Bild 1.CR2", "fremd"}});
     const auto groups = ScannedGroups();
     fs::remove(Folder() + "c.xmp");
-    const auto result = RunRenaming(
-        Folder(), PlanNumberedRenaming(ParseNumberPattern("Bild 1"), groups), Journals());
+    const auto result =
+        RunRenaming(Folder(), PlanGroupNumbering(ParseNumberPattern("Bild 1"), groups), Journals());
     EXPECT_EQ(Contents(), (std::map<std::string, std::string>{{"a.jpg", "a"},
                                                               {"a.CR2", "a raw"},
                                                               {"Bild 1.CR2", "fremd"},
@@ -193,7 +193,7 @@ TEST_F(CompanionRenaming, InterruptedGroupsAreSettledWhole) {
         fs::remove_all(Folder());
         fs::create_directory(Folder());
         WriteAll(before);
-        const auto plan = PlanNumberedRenaming(ParseNumberPattern("Bild 1"), ScannedGroups());
+        const auto plan = PlanGroupNumbering(ParseNumberPattern("Bild 1"), ScannedGroups());
         ASSERT_EQ(plan.size(), 5u);
         WriteRenameJournal(JournalFileFor(Journals(), Folder()), Folder(), plan);
         // Killed in the second pass: a's group half at its new names, b's at temporary ones.
@@ -225,7 +225,7 @@ TEST_F(CompanionRenaming, InterruptedGroupsAreSettledWhole) {
     fs::remove_all(Folder());
     fs::create_directory(Folder());
     WriteAll(before);
-    const auto plan = PlanNumberedRenaming(ParseNumberPattern("Bild 1"), ScannedGroups());
+    const auto plan = PlanGroupNumbering(ParseNumberPattern("Bild 1"), ScannedGroups());
     WriteRenameJournal(JournalFileFor(Journals(), Folder()), Folder(), plan);
     for (const auto& step : plan)
         fs::rename(Folder() + step.OldName, Folder() + step.TemporaryName);
