@@ -5,6 +5,7 @@
 #include "core/Companions.h"
 #include "core/FolderScan.h"
 #include "core/PictureKind.h"
+#include "core/PropertiesReport.h"
 #include "core/RenameHistory.h"
 #include "core/RenameJournal.h"
 #include "core/Renaming.h"
@@ -89,10 +90,14 @@ TEST(Companions, ListedRawIsAFace) {
               (TGroups{{"IMG.JPG", {"IMG.MOV", "IMG.xmp"}}, {"IMG.CR2", {"IMG.CR2.xmp"}}}));
 }
 
-TEST(Companions, MarksForTheList) {
+// The list's mark and the properties report's closing lines.
+TEST(Companions, MarksForTheListAndTheReport) {
     EXPECT_EQ(CompanionMarks({}), "");
     EXPECT_EQ(CompanionMarks({"IMG_0001.CR2", "IMG_0001.JPG.xmp", "IMG_0001.xmp"}), "+CR2 +XMP");
     EXPECT_EQ(CompanionMarks({"a.mov", "a.aae"}), "+MOV +AAE");
+    EXPECT_EQ(CompanionsReport({}), "");
+    EXPECT_EQ(CompanionsReport({"a.CR2", "a.jpg.xmp"}),
+              "\r\n\r\nZugehörige Dateien: a.CR2, a.jpg.xmp");
 }
 
 class CompanionRenaming : public testing::Test {
