@@ -369,6 +369,8 @@ void TForm1::FormCreate(const QString& settingsFile, const QString& startFolder)
     setTabOrder(Edit1, FolderTree);
     FolderTree->setFont(QFont(formFont.family(), FolderTreeFontPoints));
     Edit1->setFont(QFont(formFont.family(), Edit1FontPoints));
+    // As small as the path's, so that the box fits the gap above the preview.
+    CheckBox1->setFont(QFont(formFont.family(), Edit1FontPoints));
     // The status bar keeps the desktop's own font, as status bars do.
     StatusBar1->setFont(QApplication::font());
 
@@ -483,9 +485,7 @@ void TForm1::FormResize() {
     const QSize label = LabeledEdit1LabelBounds.size().expandedTo(LabeledEdit1Label->sizeHint());
     const int editHeight =
         std::max(LabeledEdit1Bounds.height(), LabeledEdit1->fontMetrics().height() + 6);
-    const QSize checkBox = CheckBox1->sizeHint();
-    const int commandsWidth =
-        CommandColumnOffset + 2 * button.width() + 2 * CommandColumnGap + checkBox.width();
+    const int commandsWidth = CommandColumnOffset + 2 * button.width() + CommandColumnGap;
     const int rightWidth = std::max(commandsWidth, MinPreviewSize.width()) + ResizeMargin;
 
     // A taller caption moves up rather than pushing the rows below out of their places.
@@ -495,7 +495,12 @@ void TForm1::FormResize() {
     const int button3Top = Button1Bounds.top() + button.height() + RightButtonGap;
     const int lastRowTop = std::max(button2Top + button.height() + LeftButtonGap,
                                     button3Top + button.height() + RightButtonGap);
-    const int previewTop = lastRowTop + button.height() + ButtonsToPreviewGap;
+    // The check box sits in the gap above the preview, which moves down only where the
+    // font makes the box taller than the gap.
+    const QSize checkBox = CheckBox1->sizeHint();
+    const int checkBoxTop = lastRowTop + button.height() + 1;
+    const int previewTop = std::max(lastRowTop + button.height() + ButtonsToPreviewGap,
+                                    checkBoxTop + checkBox.height());
 
     const int statusHeight =
         std::max(StatusBar1Bounds.height(), FStatusPanels[0]->fontMetrics().height() + 4);
@@ -526,10 +531,7 @@ void TForm1::FormResize() {
     Button3->setGeometry(QRect(QPoint(column2, button3Top), button));
     Button4->setGeometry(QRect(QPoint(column1, lastRowTop), button));
     Button5->setGeometry(QRect(QPoint(column2, lastRowTop), button));
-    // Beside "alle umbenennen", whose numbering it governs first of all.
-    CheckBox1->setGeometry(QRect(QPoint(column2 + button.width() + CommandColumnGap,
-                                        button2Top + (button.height() - checkBox.height()) / 2),
-                                 checkBox));
+    CheckBox1->setGeometry(QRect(QPoint(column1, checkBoxTop), checkBox));
     Image1->setGeometry(rightLeft, previewTop, width() - rightLeft - ResizeMargin,
                         statusTop - previewTop - ResizeMargin);
 

@@ -87,7 +87,7 @@ void TForm1::Button2Click() {
     std::vector<TPictureGroup> groups;
     for (int i = 0; i < count; ++i)
         groups.push_back(Group(i));
-    const auto plan = PlanNumberedRenaming(numbers, groups);
+    const auto plan = PlanGroupNumbering(numbers, groups);
     QProgressDialog progress(QString::fromUtf8(Texts::SButton2Caption), QString(), 0,
                              static_cast<int>(2 * plan.size()), this);
     progress.setWindowModality(Qt::WindowModal);

@@ -95,11 +95,11 @@ std::vector<TRenameStep> PlanNumberedRenaming(const TNumberPattern& pattern,
     groups.reserve(names.size());
     for (const auto& name : names)
         groups.push_back({name, {}});
-    return PlanNumberedRenaming(pattern, groups);
+    return PlanGroupNumbering(pattern, groups);
 }
 
-std::vector<TRenameStep> PlanNumberedRenaming(const TNumberPattern& pattern,
-                                              const std::vector<TPictureGroup>& groups) {
+std::vector<TRenameStep> PlanGroupNumbering(const TNumberPattern& pattern,
+                                            const std::vector<TPictureGroup>& groups) {
     std::vector<TRenameStep> plan;
     plan.reserve(groups.size());
     for (size_t i = 0; i < groups.size(); ++i) {

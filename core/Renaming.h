@@ -71,8 +71,8 @@ std::vector<TRenameStep> PlanNumberedRenaming(const TNumberPattern& pattern,
                                               const std::vector<std::string>& names);
 // One group of steps per picture, numbered in the order given; every companion takes its
 // picture's new stem and keeps the rest of its name.
-std::vector<TRenameStep> PlanNumberedRenaming(const TNumberPattern& pattern,
-                                              const std::vector<TPictureGroup>& groups);
+std::vector<TRenameStep> PlanGroupNumbering(const TNumberPattern& pattern,
+                                            const std::vector<TPictureGroup>& groups);
 
 struct TCompanionMove {
     std::string Name;

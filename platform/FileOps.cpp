@@ -494,14 +494,6 @@ bool MoveFileNoReplace(const std::string& folder, const std::string& oldName,
     return fail(code);
 }
 
-bool NameTakenByAnother(const std::string& folder, const std::string& oldName,
-                        const std::string& newName) {
-    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    struct stat info;
-    return oldName != newName && ::lstat((base + newName).c_str(), &info) == 0 &&
-           !IsCaseOnlyChange(base, oldName, newName);
-}
-
 std::vector<std::string> FolderEntryNames(const std::string& folder) {
     std::vector<std::string> names;
     if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {

@@ -100,11 +100,6 @@ bool MoveFileNoReplace(const std::string& folder, const std::string& oldName,
 // Every name in folder: files, folders, links, hidden ones too ("." and ".." left out);
 // empty when it cannot be read.
 std::vector<std::string> FolderEntryNames(const std::string& folder);
-// True when folder/newName is taken by another entry than folder/oldName, so that
-// MoveFileNoReplace would refuse the move (a change of case only is not refused).
-bool NameTakenByAnother(const std::string& folder, const std::string& oldName,
-                        const std::string& newName);
-
 // Removes the file at path (a link itself, not its target). Returns false with errno-style
 // error set when it is still there; a file that is already gone counts as removed.
 bool RemoveFile(const std::string& path, int* error = nullptr);

@@ -142,7 +142,7 @@ int Run(const std::vector<std::string>& args) {
         groups.push_back({std::move(picture.Name), companions
                                                        ? std::move(picture.Zusatz->Companions)
                                                        : std::vector<std::string>()});
-    const auto plan = PlanNumberedRenaming(numbers, groups);
+    const auto plan = PlanGroupNumbering(numbers, groups);
     if (dryRun) {
         for (const auto& step : plan)
             std::printf("%s\t%s\n", step.OldName.c_str(), step.FinalName.c_str());

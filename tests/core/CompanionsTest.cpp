@@ -5,6 +5,7 @@
 #include "core/Companions.h"
 #include "core/FolderScan.h"
 #include "core/PictureKind.h"
+#include "core/PropertiesReport.h"
 #include "core/RenameHistory.h"
 #include "core/RenameJournal.h"
 #include "core/Renaming.h"
@@ -89,10 +90,14 @@ TEST(Companions, ListedRawIsAFace) {
               (TGroups{{"IMG.JPG", {"IMG.MOV", "IMG.xmp"}}, {"IMG.CR2", {"IMG.CR2.xmp"}}}));
 }
 
-TEST(Companions, MarksForTheList) {
+// The list's mark and the properties report's closing lines.
+TEST(Companions, MarksForTheListAndTheReport) {
     EXPECT_EQ(CompanionMarks({}), "");
     EXPECT_EQ(CompanionMarks({"IMG_0001.CR2", "IMG_0001.JPG.xmp", "IMG_0001.xmp"}), "+CR2 +XMP");
     EXPECT_EQ(CompanionMarks({"a.mov", "a.aae"}), "+MOV +AAE");
+    EXPECT_EQ(CompanionsReport({}), "");
+    EXPECT_EQ(CompanionsReport({"a.CR2", "a.jpg.xmp"}),
+              "\r\n\r\nZugehörige Dateien: a.CR2, a.jpg.xmp");
 }
 
 class CompanionRenaming : public testing::Test {
@@ -135,7 +140,7 @@ TEST_F(CompanionRenaming, NumberingTakesEveryMemberAndUndoBringsThemBack) {
     WriteAll(before);
     const auto groups = ScannedGroups();
     ASSERT_EQ(groups.size(), 2u);
-    const auto plan = PlanNumberedRenaming(ParseNumberPattern("Bild 001"), groups);
+    const auto plan = PlanGroupNumbering(ParseNumberPattern("Bild 001"), groups);
     const auto result = RunRenaming(Folder(), plan, Journals());
     EXPECT_TRUE(result.KeptNames.empty());
     const std::map<std::string, std::string> after = {
@@ -164,8 +169,8 @@ TEST_F(CompanionRenaming, GroupMovesWholeOrNotAtAll) {
               {"Bild 1.CR2", "fremd"}});
     const auto groups = ScannedGroups();
     fs::remove(Folder() + "c.xmp");
-    const auto result = RunRenaming(
-        Folder(), PlanNumberedRenaming(ParseNumberPattern("Bild 1"), groups), Journals());
+    const auto result =
+        RunRenaming(Folder(), PlanGroupNumbering(ParseNumberPattern("Bild 1"), groups), Journals());
     EXPECT_EQ(Contents(), (std::map<std::string, std::string>{{"a.jpg", "a"},
                                                               {"a.CR2", "a raw"},
                                                               {"Bild 1.CR2", "fremd"},
@@ -193,7 +198,7 @@ TEST_F(CompanionRenaming, InterruptedGroupsAreSettledWhole) {
         fs::remove_all(Folder());
         fs::create_directory(Folder());
         WriteAll(before);
-        const auto plan = PlanNumberedRenaming(ParseNumberPattern("Bild 1"), ScannedGroups());
+        const auto plan = PlanGroupNumbering(ParseNumberPattern("Bild 1"), ScannedGroups());
         ASSERT_EQ(plan.size(), 5u);
         WriteRenameJournal(JournalFileFor(Journals(), Folder()), Folder(), plan);
         // Killed in the second pass: a's group half at its new names, b's at temporary ones.
@@ -225,7 +230,7 @@ TEST_F(CompanionRenaming, InterruptedGroupsAreSettledWhole) {
     fs::remove_all(Folder());
     fs::create_directory(Folder());
     WriteAll(before);
-    const auto plan = PlanNumberedRenaming(ParseNumberPattern("Bild 1"), ScannedGroups());
+    const auto plan = PlanGroupNumbering(ParseNumberPattern("Bild 1"), ScannedGroups());
     WriteRenameJournal(JournalFileFor(Journals(), Folder()), Folder(), plan);
     for (const auto& step : plan)
         fs::rename(Folder() + step.OldName, Folder() + step.TemporaryName);
