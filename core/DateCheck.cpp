@@ -182,9 +182,11 @@ const char* DateDoubtCode(TDateDoubt doubt) {
     return "";
 }
 
-std::vector<TDateFinding> CheckFolderDates(const std::string& folderPath, TDateTime now) {
+std::vector<TDateFinding> CheckFolderDates(const std::string& folderPath, TDateTime now,
+                                           const std::function<void(int read)>& progress) {
     std::vector<TPictureDates> pictures;
-    for (const TScannedPicture& scanned : ScanPictureFolder(folderPath)) {
+    const auto scan = ScanPictureFolder(folderPath, ReadJPEGCaptureInfo, progress);
+    for (const TScannedPicture& scanned : scan) {
         TPictureDates picture;
         picture.Name = scanned.Name;
         picture.CaptureTime = scanned.Zusatz->CaptureTime;
@@ -192,6 +194,7 @@ std::vector<TDateFinding> CheckFolderDates(const std::string& folderPath, TDateT
         picture.FileNumber = FileNumber(scanned.Name);
         ReadExif(folderPath + scanned.Name, picture);
         pictures.push_back(std::move(picture));
+        if (progress) progress(int(scan.size() + pictures.size()));
     }
     std::vector<TDateFinding> findings;
     for (const TPictureDates& picture : pictures)

@@ -4,6 +4,7 @@
 
 #include "platform/DateTime.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ const char* DateDoubtCode(TDateDoubt doubt);
 // The doubtful pictures of folderPath (ending in "/") in the list's name order, a picture
 // once for each reason. now is the present, after which no picture can have been taken.
 // A camera's series are the pictures of one Make, Model and BodySerialNumber, ordered by
-// the last number in their names.
-std::vector<TDateFinding> CheckFolderDates(const std::string& folderPath, TDateTime now);
+// the last number in their names. progress is called after each picture read, with the
+// number read so far (the folder is read twice: the list's scan, then the metadata).
+std::vector<TDateFinding> CheckFolderDates(const std::string& folderPath, TDateTime now,
+                                           const std::function<void(int read)>& progress = {});
 
 } // namespace Quillet

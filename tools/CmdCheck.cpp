@@ -39,7 +39,11 @@ int Run(const std::vector<std::string>& args) {
         ReportFileError(folders[0], "not a folder");
         return ecFileFailed;
     }
-    const auto findings = CheckFolderDates(FolderPathOf(folders[0]), Now());
+    TProgressLine progress;
+    const auto findings = CheckFolderDates(FolderPathOf(folders[0]), Now(), [&progress](int read) {
+        progress.Show(std::to_string(read) + " pictures read");
+    });
+    progress.Finish();
     if (json) std::fputs("[", stdout);
     for (size_t i = 0; i < findings.size(); ++i) {
         const TDateFinding& finding = findings[i];
