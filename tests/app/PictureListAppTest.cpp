@@ -2,6 +2,7 @@
 #include "core/TagFixtures.h"
 
 #include <QAction>
+#include <QFutureWatcher>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -432,5 +433,30 @@ TEST(PictureList, SlowFolderKeepsTheWindowAliveAndGivesWayToAnother) {
     EXPECT_EQ(EntryTexts(*form), QStringList{"blau.png"});
     EXPECT_EQ(form->FolderPath, dir / "schnell/");
     EXPECT_TRUE(form->StatusPanelText(2).isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Closing the window while a slow folder is read closes it at once; the folder read is
+// never listed in it.
+TEST(PictureList, ClosingWhileAFolderIsReadClosesAtOnce) {
+    TTempDir dir;
+    fs::create_directory(dir.Path() / "langsam");
+    WriteText(dir / "langsam/1.jpg", "x");
+    auto form = OpenWindow(dir, dir.Path().string());
+    std::atomic<bool> release{false};
+    form->CaptureInfoReader = [&](const std::string&) -> TJPEGCaptureInfo {
+        while (!release)
+            std::this_thread::yield();
+        return {};
+    };
+    form->Edit1->setText(QString::fromStdString(dir / "langsam"));
+    ASSERT_TRUE(form->ScanRunning());
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    release = true;
+    // The scan's end has been delivered once its watcher is gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->findChildren<QFutureWatcherBase*>().isEmpty(); },
+                                20000));
+    EXPECT_EQ(form->ListBox1->count(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
