@@ -185,7 +185,7 @@ const char* DateDoubtCode(TDateDoubt doubt) {
 std::vector<TDateFinding> CheckFolderDates(const std::string& folderPath, TDateTime now,
                                            const std::function<void(int read)>& progress) {
     std::vector<TPictureDates> pictures;
-    const auto scan = ScanPictureFolder(folderPath, ReadJPEGCaptureInfo, progress);
+    const auto scan = ScanPictureFolder(folderPath, ReadCaptureInfo, progress);
     for (const TScannedPicture& scanned : scan) {
         TPictureDates picture;
         picture.Name = scanned.Name;

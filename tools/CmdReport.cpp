@@ -22,12 +22,9 @@ const TCliCommand Command{
     "report",
     "Usage: quillet-cli report FILE\n\n"
     "Prints the properties report of FILE as the window shows it, in the locale's number\n"
-    "and date forms, lines ending in LF. HEIF, AVIF, WebP, TIFF and RAW files report their
-    "
-    "EXIF data as a JPEG does; for a PNG, BMP, GIF or PCX picture the capture time is the one
-    "
-    "the window's list gives it.
-    ",
+    "and date forms, lines ending in LF. HEIF, AVIF, WebP, TIFF and RAW files report their\n"
+    "EXIF data as a JPEG does; for a PNG, BMP, GIF or PCX picture the capture time is the one\n"
+    "the window's list gives it.\n",
     Run};
 
 int Run(const std::vector<std::string>& args) {
@@ -44,7 +41,7 @@ int Run(const std::vector<std::string>& args) {
             }
             // The capture time the window's list gives the picture.
             captureTime =
-                ReadZusatz(fileName, DosPrecisionFileTime(fileTime.Seconds), ReadJPEGCaptureInfo)
+                ReadZusatz(fileName, DosPrecisionFileTime(fileTime.Seconds), ReadCaptureInfo)
                     ->CaptureTime;
         }
         std::string lines = MessageLines(PictureReport(fileName, captureTime));

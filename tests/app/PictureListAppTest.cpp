@@ -444,7 +444,7 @@ TEST(PictureList, ClosingWhileAFolderIsReadClosesAtOnce) {
     WriteText(dir / "langsam/1.jpg", "x");
     auto form = OpenWindow(dir, dir.Path().string());
     std::atomic<bool> release{false};
-    form->CaptureInfoReader = [&](const std::string&) -> TJPEGCaptureInfo {
+    form->CaptureInfoReader = [&](const std::string&) -> TCaptureInfo {
         while (!release)
             std::this_thread::yield();
         return {};
