@@ -11,10 +11,6 @@ using namespace QuilletTest;
 
 namespace {
 
-std::string Cli(const std::string& args) {
-    return "LC_ALL=C.UTF-8 TZ=UTC " + ShellQuote(QUILLET_CLI) + " " + args;
-}
-
 class CliCaptureTimes : public testing::Test {
 protected:
     void SetUp() override {
@@ -34,7 +30,7 @@ protected:
     // Runs the command; returns its exit status, fills out and err.
     int Run(const std::string& args, std::string& out, std::string& err) {
         const std::string errFile = Dir / "stderr.txt";
-        const int status = RunCommand(Cli(args) + " 2>" + ShellQuote(errFile), &out);
+        const int status = RunCommand(CliCommand(args) + " 2>" + ShellQuote(errFile), &out);
         const auto bytes = ReadFileBytes(errFile);
         err.assign(bytes.begin(), bytes.end());
         return status;
@@ -201,12 +197,13 @@ TEST_F(CliCaptureTimes, SettimeOnAnotherUsersFileNamesTheOwnerAsTheCause) {
         ASSERT_EQ(chmod(file.c_str(), 0666), 0);
         ASSERT_EQ(RunCommand("TZ=UTC touch -d '2020-01-01 12:00:00' " + ShellQuote(file)), 0);
         std::string out;
-        EXPECT_EQ(RunCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups env "
-                             "ASAN_OPTIONS=detect_leaks=0 " +
-                                 Cli("settime " + ShellQuote(file) + " '2024-07-14 10:21:37'") +
-                                 " 2>&1",
-                             &out),
-                  1);
+        EXPECT_EQ(
+            RunCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups env "
+                       "ASAN_OPTIONS=detect_leaks=0 " +
+                           CliCommand("settime " + ShellQuote(file) + " '2024-07-14 10:21:37'") +
+                           " 2>&1",
+                       &out),
+            1);
         EXPECT_EQ(out, file + ":  Leider konnte das neue Datum nicht als Dateizeit übernommen "
                               "werden,\n da die Datei einem anderen Benutzer gehört: nur ihr "
                               "Besitzer darf die Dateizeit ändern.\n");

@@ -9,6 +9,7 @@
 #include <map>
 
 using QuilletTest::ReadFileBytes;
+using QuilletTest::RunCli;
 using QuilletTest::RunCommand;
 using QuilletTest::ShellQuote;
 using QuilletTest::TTempDir;
@@ -32,16 +33,7 @@ protected:
     }
     std::string Folder() const { return Dir / "Bilder"; }
     int Cli(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
-        const std::string errFile = Dir / "stderr.txt";
-        const int status =
-            RunCommand("XDG_STATE_HOME=" + ShellQuote(Dir / "state") + " " +
-                           ShellQuote(QUILLET_CLI) + " " + args + " 2>" + ShellQuote(errFile),
-                       out);
-        if (err) {
-            const auto bytes = ReadFileBytes(errFile);
-            err->assign(bytes.begin(), bytes.end());
-        }
-        return status;
+        return RunCli(args, out, err, "XDG_STATE_HOME=" + ShellQuote(Dir / "state"));
     }
     void Write(const std::string& name, const std::string& content) {
         QuilletTest::WriteFileBytes(Folder() + "/" + name, {content.begin(), content.end()});

@@ -47,7 +47,7 @@ TEST(CliSegments, UsageAndHelp) {
     EXPECT_NE(out.find("segments"), std::string::npos);
     EXPECT_EQ(RunCommand(CliCommand("segments --help"), &out), 0);
     EXPECT_NE(out.find("Usage: quillet-cli segments FILE..."), std::string::npos);
-    EXPECT_EQ(RunCommand(Cli("--version"), &out), 0);
+    EXPECT_EQ(RunCommand(CliCommand("--version"), &out), 0);
     EXPECT_EQ(out, "quillet-cli 0.1\n");
 }
 
