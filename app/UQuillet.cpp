@@ -728,7 +728,7 @@ int TForm1::CenteredMessageDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgB
         box.setWindowTitle(QString::fromUtf8(Texts::SMsgDlgConfirm));
         break;
     }
-    box.setText(QString(msg).replace(QStringLiteral("\n\r"), QStringLiteral("\n")));
+    box.setText(QString::fromStdString(MessageLines(msg.toStdString())));
     const struct {
         TMsgDlgBtn Button;
         const char* Caption;

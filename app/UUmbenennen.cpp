@@ -94,7 +94,7 @@ void AForm::OkClick() {
     if (!Succeeded) {
         // A plain message, centred on the screen rather than on the window.
         QMessageBox box(QMessageBox::Information, QString::fromUtf8(Texts::SMsgDlgInformation),
-                        QString::fromStdString(failure).replace("\n\r", "\n"));
+                        QString::fromStdString(MessageLines(failure)));
         box.addButton(QString::fromUtf8(Texts::SMsgDlgOK), QMessageBox::AcceptRole);
         box.exec();
     }

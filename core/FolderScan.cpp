@@ -56,27 +56,26 @@ std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileT
     return zusatz;
 }
 
-void DropRawCompanions(std::vector<std::string>& names) {
+std::set<std::string, std::less<>> ListedPictureNames(const std::vector<std::string>& names) {
     const auto stem = [](std::string_view name) { return name.substr(0, name.rfind('.')); };
-    std::set<std::string, std::less<>> listedStems;
+    std::set<std::string_view> pictureStems;
     for (const std::string& name : names)
-        if (!PictureKindOf(name)->Raw) listedStems.emplace(stem(name));
-    std::erase_if(names, [&](const std::string& name) {
-        return PictureKindOf(name)->Raw && listedStems.count(stem(name)) != 0;
-    });
+        if (IsPictureName(name) && !PictureKindOf(name)->Raw) pictureStems.insert(stem(name));
+    std::set<std::string, std::less<>> listed;
+    for (const std::string& name : names)
+        if (IsPictureName(name) && !(PictureKindOf(name)->Raw && pictureStems.count(stem(name))))
+            listed.insert(name);
+    return listed;
 }
 
 std::vector<TScannedPicture> ScanPictureFolder(const std::string& folderPath,
                                                const TCaptureInfoReader& readCaptureInfo,
                                                const TScanProgress& progress) {
     const std::vector<TFolderFile> files = ListFolderFiles(folderPath);
-    std::vector<std::string> allNames, pictureNames;
-    for (const TFolderFile& file : files) {
+    std::vector<std::string> allNames;
+    for (const TFolderFile& file : files)
         allNames.push_back(file.Name);
-        if (IsPictureName(file.Name)) pictureNames.push_back(file.Name);
-    }
-    DropRawCompanions(pictureNames);
-    const std::set<std::string> listed(pictureNames.begin(), pictureNames.end());
+    const auto listed = ListedPictureNames(allNames);
 
     std::vector<TScannedPicture> pictures;
     for (const TFolderFile& file : files) {
@@ -86,8 +85,8 @@ std::vector<TScannedPicture> ScanPictureFolder(const std::string& folderPath,
                                    DosPrecisionFileTime(file.LastWriteSeconds), readCaptureInfo)});
         if (progress) progress(static_cast<int>(pictures.size()));
     }
-    const auto companions = FindCompanions(
-        allNames, [&](std::string_view name) { return listed.count(std::string(name)) != 0; });
+    const auto companions =
+        FindCompanions(allNames, [&](std::string_view name) { return listed.count(name) != 0; });
     for (TScannedPicture& picture : pictures)
         if (const auto found = companions.find(picture.Name); found != companions.end())
             picture.Zusatz->Companions = found->second;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,10 @@ struct TScannedPicture {
     std::unique_ptr<TZusatz> Zusatz;
 };
 
-// Drops from a folder's names every RAW whose stem (the name without its last extension) is
-// the stem of another listed picture: that RAW is the picture's companion, not an entry.
-void DropRawCompanions(std::vector<std::string>& names);
+// The names of a folder listing that the list shows: every picture but a RAW whose stem (the
+// name without its last extension) is the stem of another picture there; that RAW is the
+// picture's companion, not an entry.
+std::set<std::string, std::less<>> ListedPictureNames(const std::vector<std::string>& names);
 
 // Called after each picture read, with the number read so far.
 using TScanProgress = std::function<void(int picturesRead)>;

@@ -33,10 +33,26 @@ std::optional<QSize> ParseSize(const std::string& text) {
     return size;
 }
 
+QtMessageHandler QtDefaultMessages = nullptr;
+
+// The offscreen platform asks for the session's runtime folder, which a shell without a
+// desktop session lacks (ssh, cron); Qt's warning about it tells the user nothing here.
+void DropRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context,
+                              const QString& message) {
+    if (type == QtWarningMsg &&
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    if (QtDefaultMessages)
+        QtDefaultMessages(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 // The placeholder is drawn with a font, which needs a GUI application; the preview never
 // opens a window, so it needs no display either.
 void EnsureGuiApplication() {
     if (QGuiApplication::instance()) return;
+    QtDefaultMessages = qInstallMessageHandler(DropRuntimeFolderWarning);
     static int argc = 3;
     static char name[] = "quillet-cli", option[] = "-platform", platform[] = "offscreen";
     static char* argv[] = {name, option, platform, nullptr};

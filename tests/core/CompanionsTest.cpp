@@ -64,9 +64,10 @@ TEST(Companions, GroupsOfFolderListings) {
         {"PNG before the other kinds, then name order",
          {"s.gif", "s.png", "s.mov", "t.gif", "t.bmp", "t.wav"},
          {{"s.png", {"s.mov"}}, {"t.bmp", {"t.wav"}}}},
+        // A RAW without a partner is listed itself, a face with its own sidecar.
         {"lone sidecars and a RAW without partner",
          {"y.xmp", "y.JPG.xmp", "z.CR2", "z.CR2.xmp", "w.jpg"},
-         {}},
+         {{"z.CR2", {"z.CR2.xmp"}}}},
         {"names with several dots",
          {"Urlaub.2024.07.JPG", "Urlaub.2024.07.CR2", "Urlaub.2024.CR2", "Urlaub.2024.07.JPG.pp3",
           "Urlaub.2024.07.CR2.xmp", "Urlaub.xmp"},
@@ -76,8 +77,12 @@ TEST(Companions, GroupsOfFolderListings) {
          {".jpg", ".xmp", "xmp", "jpg", ".CR2", "b.jpg", ".mov"},
          {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Groups(c.Names, IsPictureName), c.Expected) << c.Case;
+    for (const auto& c : cases) {
+        const auto listed = ListedPictureNames(c.Names);
+        EXPECT_EQ(Groups(c.Names, [&](std::string_view name) { return listed.count(name) != 0; }),
+                  c.Expected)
+            << c.Case;
+    }
 }
 
 // When RAW files are listed themselves, each is a face: its own sidecars stay with it and
@@ -161,19 +166,19 @@ TEST_F(CompanionRenaming, NumberingTakesEveryMemberAndUndoBringsThemBack) {
 // the scan takes its group back.
 TEST_F(CompanionRenaming, GroupMovesWholeOrNotAtAll) {
     WriteAll({{"a.jpg", "a"},
-              {"a.CR2", "a raw"},
+              {"a.mov", "a mov"},
               {"b.jpg", "b"},
               {"b.mov", "b mov"},
               {"c.jpg", "c"},
               {"c.xmp", "c xmp"},
-              {"Bild 1.CR2", "fremd"}});
+              {"Bild 1.mov", "fremd"}});
     const auto groups = ScannedGroups();
     fs::remove(Folder() + "c.xmp");
     const auto result =
         RunRenaming(Folder(), PlanGroupNumbering(ParseNumberPattern("Bild 1"), groups), Journals());
     EXPECT_EQ(Contents(), (std::map<std::string, std::string>{{"a.jpg", "a"},
-                                                              {"a.CR2", "a raw"},
-                                                              {"Bild 1.CR2", "fremd"},
+                                                              {"a.mov", "a mov"},
+                                                              {"Bild 1.mov", "fremd"},
                                                               {"Bild 2.jpg", "b"},
                                                               {"Bild 2.mov", "b mov"},
                                                               {"c.jpg", "c"}}));
@@ -181,8 +186,8 @@ TEST_F(CompanionRenaming, GroupMovesWholeOrNotAtAll) {
     EXPECT_EQ(result.KeptErrors, (std::vector<int>{EEXIST, ENOENT}));
     EXPECT_EQ(KeptNamesMessage(result),
               "Diese Dateien konnten nicht umbenannt werden:\n\r"
-              "a.jpg: zugehörige Datei a.CR2 -> Bild 1.CR2: File exists\n\r"
-              "c.jpg: zugehörige Datei c.xmp -> Bild 3.xmp: No such file or directory");
+              "a.jpg: zugehörige Datei a.mov -> Bild 1.mov: Die Datei existiert bereits\n\r"
+              "c.jpg: zugehörige Datei c.xmp -> Bild 3.xmp: Datei oder Ordner nicht gefunden");
     EXPECT_FALSE(FindPendingRenaming(Journals(), Folder()));
 }
 
@@ -239,7 +244,7 @@ TEST_F(CompanionRenaming, InterruptedGroupsAreSettledWhole) {
     EXPECT_EQ(finished.KeptNames, std::vector<std::string>{"Bild $%1.jpg"});
     EXPECT_EQ(KeptNamesMessage(finished),
               "Diese Dateien konnten nicht umbenannt werden:\n\rBild $%1.jpg: zugehörige Datei "
-              "Bild $%1.jpg.xmp -> Bild 1.jpg.xmp: File exists");
+              "Bild $%1.jpg.xmp -> Bild 1.jpg.xmp: Die Datei existiert bereits");
     EXPECT_EQ(Contents(), (std::map<std::string, std::string>{{"Bild $%1.jpg", "a"},
                                                               {"Bild $%1.CR2", "a raw"},
                                                               {"Bild $%1.jpg.xmp", "a dt"},

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 using namespace Quillet;
 namespace fs = std::filesystem;
@@ -33,6 +34,13 @@ QJsonObject TruthFiles() {
 
 // The file time the scan is given: far from every capture time of the corpus.
 const TDateTime FileTime = EncodeDateTime(1990, 1, 2, 3, 4, 6, 0);
+// Pictures without a capture time in their metadata whose names carry one (a phone's
+// IMG_yyyyMMdd_HHmmss): the list dates them by their name.
+const std::map<std::string, TDateTime> NameDates = {
+    {"MikeKovarik-exifr__IMG_20180725_163423-2.png", EncodeDateTime(2018, 7, 25, 16, 34, 23, 0)},
+    {"MikeKovarik-exifr__IMG_20180725_163423-micro.avif",
+     EncodeDateTime(2018, 7, 25, 16, 34, 23, 0)},
+};
 
 // exiftool's Exif-directory DateTimeOriginal ("YYYY:MM:DD HH:MM:SS"), or 0 when it has none
 // or none that is a valid date.
@@ -113,6 +121,8 @@ TEST(PictureKindsCorpus, CaptureTimeAndTurnEqualTheTruth) {
         if (taken != 0) {
             EXPECT_LT(std::abs(zusatz->CaptureTime - taken), 1.0 / 86400) << name;
             ++dated;
+        } else if (const auto nameDate = NameDates.find(name); nameDate != NameDates.end()) {
+            EXPECT_LT(std::abs(zusatz->CaptureTime - nameDate->second), 1.0 / 86400) << name;
         } else {
             EXPECT_EQ(zusatz->CaptureTime, FileTime) << name;
         }

@@ -22,7 +22,7 @@ using TContents = std::map<std::string, std::string>;
 const TContents CameraAndPhone = {
     {"IMG_0001.JPG", "jpg 1"},    {"IMG_0001.CR2", "raw 1"}, {"IMG_0001.xmp", "xmp 1"},
     {"IMG_0001.JPG.xmp", "dt 1"}, {"IMG_0002.JPG", "jpg 2"}, {"IMG_0002.MOV", "mov 2"},
-    {"liesmich.txt", "fremd"},    {"IMG_0003.CR2", "raw 3"}, {"IMG_0004.xmp", "xmp 4"}};
+    {"liesmich.txt", "fremd"},    {"IMG_0003.MOV", "mov 3"}, {"IMG_0004.xmp", "xmp 4"}};
 
 class CliCompanions : public testing::Test {
 protected:
@@ -86,7 +86,7 @@ TEST_F(CliCompanions, RenameNumbersAndUndoesEveryMember) {
                                      {"Bild 002.JPG", "jpg 2"},
                                      {"Bild 002.MOV", "mov 2"},
                                      {"liesmich.txt", "fremd"},
-                                     {"IMG_0003.CR2", "raw 3"},
+                                     {"IMG_0003.MOV", "mov 3"},
                                      {"IMG_0004.xmp", "xmp 4"}}));
     EXPECT_EQ(Cli("rename --undo " + ShellQuote(Folder()), &out, &err), 0);
     EXPECT_EQ(err, "");
@@ -107,8 +107,10 @@ TEST_F(CliCompanions, BlockedGroupKeepsEveryOldName) {
                    "IMG_0001.CR2\tBild 0.CR2\n"
                    "IMG_0001.JPG.xmp\tBild 0.JPG.xmp\n"
                    "IMG_0001.xmp\tBild 0.xmp\n");
-    EXPECT_EQ(err, "Diese Dateien konnten nicht umbenannt werden:\n"
-                   "IMG_0002.JPG: zugehörige Datei IMG_0002.MOV -> Bild 1.MOV: File exists\n");
+    EXPECT_EQ(
+        err,
+        "Diese Dateien konnten nicht umbenannt werden:\n"
+        "IMG_0002.JPG: zugehörige Datei IMG_0002.MOV -> Bild 1.MOV: Die Datei existiert bereits\n");
     const TContents contents = Contents();
     EXPECT_EQ(contents.at("Bild 1.MOV"), "fremdes Video");
     EXPECT_EQ(contents.at("IMG_0002.JPG"), "jpg 2");

@@ -30,6 +30,22 @@ TEST(PreviewCli, WritesThePictureFittedToThePreview) {
     EXPECT_EQ(Identify(dir / "small.png"), "PNG 300x200");
 }
 
+// A shell without a desktop session (ssh, cron) has no XDG_RUNTIME_DIR; the preview needs
+// none and says nothing about it.
+TEST(PreviewCli, SaysNothingWithoutASessionRuntimeFolder) {
+    QUILLET_REQUIRE_TOOL("convert");
+    TTempDir dir;
+    ASSERT_EQ(RunCommand("convert -size 40x30 xc:orange " + ShellQuote(dir / "photo.jpg")), 0);
+    std::string errors;
+    EXPECT_EQ(RunCommand("unset XDG_RUNTIME_DIR; " +
+                             CliCommand("preview " + ShellQuote(dir / "photo.jpg") + " " +
+                                        ShellQuote(dir / "out.png")) +
+                             " 2>&1 >/dev/null",
+                         &errors),
+              0);
+    EXPECT_EQ(errors, "");
+}
+
 TEST(PreviewCli, UndecodablePictureGivesThePlaceholderAndStatus1) {
     QUILLET_REQUIRE_TOOL("identify");
     TTempDir dir;
