@@ -45,12 +45,13 @@ bool RewrittenBySave(SK kind, uint16_t id) {
     }
 }
 
-// The maker note's own entries are left out: its bytes are compared as the Exif tag.
+// The maker note's own entries are left out: its bytes are compared as the Exif tag. So is
+// padding (0xEA1C), which a save drops by design.
 std::map<TTagKey, TTagValue> TagsOf(TExifData& exif) {
     std::map<TTagKey, TTagValue> tags;
     for (const SK kind : {SK::skMain, SK::skExif, SK::skGPS, SK::skInterop, SK::skThumbnail})
         for (const TExifTag* tag : exif.Sections(kind))
-            if (!RewrittenBySave(kind, tag->ID()) && !tag->Unreadable())
+            if (!RewrittenBySave(kind, tag->ID()) && !tag->Unreadable() && !tag->IsPadding())
                 tags[{kind, tag->ID()}] = {
                     tag->DataType(), tag->ElementCount(),
                     std::vector<uint8_t>(tag->Data(), tag->Data() + tag->DataSize())};

@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -66,6 +68,24 @@ inline std::vector<std::string> FolderNames(const fs::path& folder) {
     return names;
 }
 
+// Name -> content of every file of a folder.
+inline std::map<std::string, std::string> FolderContents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const auto bytes = ReadFileBytes(entry.path());
+        contents[entry.path().filename()] = std::string(bytes.begin(), bytes.end());
+    }
+    return contents;
+}
+
+// The contents of a folder whatever their names: nothing lost, nothing doubled.
+inline std::multiset<std::string> ContentsOf(const std::map<std::string, std::string>& folder) {
+    std::multiset<std::string> contents;
+    for (const auto& [name, content] : folder)
+        contents.insert(content);
+    return contents;
+}
+
 // The folder of real sample pictures, or an empty path when it is not there.
 inline fs::path CorpusDir() {
     const char* fromEnv = std::getenv("QUILLET_CORPUS_DIR");
@@ -96,6 +116,11 @@ inline bool HaveTool(const std::string& name) {
 
 #define QUILLET_REQUIRE_TOOL(name)                                                                 \
     if (!::QuilletTest::HaveTool(name)) GTEST_SKIP() << name << " is not installed: skipped"
+
+// Whether strace can trace a process here (a container may forbid it).
+inline bool StraceCanTrace() {
+    return HaveTool("strace") && RunCommand("strace -f -o /dev/null true 2>/dev/null") == 0;
+}
 
 // Quotes a path for the shell.
 inline std::string ShellQuote(const std::string& text) {

@@ -10,34 +10,16 @@
 #include <map>
 #include <set>
 
+using QuilletTest::ContentsOf;
+using QuilletTest::FolderContents;
 using QuilletTest::ReadFileBytes;
 using QuilletTest::RunCommand;
 using QuilletTest::ShellQuote;
+using QuilletTest::StraceCanTrace;
 using QuilletTest::TTempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::map<std::string, std::string> FolderContents(const std::string& folder) {
-    std::map<std::string, std::string> contents;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const auto bytes = ReadFileBytes(entry.path());
-        contents[entry.path().filename()] = std::string(bytes.begin(), bytes.end());
-    }
-    return contents;
-}
-
-std::multiset<std::string> Contents(const std::map<std::string, std::string>& folder) {
-    std::multiset<std::string> contents;
-    for (const auto& [name, content] : folder)
-        contents.insert(content);
-    return contents;
-}
-
-bool StraceCanTrace() {
-    return QuilletTest::HaveTool("strace") &&
-           RunCommand("strace -f -o /dev/null true 2>/dev/null") == 0;
-}
 
 // Three pictures with companions in name order; "Bild 1.jpg" is the second picture's old
 // name and the first one's new one, so the groups swap names.
@@ -75,7 +57,7 @@ TEST(CliCompanionsFaults, KilledAtEveryRenameLeavesEveryGroupWhole) {
                 " -e inject=" + syscall + ":signal=KILL:when=" + std::to_string(k) + " " + rename +
                 " >/dev/null 2>&1");
             const auto killed = FolderContents(folder);
-            EXPECT_EQ(Contents(killed), Contents(Before)) << syscall << " killed at call " << k;
+            EXPECT_EQ(ContentsOf(killed), ContentsOf(Before)) << syscall << " killed at call " << k;
             if (status == 0) {
                 EXPECT_EQ(killed, After);
                 completed = true;

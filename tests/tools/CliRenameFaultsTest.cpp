@@ -9,35 +9,16 @@
 #include <map>
 #include <set>
 
+using QuilletTest::ContentsOf;
+using QuilletTest::FolderContents;
 using QuilletTest::ReadFileBytes;
 using QuilletTest::RunCommand;
 using QuilletTest::ShellQuote;
+using QuilletTest::StraceCanTrace;
 using QuilletTest::TTempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Name -> content of every file of a folder.
-std::map<std::string, std::string> FolderContents(const std::string& folder) {
-    std::map<std::string, std::string> contents;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const auto bytes = ReadFileBytes(entry.path());
-        contents[entry.path().filename()] = std::string(bytes.begin(), bytes.end());
-    }
-    return contents;
-}
-
-std::multiset<std::string> Contents(const std::map<std::string, std::string>& folder) {
-    std::multiset<std::string> contents;
-    for (const auto& [name, content] : folder)
-        contents.insert(content);
-    return contents;
-}
-
-bool StraceCanTrace() {
-    return QuilletTest::HaveTool("strace") &&
-           RunCommand("strace -f -o /dev/null true 2>/dev/null") == 0;
-}
 
 // The names before, and the numbered names "Bild 1" gives them in name order; three of
 // the new names are held by other pictures at the start.
@@ -78,7 +59,7 @@ TEST(CliRenameFaults, KilledAtEveryRenameLosesNothingAndIsSettledNextTime) {
                 " >/dev/null 2>&1");
             const auto killed = FolderContents(folder);
             // Every picture is there exactly once, under an old, a temporary or a new name.
-            EXPECT_EQ(Contents(killed), Contents(Before)) << syscall << " killed at call " << k;
+            EXPECT_EQ(ContentsOf(killed), ContentsOf(Before)) << syscall << " killed at call " << k;
             for (const auto& [name, content] : killed)
                 EXPECT_TRUE(Before.count(name) || After.count(name) ||
                             name.find("$%") != std::string::npos)
@@ -111,7 +92,7 @@ TEST(CliRenameFaults, KilledAtEveryRenameLosesNothingAndIsSettledNextTime) {
             // A new renaming can run now, and ends with every picture numbered.
             EXPECT_EQ(RunCommand(env + rename + " >/dev/null 2>&1"), 0)
                 << "after a kill at " << syscall << " call " << k;
-            EXPECT_EQ(Contents(FolderContents(folder)), Contents(Before));
+            EXPECT_EQ(ContentsOf(FolderContents(folder)), ContentsOf(Before));
         }
         EXPECT_TRUE(completed) << syscall << ": still killed after " << MaxInjections << " calls";
     }
