@@ -90,9 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             orientation != 6)
             std::abort();
         std::map<TTagKey, TTagValue> after = TagsOf(again);
-        // A main directory the file did not have gets the tags a reader requires of it.
-        if (newMainDirectory)
-            std::erase_if(after, [&](const auto& tag) { return !before.count(tag.first); });
+        // A main directory the file did not have, and an Exif directory its block did not
+        // have (its tags may come from a second EXIF segment), get the tags a reader
+        // requires of them.
+        std::erase_if(after, [&](const auto& tag) {
+            const auto [kind, id] = tag.first;
+            const bool required =
+                id == TagIDs::Exif::ExifVersion || id == TagIDs::Exif::ComponentsConfiguration ||
+                id == TagIDs::Exif::FlashPixVersion || id == TagIDs::Exif::ColorSpace;
+            return !before.count(tag.first) &&
+                   ((kind == SK::skMain && newMainDirectory) || (kind == SK::skExif && required));
+        });
         if (after != before) std::abort();
     } catch (const Quillet::Exception&) {
         std::abort();
