@@ -147,8 +147,9 @@ q_rename() {
   pattern=$([ "$pattern" = A ] && echo B || echo A)
   XDG_STATE_HOME="$work/state" "$cli" rename --sort name --pattern "Bild$pattern 00001" "$work/n20k"
 }
-bare_renames() {
-  python3 - "$work/n20k" <<'PY'
+# Both passes of a renaming as bare os.rename calls over every file of folder $1.
+bare_renames_of() {
+  python3 - "$1" <<'PY'
 import os, sys
 folder = sys.argv[1]
 names = sorted(os.listdir(folder))
@@ -158,6 +159,7 @@ for i, name in enumerate(names):
     os.rename(os.path.join(folder, "$%%%05d" % i), os.path.join(folder, name))
 PY
 }
+bare_renames() { bare_renames_of "$work/n20k"; }
 paired "rename --sort name of 20,000 files / bare renames" q_rename bare_renames
 
 # The same pictures, each with a RAW file beside it that numbering takes along.
@@ -168,17 +170,7 @@ q_rename_groups() {
   group_pattern=$([ "$group_pattern" = A ] && echo B || echo A)
   XDG_STATE_HOME="$work/state" "$cli" rename --sort name --pattern "Bild$group_pattern 00001" "$work/g20k"
 }
-bare_renames_groups() {
-  python3 - "$work/g20k" <<'PY'
-import os, sys
-folder = sys.argv[1]
-names = sorted(os.listdir(folder))
-for i, name in enumerate(names):
-    os.rename(os.path.join(folder, name), os.path.join(folder, "$%%%05d" % i))
-for i, name in enumerate(names):
-    os.rename(os.path.join(folder, "$%%%05d" % i), os.path.join(folder, name))
-PY
-}
+bare_renames_groups() { bare_renames_of "$work/g20k"; }
 paired "rename of 20,000 pictures + 20,000 companions / bare renames of 40,000" q_rename_groups bare_renames_groups
 # ---- Picture kinds beyond JPEG: list over N copies of each kind's corpus files (HEIC, PNG,
 # WebP, TIFF) against the bare 64 KiB head read, and HEIC also against exiv2, which reads it.
