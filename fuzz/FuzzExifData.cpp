@@ -3,8 +3,8 @@
 // orientation, and hold every other tag with the same type, count and bytes as before.
 // Only what a save rewrites by design may differ: the pointers to directories and to the
 // thumbnail's data, the thumbnail's own tags when its picture is encoded anew, the pixel
-// size, which is taken from the frame, and the entries that readers skip, which a save
-// leaves out.
+// size, which is taken from the frame, the tags a directory new to the block gets, and the
+// entries that readers skip, which a save leaves out.
 
 #include "exif/Exif.h"
 
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -46,16 +47,36 @@ bool RewrittenBySave(SK kind, uint16_t id) {
 }
 
 // The maker note's own entries are left out: its bytes are compared as the Exif tag. So is
-// padding (0xEA1C), which a save drops by design.
-std::map<TTagKey, TTagValue> TagsOf(TExifData& exif) {
+// padding (0xEA1C), which a save drops by design. Entries that readers skip are left out
+// too, and their keys noted in `unreadable`.
+std::map<TTagKey, TTagValue> TagsOf(TExifData& exif, std::set<TTagKey>* unreadable = nullptr) {
     std::map<TTagKey, TTagValue> tags;
     for (const SK kind : {SK::skMain, SK::skExif, SK::skGPS, SK::skInterop, SK::skThumbnail})
-        for (const TExifTag* tag : exif.Sections(kind))
-            if (!RewrittenBySave(kind, tag->ID()) && !tag->Unreadable() && !tag->IsPadding())
-                tags[{kind, tag->ID()}] = {
-                    tag->DataType(), tag->ElementCount(),
-                    std::vector<uint8_t>(tag->Data(), tag->Data() + tag->DataSize())};
+        for (const TExifTag* tag : exif.Sections(kind)) {
+            if (RewrittenBySave(kind, tag->ID()) || tag->IsPadding()) continue;
+            if (tag->Unreadable()) {
+                if (unreadable) unreadable->insert({kind, tag->ID()});
+                continue;
+            }
+            tags[{kind, tag->ID()}] = {
+                tag->DataType(), tag->ElementCount(),
+                std::vector<uint8_t>(tag->Data(), tag->Data() + tag->DataSize())};
+        }
     return tags;
+}
+
+bool RequiredOfNewDirectory(TTagKey key) {
+    const auto [kind, id] = key;
+    switch (kind) {
+    case SK::skMain:
+        return id == TagIDs::Main::XResolution || id == TagIDs::Main::YResolution ||
+               id == TagIDs::Main::ResolutionUnit || id == TagIDs::Main::YCbCrPositioning;
+    case SK::skExif:
+        return id == TagIDs::Exif::ExifVersion || id == TagIDs::Exif::ComponentsConfiguration ||
+               id == TagIDs::Exif::FlashPixVersion || id == TagIDs::Exif::ColorSpace;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -64,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 17) return 0;
     Quillet::TMemoryStream saved;
     std::map<TTagKey, TTagValue> before;
-    bool newMainDirectory = false;
+    std::set<TTagKey> unreadable;
     try {
         TUserMemoryStream input(data, static_cast<int64_t>(size));
         TExifData exif;
@@ -72,9 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (TExifSection& section : exif)
             for (TExifTag* tag : section)
                 tag->AsString();
-        newMainDirectory = exif.Sections(SK::skMain).Count() == 0;
         exif.Sections(SK::skMain).SetWordValue(TagIDs::Orientation, 0, 6);
-        before = TagsOf(exif);
+        before = TagsOf(exif, &unreadable);
         input.SetPosition(0);
         exif.SaveToJPEG(input, saved);
     } catch (const Quillet::Exception&) {
@@ -90,16 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             orientation != 6)
             std::abort();
         std::map<TTagKey, TTagValue> after = TagsOf(again);
-        // A main directory the file did not have, and an Exif directory its block did not
-        // have (its tags may come from a second EXIF segment), get the tags a reader
-        // requires of them.
+        // A main or Exif directory that the written block did not have (the file had none,
+        // or its tags come from a second EXIF segment) gets the tags a reader requires of
+        // it. An entry that was unreadable may be read after the save from a second EXIF
+        // segment that holds it intact: its value was in the file.
         std::erase_if(after, [&](const auto& tag) {
-            const auto [kind, id] = tag.first;
-            const bool required =
-                id == TagIDs::Exif::ExifVersion || id == TagIDs::Exif::ComponentsConfiguration ||
-                id == TagIDs::Exif::FlashPixVersion || id == TagIDs::Exif::ColorSpace;
             return !before.count(tag.first) &&
-                   ((kind == SK::skMain && newMainDirectory) || (kind == SK::skExif && required));
+                   (RequiredOfNewDirectory(tag.first) || unreadable.count(tag.first));
         });
         if (after != before) std::abort();
     } catch (const Quillet::Exception&) {
