@@ -252,15 +252,18 @@ int64_t TBufferedFileStream::Read(void* buffer, int64_t count) {
             FPosition += n;
             break;
         }
-        if (!LoadBlock(FPosition)) break; // the file shrank since it was opened
+        if (!LoadBlock(FPosition, wanted)) break; // the file shrank since it was opened
     }
     return done;
 }
 
-bool TBufferedFileStream::LoadBlock(int64_t position) {
+bool TBufferedFileStream::LoadBlock(int64_t position, int64_t count) {
     if (!FBlock) FBlock.reset(new uint8_t[static_cast<size_t>(FBlockSize)]);
+    const bool follows = FBlockLength > 0 && position == FBlockStart + FBlockLength;
+    FReadSize = std::min(follows ? FReadSize * 2 : FirstReadSize, FBlockSize);
     FBlockStart = position;
-    FBlockLength = ReadAt(position, FBlock.get(), std::min(FBlockSize, FSize - position));
+    FBlockLength = ReadAt(position, FBlock.get(),
+                          std::min({std::max(count, FReadSize), FBlockSize, FSize - position}));
     return FBlockLength > 0;
 }
 
@@ -271,7 +274,7 @@ const uint8_t* TBufferedFileStream::Peek(int64_t count) {
                FPosition + count <= FBlockStart + FBlockLength;
     };
     if (!held()) {
-        LoadBlock(FPosition);
+        LoadBlock(FPosition, count);
         if (!held()) return nullptr; // the file shrank since it was opened
     }
     return FBlock.get() + (FPosition - FBlockStart);

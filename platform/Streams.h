@@ -115,11 +115,15 @@ private:
 };
 
 // A read-only file stream that fetches the file in blocks and serves reads and seeks from
-// memory. Parsing a JPEG head reads many small pieces; through this stream it costs one
-// read call per block (64 KiB covers the head of a typical camera file) and no lseek.
+// memory. Parsing a JPEG head reads many small pieces; through this stream it costs a read
+// call per block and no lseek. A fetch after a seek reads FirstReadSize bytes (or what a
+// read asks for): a scan needs a few KiB of a camera file's head, and a walk that seeks over
+// large segments reads only their neighbours. Fetches that follow one another double in size
+// up to the block size, so a long sequential read soon reads whole blocks.
 class TBufferedFileStream : public TStream {
 public:
     static constexpr int64_t DefaultBlockSize = 64 * 1024;
+    static constexpr int64_t FirstReadSize = 8 * 1024;
 
     explicit TBufferedFileStream(const std::string& fileName, int64_t blockSize = DefaultBlockSize);
 
@@ -143,8 +147,9 @@ public:
 private:
     // Reads up to count bytes at the file offset position, retrying short reads.
     int64_t ReadAt(int64_t position, uint8_t* buffer, int64_t count);
-    // Fills the block from the position on; false when the file holds nothing there.
-    bool LoadBlock(int64_t position);
+    // Fills the block from the position on with at least count bytes where the file holds
+    // them; false when it holds nothing there.
+    bool LoadBlock(int64_t position, int64_t count);
 
     TFileStream FFile;
     const int64_t FBlockSize;
@@ -153,6 +158,7 @@ private:
     int64_t FPosition = 0;
     int64_t FBlockStart = 0; // file offset of FBlock[0]
     int64_t FBlockLength = 0;
+    int64_t FReadSize = 0;             // of the last fetch
     std::unique_ptr<uint8_t[]> FBlock; // left uninitialised: a read fills it
 };
 

@@ -11,6 +11,7 @@ namespace QuilletTest {
 
 struct TFileCalls {
     int Reads = 0; // read, pread64, readv, preadv
+    int64_t BytesRead = 0;
     int Seeks = 0;
     int KernelCopies = 0; // copy_file_range and sendfile that moved bytes
 };
@@ -20,6 +21,7 @@ inline std::vector<TFileCalls> CallsPerOpening(const std::string& log, const std
     const std::regex open("openat\\(AT_FDCWD, \"" + file + "\", [^)]*\\) = (\\d+)");
     const std::regex call("(\\w+)\\((\\d+)[,)]");
     // sendfile names its source second.
+    const std::regex returned(" = (\\d+)$");
     const std::regex sendfile("sendfile\\(\\d+, (\\d+),.*= \\d+$");
     std::vector<TFileCalls> openings;
     std::string fd;
@@ -36,8 +38,12 @@ inline std::vector<TFileCalls> CallsPerOpening(const std::string& log, const std
         } else if (std::regex_search(line, m, call) && m[2] == fd) {
             const std::string name = m[1];
             if (name == "close") fd.clear();
-            if (name == "read" || name == "pread64" || name == "readv" || name == "preadv")
+            if (name == "read" || name == "pread64" || name == "readv" || name == "preadv") {
                 ++openings.back().Reads;
+                std::smatch result;
+                if (std::regex_search(line, result, returned))
+                    openings.back().BytesRead += std::stoll(result[1]);
+            }
             if (name == "lseek") ++openings.back().Seeks;
             if (name == "copy_file_range" && line.find(" = -1 ") == std::string::npos)
                 ++openings.back().KernelCopies;

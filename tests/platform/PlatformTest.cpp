@@ -197,4 +197,36 @@ TEST(Streams, BufferedFileStreamReadsWhatTheFileHolds) {
     EXPECT_THROW(TBufferedFileStream(dir / "missing.jpg"), EFOpenError);
 }
 
+// Fetches grow while reads follow one another and start small again after a seek; whatever
+// their size, every read gives the file's bytes.
+TEST(Streams, BufferedFileStreamReadsAlikeInEveryFetchSize) {
+    QuilletTest::TTempDir dir;
+    const std::string name = dir / "long.bin";
+    std::vector<uint8_t> bytes(300000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 13 % 251 + i / 65536);
+    QuilletTest::WriteFileBytes(name, bytes);
+
+    TBufferedFileStream stream(name);
+    std::vector<uint8_t> read(bytes.size());
+    for (int64_t at = 0; at < int64_t(bytes.size()); at += 3000)
+        stream.ReadBuffer(read.data() + at, std::min<int64_t>(3000, int64_t(bytes.size()) - at));
+    EXPECT_EQ(read, bytes);
+    for (const int64_t at : {200000, 7, 150000, 299990}) {
+        SCOPED_TRACE(at);
+        stream.SetPosition(at);
+        const uint8_t* peeked = stream.Peek(10);
+        ASSERT_NE(peeked, nullptr);
+        EXPECT_TRUE(std::equal(peeked, peeked + 10, bytes.begin() + at));
+        stream.SetPosition(at - 5);
+        uint8_t piece[5];
+        stream.ReadBuffer(piece, 5);
+        EXPECT_TRUE(std::equal(piece, piece + 5, bytes.begin() + at - 5));
+    }
+    stream.SetPosition(1000);
+    const uint8_t* segment = stream.Peek(60000);
+    ASSERT_NE(segment, nullptr);
+    EXPECT_TRUE(std::equal(segment, segment + 60000, bytes.begin() + 1000));
+}
+
 } // namespace

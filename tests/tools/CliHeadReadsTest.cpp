@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace QuilletTest;
 
 namespace {
@@ -58,6 +60,34 @@ TEST_F(CliHeadReads, OneReadOfTheHeadPerPhoto) {
         EXPECT_EQ(openings[0].Seeks, 0);
     }
     // What the scan found in that one read.
+    std::string out;
+    ASSERT_EQ(
+        RunCommand(ShellQuote(QUILLET_CLI) + " list " + ShellQuote(Dir.Path().string()), &out), 0);
+    EXPECT_EQ(out, "IMG_0001.JPG\t2019-08-01 10:20:30\t1\n");
+}
+
+// A colour profile of 1.6 MB, which cameras and editors spread over 25 APP2 segments between
+// the EXIF block and the picture: the scan walks past them to the picture's start, as a load
+// does, but has no use for their bytes.
+TEST_F(CliHeadReads, TheScanSeeksOverSegmentsItDoesNotNeed) {
+    const std::string profile = Dir / "big.icc";
+    {
+        // A profile header (size, 'acsp' signature) and an empty tag table; exiftool embeds it
+        // as it is.
+        std::string bytes(1'600'000, '\0');
+        const char head[] = {0x00, 0x18, 0x6A, 0x00};
+        bytes.replace(0, 4, head, 4);
+        bytes.replace(12, 4, "mntr");
+        bytes.replace(36, 4, "acsp");
+        std::ofstream(profile, std::ios::binary) << bytes;
+    }
+    ASSERT_EQ(RunCommand("exiftool -q -overwrite_original '-ICC_Profile<=" + profile + "' " +
+                         ShellQuote(Photo)),
+              0);
+    fs::remove(profile);
+    const std::vector<TFileCalls> openings = Trace("list " + ShellQuote(Dir.Path().string()));
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_LT(openings[0].BytesRead, 300'000);
     std::string out;
     ASSERT_EQ(
         RunCommand(ShellQuote(QUILLET_CLI) + " list " + ShellQuote(Dir.Path().string()), &out), 0);
