@@ -130,12 +130,16 @@ std::optional<TCaptureValues> TryReadCaptureValues(const std::string& fileName) 
         // refused here too; the payloads stay in the stream's block.
         for (const auto& segment :
              JPEGHeader(file, MakeJPEGMarkers({JPEGMarker::APP1}), TJPEGPayloads::jpLeftInStream)) {
-            if (exifTaken) continue;
             file.SetPosition(segment->OffsetOfData());
-            const uint8_t* payload = file.Peek(segment->PayloadLength());
+            // Behind the EXIF segment only the signature of an APP1 segment is needed.
+            const int64_t needed = exifTaken ? std::min<int64_t>(segment->PayloadLength(), 10)
+                                             : segment->PayloadLength();
+            const uint8_t* payload = file.Peek(needed);
             if (!payload) return std::nullopt;
-            TUserMemoryStream block(payload, segment->PayloadLength());
+            TUserMemoryStream block(payload, needed);
             if (!HasExifHeader(block)) continue;
+            // Tags spread over a further EXIF segment: the full load merges the blocks.
+            if (exifTaken) return std::nullopt;
             values = CaptureValuesOfBlock(block);
             exifTaken = true;
         }

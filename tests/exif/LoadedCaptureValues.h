@@ -24,10 +24,31 @@ inline std::optional<Vexa::Exif::TCaptureValues> LoadedCaptureValues(const std::
     }
 }
 
-// The quick read gives what the load gives, and gives up exactly where the load fails.
+// Whether the file's head holds more than one EXIF segment.
+inline bool HasFurtherExifSegment(const std::string& file) {
+    using namespace Vexa::Exif;
+    try {
+        Quillet::TBufferedFileStream stream(file);
+        int blocks = 0;
+        for (const auto& segment : JPEGHeader(stream, MakeJPEGMarkers({JPEGMarker::APP1}))) {
+            segment->Data().SetPosition(0);
+            if (HasExifHeader(segment->Data())) ++blocks;
+        }
+        return blocks > 1;
+    } catch (const Quillet::Exception&) {
+        return false;
+    }
+}
+
+// The quick read gives what the load gives, and gives up exactly where the load fails, and
+// where tags are spread over further EXIF segments, which only the load merges.
 inline void ExpectQuickReadAsLoad(const std::string& file, const std::string& what) {
-    const auto loaded = LoadedCaptureValues(file);
     const auto quick = Vexa::Exif::TryReadCaptureValues(file);
+    if (HasFurtherExifSegment(file)) {
+        EXPECT_FALSE(quick.has_value()) << what;
+        return;
+    }
+    const auto loaded = LoadedCaptureValues(file);
     ASSERT_EQ(quick.has_value(), loaded.has_value()) << what;
     if (!quick) return;
     EXPECT_EQ(quick->Empty, loaded->Empty) << what;
