@@ -18,12 +18,13 @@ namespace {
 
 constexpr const char* LineEnd = "\r\n";
 
-std::string Number(TFractionValue value) {
-    return FloatToStr(value.Quotient());
+// A tag the picture does not have shows as a dash, never as 0.
+std::string NumberOrAbsent(TFractionValue value, const char* unit) {
+    return value.MissingOrInvalid() ? SValueAbsent : FloatToStr(value.Quotient()) + unit;
 }
 
-std::string NumberOrAbsent(TFractionValue value, const char* unit) {
-    return value.MissingOrInvalid() ? SValueAbsent : Number(value) + unit;
+std::string ResolutionText(TFractionValue value) {
+    return value.MissingOrInvalid() ? SValueAbsent : std::to_string(value.Numerator) + " dpi";
 }
 
 std::string DateText(TDateTime value, const QLocale& locale) {
@@ -78,16 +79,14 @@ std::string ExifPropertiesReport(const TExifData& exif, const QLocale& locale,
     r += "Hersteller: " + exif.CameraMake() + LineEnd;
     r += "Kameramodell: " + exif.CameraModel() + LineEnd;
     r += "Brennweite: " + NumberOrAbsent(exif.FocalLength(), " mm") + LineEnd;
-    r += "Digitalzoom: " + Number(exif.DigitalZoomRatio()) + LineEnd;
+    r += "Digitalzoom: " + NumberOrAbsent(exif.DigitalZoomRatio(), "") + LineEnd;
     r += "Blendenzahl: " + NumberOrAbsent(exif.FNumber(), "") + LineEnd;
     r += "Verschlusszeit: " + shutter + LineEnd;
-    r += "Abstand: " + Number(exif.SubjectDistance()) + " m" + LineEnd;
+    r += "Abstand: " + NumberOrAbsent(exif.SubjectDistance(), " m") + LineEnd;
     r += LineEnd;
     r += "Abmessungen: " + SizeText(exif, frameSize) + LineEnd;
-    r += "horizontale Auflösung: " + std::to_string(exif.Resolution().X().Numerator) + " dpi" +
-         LineEnd;
-    r += "vertikale Auflösung: " + std::to_string(exif.Resolution().Y().Numerator) + " dpi" +
-         LineEnd;
+    r += "horizontale Auflösung: " + ResolutionText(exif.Resolution().X()) + LineEnd;
+    r += "vertikale Auflösung: " + ResolutionText(exif.Resolution().Y()) + LineEnd;
     r += LineEnd;
     r += "Position: " +
          (latitude.empty() || longitude.empty() ? std::string(SValueAbsent)

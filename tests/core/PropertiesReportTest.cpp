@@ -107,8 +107,8 @@ TEST_F(PropertiesReport, LinesOfTagsThePictureLacks) {
     } cases[] = {
         {"only the make",
          [](TExifData&) {},
-         {"Brennweite: –", "Blendenzahl: –", "Abmessungen: 16 x 16", "Position: –",
-          "Aufnahmedatum: –", "Digitalisierungsdatum: –"}},
+         {"Brennweite: –", "Digitalzoom: –", "Blendenzahl: –", "Abstand: –", "Abmessungen: 16 x 16",
+          "Position: –", "Aufnahmedatum: –", "Digitalisierungsdatum: –"}},
         {"position in whole seconds",
          [](TExifData& exif) {
              TExifSection& gps = exif.Sections(TExifSectionKind::skGPS);

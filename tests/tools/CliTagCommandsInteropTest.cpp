@@ -73,8 +73,8 @@ TEST(CliTagCommands, ReportOfACameraJPEGAndOfAPNG) {
     std::string out;
     ASSERT_EQ(RunCommand(CliCommand("report " + ShellQuote(file)), &out), 0);
     EXPECT_EQ(out, "Hersteller: Canon\nKameramodell: Canon EOS 5D\nBrennweite: –\n"
-                   "Digitalzoom: 0\nBlendenzahl: 2.8\nVerschlusszeit: 1/125 s\n"
-                   "Abstand: 0 m\n\nAbmessungen: 32 x 24\nhorizontale Auflösung: 72 dpi\n"
+                   "Digitalzoom: –\nBlendenzahl: 2.8\nVerschlusszeit: 1/125 s\n"
+                   "Abstand: –\n\nAbmessungen: 32 x 24\nhorizontale Auflösung: 72 dpi\n"
                    "vertikale Auflösung: 72 dpi\n\nPosition: –\n"
                    "Aufnahmedatum: 01.08.2019 10:20:30\nDigitalisierungsdatum: –\n\n"
                    "Kommentar: \n");
