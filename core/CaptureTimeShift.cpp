@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace Quillet {
@@ -195,7 +194,8 @@ TShiftResult ShiftCaptureTime(const std::string& path, int64_t seconds) {
     TShiftResult result;
     if (!IsJPEGName(path)) return result;
     TFileTime before;
-    if (!LastWriteTime(path, before)) throw EOSError(std::strerror(errno) + (": " + path), errno);
+    // The caller names the file: the message is the reason alone.
+    if (!LastWriteTime(path, before)) throw Exception(SystemErrorText(errno));
     TExifData exif;
     exif.LoadFromJPEG(path);
     const TDateTime original = exif.DateTimeOriginal(), main = exif.DateTime(),

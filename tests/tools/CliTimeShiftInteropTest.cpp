@@ -105,4 +105,12 @@ TEST(CliTimeShift, RefusesAmountsItCannotRead) {
     EXPECT_EQ(RunCommand(CliCommand("settime --shift 1:00:00 2>/dev/null")), 2);
 }
 
+TEST(CliTimeShift, AMissingFileIsNamedOnceWithItsReason) {
+    TTempDir dir;
+    const std::string missing = dir / "weg.jpg";
+    std::string err;
+    EXPECT_EQ(RunCli("settime --shift 1:00:00 " + ShellQuote(missing), nullptr, &err), 1);
+    EXPECT_EQ(err, missing + ": No such file or directory\n");
+}
+
 } // namespace
