@@ -28,7 +28,7 @@ namespace {
 
 // libjpeg's own ceiling is 8/8; smaller numerators give 1/8 steps of the full size.
 constexpr int JPEGScaleDenominator = 8;
-// The same ceiling Qt's image readers keep for a decoded picture.
+// The most memory a decoded picture may take, for every decoder.
 constexpr qint64 MaxDecodedBytes = 256LL * 1024 * 1024;
 // The largest embedded JPEG of a RAW file that is read into memory.
 constexpr int64_t MaxRawPreviewBytes = 64LL * 1024 * 1024;
@@ -213,6 +213,13 @@ TPreviewPicture DecodeHEIF(const std::string& fileName) {
 
 TPreviewPicture ReadByExtension(const std::string& fileName) {
     const QString name = QFile::decodeName(QByteArray::fromStdString(fileName));
+    // Qt's readers refuse more than 128 MB of their own, a 16-bit PNG of 18 megapixels; the
+    // preview's ceiling holds for them as for every decoder here.
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(int(MaxDecodedBytes / (1024 * 1024)));
+        return true;
+    }();
+    (void)limited;
     QImageReader reader(name, QFileInfo(name).suffix().toLower().toLatin1());
     // The turn comes from our own reading of the file's EXIF data, for every kind alike.
     reader.setAutoTransform(false);

@@ -65,6 +65,19 @@ TEST(Preview, HugePhotoIsDecodedSmall) {
     EXPECT_EQ(DecodePreview(huge, 1, DefaultPreviewArea).Image.size(), QSize(500, 750));
 }
 
+// 16 bits a channel, as scanners and editors write PNGs: 140 MB decoded, below the preview's
+// ceiling of 256 MB (Qt's readers keep 128 MB of their own).
+TEST(Preview, Huge16BitPNGIsShown) {
+    QUILLET_REQUIRE_TOOL("convert");
+    TTempDir dir;
+    const std::string huge = MakePicture(
+        dir, "huge.png", "-size 5000x3500 xc:red -alpha set -depth 16 -define png:format=png64");
+    ASSERT_FALSE(huge.empty());
+    const TPreviewPicture picture = DecodePreview(huge, 0, DefaultPreviewArea);
+    EXPECT_EQ(picture.Image.size(), QSize(5000, 3500));
+    EXPECT_TRUE(IsNear(picture.Image.pixel(100, 100), Qt::red));
+}
+
 TEST(Preview, JPEGIsTurnedUpright) {
     QUILLET_REQUIRE_TOOL("convert");
     TTempDir dir;
