@@ -175,6 +175,8 @@ struct TPreviewJob {
     bool Sharper = false;
     TPreviewPicture Picture;
     bool Failed = false;
+    // Set by the preview thread once it is done with the request, skipped or decoded.
+    std::atomic<bool> Ended{false};
 };
 
 TPictureItem::TPictureItem(std::string fileName, std::unique_ptr<TZusatz> zusatz)
@@ -701,8 +703,11 @@ void TForm1::RequestPreview(bool sharper) {
     job->Sharper = sharper;
     FPreviewPending = true;
     // Behind a decode that still runs, this one cannot be quick: no wait then, so that a
-    // held arrow key never waits for pictures already left behind.
-    const bool idle = FPreviewPool.activeThreadCount() == 0;
+    // held arrow key never waits for pictures already left behind. Requests run in turn,
+    // so the one before has ended when all have.
+    const std::shared_ptr<TPreviewJob> before = FNewestPreviewJob.lock();
+    const bool idle = !before || before->Ended;
+    FNewestPreviewJob = job;
     ++FPreviewsUnderway;
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, job, watcher] {
@@ -712,12 +717,14 @@ void TForm1::RequestPreview(bool sharper) {
     });
     watcher->setFuture(QtConcurrent::run(
         &FPreviewPool, [job, newest = FPreviewGeneration, reader = PreviewReader] {
-            if (job->Generation != newest->load()) return;
-            try {
-                job->Picture = reader(job->FileName, job->View, job->Area);
-            } catch (...) {
-                job->Failed = true;
+            if (job->Generation == newest->load()) {
+                try {
+                    job->Picture = reader(job->FileName, job->View, job->Area);
+                } catch (...) {
+                    job->Failed = true;
+                }
             }
+            job->Ended = true;
         }));
     if (idle && FPreviewPool.waitForDone(PreviewQuietWaitMs)) {
         PreviewDecoded(job);

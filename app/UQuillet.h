@@ -283,6 +283,8 @@ private:
         std::make_shared<std::atomic<quint64>>(0);
     bool FPreviewPending = false;
     int FPreviewsUnderway = 0;
+    // The request made last, while it has not reported back.
+    std::weak_ptr<TPreviewJob> FNewestPreviewJob;
     // One decode at a time: a newer request waits for the running one, never beside it.
     QThreadPool FPreviewPool;
     // Whether the listed folder was opened (tidied, recovery offered) or only listed while
