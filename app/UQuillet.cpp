@@ -703,8 +703,8 @@ void TForm1::RequestPreview(bool sharper) {
     job->Sharper = sharper;
     FPreviewPending = true;
     // Behind a decode that still runs, this one cannot be quick: no wait then, so that a
-    // held arrow key never waits for pictures already left behind. Requests run in turn,
-    // so the one before has ended when all have.
+    // held arrow key never waits for pictures already left behind. Requests run in turn:
+    // once the one made last has ended, all have.
     const std::shared_ptr<TPreviewJob> before = FNewestPreviewJob.lock();
     const bool idle = !before || before->Ended;
     FNewestPreviewJob = job;
