@@ -84,6 +84,10 @@ constexpr QSize MinPreviewSize{160, 120};
 // A folder read within this time is listed before the window handles another event, which
 // is the common case; a longer read keeps the window alive meanwhile.
 constexpr int ScanQuietWaitMs = 200;
+// A preview decoded within this time replaces the one before without an empty moment
+// between; a slower one leaves the window handling events meanwhile. Short enough that a
+// held arrow key keeps moving through large pictures.
+constexpr int PreviewQuietWaitMs = 50;
 // A folder that takes longer to read shows the wait cursor and its progress.
 constexpr int ScanFeedbackDelayMs = 500;
 constexpr int ScanProgressIntervalMs = 100;
@@ -161,6 +165,20 @@ struct TScanJob {
     std::string SelectName;
 };
 
+// A preview decode on the preview's own thread. A request that a newer one replaced before
+// it ran does no work; only the newest request's result is shown.
+struct TPreviewJob {
+    quint64 Generation = 0;
+    std::string FileName;
+    TPictureView View;
+    QSize Area;
+    bool Sharper = false;
+    TPreviewPicture Picture;
+    bool Failed = false;
+    // Set by the preview thread once it is done with the request, skipped or decoded.
+    std::atomic<bool> Ended{false};
+};
+
 TPictureItem::TPictureItem(std::string fileName, std::unique_ptr<TZusatz> zusatz)
     : QListWidgetItem(QString::fromStdString(BytesToDisplayText(fileName))),
       FFileName(std::move(fileName)), FZusatz(std::move(zusatz)) {}
@@ -184,6 +202,7 @@ void TImageView::paintEvent(QPaintEvent*) {
 
 TForm1::TForm1(const QString& settingsFile, const QString& startPath) {
     FScanPool.setMaxThreadCount(1);
+    FPreviewPool.setMaxThreadCount(1);
     FScanFeedback = new QTimer(this);
     connect(FScanFeedback, &QTimer::timeout, this, [this] { ShowScanProgress(); });
     CreateControls();
@@ -199,6 +218,8 @@ TForm1::TForm1(const QString& settingsFile, const QString& startPath) {
 TForm1::~TForm1() {
     // The scan thread is waited for when the pool goes; a cancelled scan ends soon.
     if (FScanJob) FScanJob->Cancelled = true;
+    // Likewise the preview thread; requests still queued do no work.
+    DropPreviewRequest();
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -535,13 +556,10 @@ void TForm1::FormResize() {
     Image1->setGeometry(rightLeft, previewTop, width() - rightLeft - ResizeMargin,
                         statusTop - previewTop - ResizeMargin);
 
-    if (FShownEntry && PreviewNeedsSharperDecode(FPreview, PreviewArea())) {
-        // A preview decoded for a smaller window; a failure keeps the one it has.
-        try {
-            LoadPreview(FolderPath + FShownEntry->FileName(), PreviewView(*FShownEntry->Zusatz()));
-        } catch (const std::exception&) {
-        }
-    }
+    // A preview decoded for a smaller window. While a decode is on its way, its result
+    // asks for this itself.
+    if (FShownEntry && !FPreviewPending && PreviewNeedsSharperDecode(FPreview, PreviewArea()))
+        RequestPreview(true);
 }
 
 void TForm1::Button3Click() {
@@ -564,6 +582,7 @@ void TForm1::FormClose() {
     FScanJob.reset();
     EndScanFeedback();
     FShownEntry = nullptr;
+    DropPreviewRequest();
     ListBox1->clear();
     delete FolderTree;
     FolderTree = nullptr;
@@ -590,6 +609,7 @@ void TForm1::Bildereinlesen() {
     // Entries of the folder before are gone at once: nothing can show or act on them while
     // the new folder is read.
     FShownEntry = nullptr;
+    DropPreviewRequest();
     ShownIndex = -1;
     ListBox1->clear();
     // A newly read folder starts in its own order.
@@ -663,6 +683,7 @@ void TForm1::SelectAfterScan(const std::string& fileName) {
 }
 
 void TForm1::ClearPreview() {
+    DropPreviewRequest();
     FPreview = {};
     FShownEntry = nullptr;
     ShownIndex = -1;
@@ -673,9 +694,75 @@ QSize TForm1::PreviewArea() const {
     return Image1->size() * Image1->devicePixelRatioF();
 }
 
-void TForm1::LoadPreview(const std::string& fileName, TPictureView view) {
-    FPreview = DecodePreview(fileName, view, PreviewArea());
+void TForm1::RequestPreview(bool sharper) {
+    auto job = std::make_shared<TPreviewJob>();
+    job->Generation = ++*FPreviewGeneration;
+    job->FileName = FolderPath + FShownEntry->FileName();
+    job->View = PreviewView(*FShownEntry->Zusatz());
+    job->Area = PreviewArea();
+    job->Sharper = sharper;
+    FPreviewPending = true;
+    // Behind a decode that still runs, this one cannot be quick: no wait then, so that a
+    // held arrow key never waits for pictures already left behind. Requests run in turn:
+    // once the one made last has ended, all have.
+    const std::shared_ptr<TPreviewJob> before = FNewestPreviewJob.lock();
+    const bool idle = !before || before->Ended;
+    FNewestPreviewJob = job;
+    ++FPreviewsUnderway;
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, job, watcher] {
+        watcher->deleteLater();
+        --FPreviewsUnderway;
+        RunGuarded([&] { PreviewDecoded(job); });
+    });
+    watcher->setFuture(QtConcurrent::run(
+        &FPreviewPool, [job, newest = FPreviewGeneration, reader = PreviewReader] {
+            if (job->Generation == newest->load()) {
+                try {
+                    job->Picture = reader(job->FileName, job->View, job->Area);
+                } catch (...) {
+                    job->Failed = true;
+                }
+            }
+            job->Ended = true;
+        }));
+    if (idle && FPreviewPool.waitForDone(PreviewQuietWaitMs)) {
+        PreviewDecoded(job);
+        return;
+    }
+    // Another picture, or this one in another turn, is not on screen until it is decoded:
+    // the preview never shows a picture other than the one the status bar names.
+    if (!sharper) {
+        FPreview = {};
+        Image1->SetPicture(QImage());
+    }
+}
+
+void TForm1::PreviewDecoded(const std::shared_ptr<TPreviewJob>& job) {
+    // The one check against stale previews: only the newest request is shown, and only once.
+    if (!FPreviewPending || job->Generation != *FPreviewGeneration || !FShownEntry) return;
+    FPreviewPending = false;
+    // A renaming while the file was read may have given its name to another photo.
+    if (job->FileName != FolderPath + FShownEntry->FileName()) {
+        RequestPreview(job->Sharper);
+        return;
+    }
+    if (job->Failed) {
+        // A sharper decode that fails keeps the preview on screen.
+        if (job->Sharper) return;
+        FPreview = {BrokenPicture(), false};
+    } else {
+        FPreview = std::move(job->Picture);
+    }
     Image1->SetPicture(FPreview.Image);
+    // The window grew while the picture was decoded.
+    if (job->Area != PreviewArea() && PreviewNeedsSharperDecode(FPreview, PreviewArea()))
+        RequestPreview(true);
+}
+
+void TForm1::DropPreviewRequest() {
+    ++*FPreviewGeneration;
+    FPreviewPending = false;
 }
 
 void TForm1::ShowPicture(int index) {
@@ -686,12 +773,7 @@ void TForm1::ShowPicture(int index) {
     SetStatusPanelText(0, entry->text());
     SetStatusPanelText(1, QString::fromUtf8(Texts::SCaptureTimePrefix) +
                               CaptureTimeWithSource(*entry->Zusatz()));
-    try {
-        LoadPreview(FullName(index), PreviewView(*entry->Zusatz()));
-    } catch (const std::exception&) {
-        FPreview = {BrokenPicture(), false};
-        Image1->SetPicture(FPreview.Image);
-    }
+    RequestPreview(false);
 }
 
 void TForm1::ShowCurrentEntry() {

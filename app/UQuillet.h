@@ -13,6 +13,8 @@
 #include <QThreadPool>
 #include <QWidget>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +32,11 @@ namespace Quillet {
 
 class TMyShellTree;
 struct TScanJob;
+struct TPreviewJob;
+
+// Decodes a picture for a preview area of the given size in device pixels, as DecodePreview.
+using TPreviewReader =
+    std::function<TPreviewPicture(const std::string& fileName, TPictureView view, QSize area)>;
 
 // The kinds of the message dialog and its buttons.
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
@@ -122,6 +129,8 @@ public:
     // Reads the capture time and turn of a JPEG file for the folder scan; runs on the
     // scan's own thread.
     TCaptureInfoReader CaptureInfoReader = ReadCaptureInfo;
+    // Decodes the shown picture for the preview; runs on the preview's own thread.
+    TPreviewReader PreviewReader = DecodePreview;
 
     // The list entry at index, or nullptr; its file's full name.
     TPictureItem* Entry(int index) const;
@@ -147,7 +156,13 @@ public:
     void Bildereinlesen();
     // Whether a folder is being read, its list not yet shown.
     bool ScanRunning() const { return FScanJob != nullptr; }
+    // Shows the entry's name and capture time at once and its picture once it is decoded:
+    // a quick decode before the window handles another event, a slow one later, the
+    // preview empty meanwhile.
     void ShowPicture(int index);
+    // Whether a preview decode is queued or running, or its result has yet to reach the
+    // window.
+    bool PreviewBusy() const { return FPreviewsUnderway > 0; }
     int CenteredMessageDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
                            int helpCtx = 0);
 
@@ -214,7 +229,14 @@ private:
     void OpenPopupMenuAtCurrentEntry();
     void SetStatusPanelText(int panel, const QString& text);
     QSize PreviewArea() const;
-    void LoadPreview(const std::string& fileName, TPictureView view);
+    // Decodes the shown entry's picture on the preview thread. A sharper decode of the
+    // picture on screen keeps it until the new one comes; any other empties the preview.
+    void RequestPreview(bool sharper);
+    // Shows a decoded preview, unless a newer request or a change of the shown entry
+    // replaced it.
+    void PreviewDecoded(const std::shared_ptr<TPreviewJob>& job);
+    // No preview requested so far is shown any more.
+    void DropPreviewRequest();
     void ShowErrorBox(const QString& message);
     bool ListBox1ViewportEvent(QEvent* event);
     void ClearPreview();
@@ -254,6 +276,17 @@ private:
     // its file name: a renaming may give the name to another photo.
     TPreviewPicture FPreview;
     const TPictureItem* FShownEntry = nullptr;
+    // The number of the newest preview request, which the preview thread reads to skip
+    // requests replaced while they waited; whether that request is still to be shown; how
+    // many requests have not yet reported back.
+    std::shared_ptr<std::atomic<quint64>> FPreviewGeneration =
+        std::make_shared<std::atomic<quint64>>(0);
+    bool FPreviewPending = false;
+    int FPreviewsUnderway = 0;
+    // The request made last, while it has not reported back.
+    std::weak_ptr<TPreviewJob> FNewestPreviewJob;
+    // One decode at a time: a newer request waits for the running one, never beside it.
+    QThreadPool FPreviewPool;
     // Whether the listed folder was opened (tidied, recovery offered) or only listed while
     // its path was typed.
     bool FFolderOpened = false;

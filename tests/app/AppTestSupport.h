@@ -35,12 +35,21 @@ inline void WaitForScan(const Quillet::TForm1& form) {
         << "the folder scan did not end";
 }
 
-// A shown window whose tree has dir as root and starts in folder, that folder listed.
+// Handles the window's events until every preview decode has ended and its result reached
+// the window.
+inline void WaitForPreview(const Quillet::TForm1& form) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.PreviewBusy(); }, 60000))
+        << "the preview decode did not end";
+}
+
+// A shown window whose tree has dir as root and starts in folder, that folder listed and
+// the first picture's preview shown.
 inline std::unique_ptr<Quillet::TForm1> OpenWindow(const TTempDir& dir, const std::string& folder) {
     auto form = std::make_unique<Quillet::TForm1>(
         QString::fromStdString(SettingsFor(dir, dir.Path().string(), folder)));
     form->show();
     WaitForScan(*form);
+    WaitForPreview(*form);
     return form;
 }
 
@@ -112,6 +121,21 @@ inline QStringList EntryTexts(const Quillet::TForm1& form) {
 // The centre of entry i in the list's own coordinates.
 inline QPoint EntryPoint(const Quillet::TForm1& form, int i) {
     return form.ListBox1->visualItemRect(form.ListBox1->item(i)).center();
+}
+
+// The colour in the middle of what the preview draws.
+inline QColor PreviewColour(const Quillet::TForm1& form) {
+    const QImage drawn = form.Image1->grab().toImage();
+    const QSize picture = form.Image1->Picture().size().scaled(drawn.size(), Qt::KeepAspectRatio);
+    return drawn.pixelColor(picture.width() / 2, picture.height() / 2);
+}
+
+// Red, green or blue: the channel that stands out (JPEG shifts the others a little).
+inline char MainColour(const QColor& colour) {
+    if (colour.red() > 200 && colour.green() < 80 && colour.blue() < 80) return 'r';
+    if (colour.green() > 200 && colour.red() < 80 && colour.blue() < 80) return 'g';
+    if (colour.blue() > 200 && colour.red() < 80 && colour.green() < 80) return 'b';
+    return '?';
 }
 
 inline void MakePicture(const std::string& arguments, const std::string& fileName) {

@@ -324,6 +324,7 @@ TEST_F(FileCommandsWindow, DeleteMovesToTheTrash) {
               std::string::npos);
 
     // The only entry, through the Delete key: the preview is cleared, the status bar stays.
+    WaitForPreview(*form);
     EXPECT_FALSE(form->Image1->Picture().isNull());
     seen = AnswerNextDialog("&Ja");
     form->ListBox1KeyDown(Qt::Key_Delete, Qt::NoModifier);

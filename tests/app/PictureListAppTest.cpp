@@ -87,6 +87,7 @@ TEST(PictureList, ScanListsPicturesAndShowsTheFirst) {
     EXPECT_EQ(form->StatusPanelText(0), "text.jpg");
     EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 04.03.2021 05:06:06");
     // The placeholder for a picture that cannot be decoded.
+    WaitForPreview(*form);
     EXPECT_EQ(form->Image1->Picture().size(), QSize(800, 600));
 }
 
@@ -101,6 +102,7 @@ TEST(PictureList, PreviewIsTurnedByTheEntrysTurnCode) {
     for (const auto& [turnCode, size] : cases) {
         form->Entry(0)->Zusatz()->TurnCode = turnCode;
         form->ShowPicture(0);
+        WaitForPreview(*form);
         EXPECT_EQ(form->Image1->Picture().size(), size) << turnCode;
     }
 }
@@ -176,6 +178,7 @@ TEST(PictureList, LeftClickOnTheShownEntryDoesNotReloadButRightClickDoes) {
     form->DragIndex = 0;
     const QPoint point = EntryPoint(*form, 0);
     PressOnList(*form, Qt::RightButton, point);
+    WaitForPreview(*form);
     EXPECT_EQ(form->Image1->Picture().size(), QSize(800, 600));
     EXPECT_TRUE(form->PopupMenu1->isVisible());
     EXPECT_EQ(form->PopupPoint(),
@@ -255,32 +258,20 @@ TEST(PictureList, GrowingWindowDecodesThePreviewSharper) {
     MakePicture("-size 2400x1600 xc:gray", dir / "gross.jpg");
     auto form = OpenWindow(dir, dir.Path().string());
     QApplication::processEvents();
+    WaitForPreview(*form);
     // The preview of 705 x 545 is covered by a decode at 3/8.
     EXPECT_EQ(form->Image1->Picture().size(), QSize(900, 600));
     form->resize(1600, 1000);
     QApplication::processEvents();
+    WaitForPreview(*form);
     EXPECT_EQ(form->Image1->Picture().size(), QSize(1200, 800));
     form->resize(1000, 600);
     QApplication::processEvents();
+    WaitForPreview(*form);
     EXPECT_EQ(form->Image1->Picture().size(), QSize(1200, 800));
 }
 
 namespace {
-
-// The colour in the middle of what the preview draws.
-QColor PreviewColour(const TForm1& form) {
-    const QImage drawn = form.Image1->grab().toImage();
-    const QSize picture = form.Image1->Picture().size().scaled(drawn.size(), Qt::KeepAspectRatio);
-    return drawn.pixelColor(picture.width() / 2, picture.height() / 2);
-}
-
-// Red, green or blue: the channel that stands out (JPEG shifts the others a little).
-char MainColour(const QColor& colour) {
-    if (colour.red() > 200 && colour.green() < 80 && colour.blue() < 80) return 'r';
-    if (colour.green() > 200 && colour.red() < 80 && colour.blue() < 80) return 'g';
-    if (colour.blue() > 200 && colour.red() < 80 && colour.green() < 80) return 'b';
-    return '?';
-}
 
 void Click(TForm1& form, Qt::MouseButton button, int entry) {
     QTest::mouseClick(form.ListBox1->viewport(), button, {}, EntryPoint(form, entry));
@@ -301,11 +292,13 @@ TEST(PictureList, PreviewStatusBarAndCommandsAgreeOnOnePicture) {
     Click(*form, Qt::LeftButton, 0);
     Click(*form, Qt::RightButton, 1);
     ASSERT_TRUE(form->PopupMenu1->isVisible());
+    WaitForPreview(*form);
     EXPECT_EQ(MainColour(PreviewColour(*form)), 'g');
     EXPECT_EQ(form->StatusPanelText(0), "b gruen.png");
     QTest::keyClick(form->PopupMenu1, Qt::Key_Escape);
     Click(*form, Qt::LeftButton, 0);
     EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    WaitForPreview(*form);
     EXPECT_EQ(MainColour(PreviewColour(*form)), 'r');
     EXPECT_EQ(form->StatusPanelText(0), "a rot.jpg");
 
@@ -315,11 +308,13 @@ TEST(PictureList, PreviewStatusBarAndCommandsAgreeOnOnePicture) {
     form->N90drehen1->trigger();
     form->PopupMenu1->hide();
     EXPECT_EQ(ExiftoolValue(dir / "a rot.jpg", "Orientation", true), "6");
+    WaitForPreview(*form);
     EXPECT_EQ(form->Image1->Picture().size(), QSize(40, 60));
 
     // The keyboard moves the picture with the selection; the sorts keep it.
     form->ListBox1->setFocus();
     QTest::keyClick(form->ListBox1, Qt::Key_End);
+    WaitForPreview(*form);
     EXPECT_EQ(MainColour(PreviewColour(*form)), 'b');
     EXPECT_EQ(form->StatusPanelText(0), "c blau.jpg");
     for (int i = 0; i < 3; ++i)
@@ -327,9 +322,11 @@ TEST(PictureList, PreviewStatusBarAndCommandsAgreeOnOnePicture) {
     form->Button5->click();
     ASSERT_EQ(EntryTexts(*form), (QStringList{"c blau.jpg", "b gruen.png", "a rot.jpg"}));
     EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    WaitForPreview(*form);
     EXPECT_EQ(MainColour(PreviewColour(*form)), 'b');
     Click(*form, Qt::LeftButton, 1);
     EXPECT_EQ(form->StatusPanelText(0), "b gruen.png");
+    WaitForPreview(*form);
     EXPECT_EQ(MainColour(PreviewColour(*form)), 'g');
 
     // "Löschen" asks about the picture on screen and removes that one.
@@ -383,12 +380,14 @@ TEST(PictureList, PreviewFollowsItsFileThroughARenaming) {
     PressOnList(*form, Qt::LeftButton, EntryPoint(*form, 1));
     Drop(*form, EntryPoint(*form, 0));
     ASSERT_EQ(EntryTexts(*form), (QStringList{"Bild 002.jpg", "Bild 001.jpg"}));
+    WaitForPreview(*form);
     ASSERT_EQ(MainColour(PreviewColour(*form)), 'r');
     form->Button2->click();
     ASSERT_EQ(EntryTexts(*form), (QStringList{"Bild 001.jpg", "Bild 002.jpg"}));
     EXPECT_EQ(form->StatusPanelText(0), "Bild 001.jpg");
     form->resize(1600, 1000);
     QApplication::processEvents();
+    WaitForPreview(*form);
     EXPECT_EQ(form->Image1->Picture().size(), QSize(1200, 800));
     EXPECT_EQ(MainColour(PreviewColour(*form)), 'r');
     unsetenv("XDG_STATE_HOME");

@@ -19,6 +19,7 @@ TEST(PictureListCorpus, EveryPhotoIsListedAndShown) {
     for (int i = 0; i < form.ListBox1->count(); ++i) {
         form.ShowPicture(i);
         EXPECT_EQ(form.StatusPanelText(0), form.ListBox1->item(i)->text());
+        WaitForPreview(form);
         EXPECT_FALSE(form.Image1->Picture().isNull());
         shown += form.Image1->Picture().size() != QSize(800, 600) ? 1 : 0;
     }

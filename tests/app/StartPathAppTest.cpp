@@ -65,6 +65,7 @@ TEST_F(StartPath, APictureIsShownSelectedInItsFolder) {
         EXPECT_EQ(form.ListBox1->currentItem()->text(), QString::fromStdString(name));
         EXPECT_TRUE(form.ListBox1->currentItem()->isSelected());
         EXPECT_EQ(form.StatusPanelText(0), QString::fromStdString(name));
+        WaitForPreview(form);
         EXPECT_EQ(ShownColour(form), QColor(QString::fromStdString(colour)));
     }
 }

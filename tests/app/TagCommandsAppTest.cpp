@@ -264,6 +264,7 @@ TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsTurnCodeOnFailure) {
     Form->N90drehen1->trigger();
     EXPECT_EQ(Current().TurnCode, 1);
     EXPECT_EQ(ExiftoolValue(Dir / "Foto.JPG", "Orientation", true), "6");
+    WaitForPreview(*Form);
     EXPECT_EQ(Form->Image1->Picture().width(), 16);
     EXPECT_EQ(PictureData(Dir / "Foto.JPG"), picture);
 
