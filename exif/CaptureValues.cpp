@@ -16,6 +16,15 @@ namespace {
 using ExifInternal::PointerValue;
 using K = TExifSectionKind;
 
+// The scan seeks over most of what it passes (a colour profile, pixel data): a fetch after a
+// seek reads no more than a camera file's head usually holds.
+constexpr int64_t ScanFetchAfterSeek = 8 * 1024;
+
+Quillet::TBufferedFileStream ScanStream(const std::string& fileName) {
+    return Quillet::TBufferedFileStream(fileName, Quillet::TBufferedFileStream::DefaultBlockSize,
+                                        ScanFetchAfterSeek);
+}
+
 // The entries of a directory with one of the IDs, in their order. A section loaded from them
 // finds the same tag for each of these IDs as one loaded from the whole directory.
 TTiffDirectory EntriesWithIDs(const TTiffDirectory& directory,
@@ -108,7 +117,7 @@ TContainerExif ReadContainerExif(TStream& file, TPictureContainer container) {
 // is none) and what the container said beside it. For a JPEG use JPEG's own readers.
 template <class TUse>
 auto WithExifBlock(const std::string& fileName, TPictureContainer container, TUse use) {
-    Quillet::TBufferedFileStream file(fileName);
+    Quillet::TBufferedFileStream file = ScanStream(fileName);
     if (container == TPictureContainer::pcTIFF) {
         TExifHeaderedStream block(file);
         return use(&block, TContainerExif());
@@ -123,7 +132,7 @@ auto WithExifBlock(const std::string& fileName, TPictureContainer container, TUs
 
 std::optional<TCaptureValues> TryReadCaptureValues(const std::string& fileName) {
     try {
-        Quillet::TBufferedFileStream file(fileName);
+        Quillet::TBufferedFileStream file = ScanStream(fileName);
         TCaptureValues values;
         bool exifTaken = false;
         // The whole head is walked as a load walks it, so that a file a load refuses is

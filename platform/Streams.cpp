@@ -211,8 +211,10 @@ void TFileStream::SetSize(int64_t newSize) {
     if (::ftruncate(FHandle, newSize) != 0) throw EOSError("ftruncate " + FFileName, errno);
 }
 
-TBufferedFileStream::TBufferedFileStream(const std::string& fileName, int64_t blockSize)
-    : FFile(fileName, TFileMode::fmOpenRead), FBlockSize(std::max<int64_t>(blockSize, 1)) {
+TBufferedFileStream::TBufferedFileStream(const std::string& fileName, int64_t blockSize,
+                                         int64_t fetchAfterSeek)
+    : FFile(fileName, TFileMode::fmOpenRead), FBlockSize(std::max<int64_t>(blockSize, 1)),
+      FFetchAfterSeek(fetchAfterSeek > 0 ? std::min(fetchAfterSeek, FBlockSize) : FBlockSize) {
     if (::fstat(FFile.Handle(), &FInfo) != 0) throw EOSError("fstat " + fileName, errno);
     FSize = FInfo.st_size;
 }
@@ -260,7 +262,7 @@ int64_t TBufferedFileStream::Read(void* buffer, int64_t count) {
 bool TBufferedFileStream::LoadBlock(int64_t position, int64_t count) {
     if (!FBlock) FBlock.reset(new uint8_t[static_cast<size_t>(FBlockSize)]);
     const bool follows = FBlockLength > 0 && position == FBlockStart + FBlockLength;
-    FReadSize = std::min(follows ? FReadSize * 2 : FirstReadSize, FBlockSize);
+    FReadSize = follows ? std::min(FReadSize * 2, FBlockSize) : FFetchAfterSeek;
     FBlockStart = position;
     FBlockLength = ReadAt(position, FBlock.get(),
                           std::min({std::max(count, FReadSize), FBlockSize, FSize - position}));

@@ -116,16 +116,17 @@ private:
 
 // A read-only file stream that fetches the file in blocks and serves reads and seeks from
 // memory. Parsing a JPEG head reads many small pieces; through this stream it costs a read
-// call per block and no lseek. A fetch after a seek reads FirstReadSize bytes (or what a
-// read asks for): a scan needs a few KiB of a camera file's head, and a walk that seeks over
-// large segments reads only their neighbours. Fetches that follow one another double in size
-// up to the block size, so a long sequential read soon reads whole blocks.
+// call per block (64 KiB covers the head of a typical camera file) and no lseek. A reader
+// that seeks over most of what it passes, such as the folder scan, asks for a smaller fetch
+// after a seek: then fetches start at that size (or at what a read asks for) and double
+// while they follow one another, up to the block size.
 class TBufferedFileStream : public TStream {
 public:
     static constexpr int64_t DefaultBlockSize = 64 * 1024;
-    static constexpr int64_t FirstReadSize = 8 * 1024;
 
-    explicit TBufferedFileStream(const std::string& fileName, int64_t blockSize = DefaultBlockSize);
+    // A fetchAfterSeek of 0 fetches whole blocks.
+    explicit TBufferedFileStream(const std::string& fileName, int64_t blockSize = DefaultBlockSize,
+                                 int64_t fetchAfterSeek = 0);
 
     int64_t Read(void* buffer, int64_t count) override;
     // Read-only: writes nothing and raises EWriteError through WriteBuffer.
@@ -153,6 +154,7 @@ private:
 
     TFileStream FFile;
     const int64_t FBlockSize;
+    const int64_t FFetchAfterSeek;
     struct stat FInfo {};
     int64_t FSize = 0;
     int64_t FPosition = 0;

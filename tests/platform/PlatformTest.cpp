@@ -197,8 +197,8 @@ TEST(Streams, BufferedFileStreamReadsWhatTheFileHolds) {
     EXPECT_THROW(TBufferedFileStream(dir / "missing.jpg"), EFOpenError);
 }
 
-// Fetches grow while reads follow one another and start small again after a seek; whatever
-// their size, every read gives the file's bytes.
+// With a small fetch after a seek, fetches grow while reads follow one another and start
+// small again after a seek; whatever their size, every read gives the file's bytes.
 TEST(Streams, BufferedFileStreamReadsAlikeInEveryFetchSize) {
     QuilletTest::TTempDir dir;
     const std::string name = dir / "long.bin";
@@ -207,7 +207,7 @@ TEST(Streams, BufferedFileStreamReadsAlikeInEveryFetchSize) {
         bytes[i] = static_cast<uint8_t>(i * 13 % 251 + i / 65536);
     QuilletTest::WriteFileBytes(name, bytes);
 
-    TBufferedFileStream stream(name);
+    TBufferedFileStream stream(name, TBufferedFileStream::DefaultBlockSize, 4096);
     std::vector<uint8_t> read(bytes.size());
     for (int64_t at = 0; at < int64_t(bytes.size()); at += 3000)
         stream.ReadBuffer(read.data() + at, std::min<int64_t>(3000, int64_t(bytes.size()) - at));
