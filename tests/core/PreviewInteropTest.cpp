@@ -57,23 +57,18 @@ TEST(Preview, JPEGIsDecodedAtTheSmallestScaleThatCoversTheArea) {
     }
 }
 
-TEST(Preview, HugePhotoIsDecodedSmall) {
+// A huge photo is decoded small. A PNG of 16 bits a channel, as scanners and editors write
+// them, is read whole: 140 MB decoded, below the preview's ceiling of 256 MB (Qt's readers
+// keep 128 MB of their own).
+TEST(Preview, HugePicturesAreShown) {
     QUILLET_REQUIRE_TOOL("convert");
     TTempDir dir;
-    const std::string huge = MakePicture(dir, "huge.jpg", "-size 6000x4000 xc:white");
-    ASSERT_FALSE(huge.empty());
-    EXPECT_EQ(DecodePreview(huge, 1, DefaultPreviewArea).Image.size(), QSize(500, 750));
-}
-
-// 16 bits a channel, as scanners and editors write PNGs: 140 MB decoded, below the preview's
-// ceiling of 256 MB (Qt's readers keep 128 MB of their own).
-TEST(Preview, Huge16BitPNGIsShown) {
-    QUILLET_REQUIRE_TOOL("convert");
-    TTempDir dir;
-    const std::string huge = MakePicture(
+    const std::string photo = MakePicture(dir, "huge.jpg", "-size 6000x4000 xc:white");
+    const std::string png = MakePicture(
         dir, "huge.png", "-size 5000x3500 xc:red -alpha set -depth 16 -define png:format=png64");
-    ASSERT_FALSE(huge.empty());
-    const TPreviewPicture picture = DecodePreview(huge, 0, DefaultPreviewArea);
+    ASSERT_FALSE(photo.empty() || png.empty());
+    EXPECT_EQ(DecodePreview(photo, 1, DefaultPreviewArea).Image.size(), QSize(500, 750));
+    const TPreviewPicture picture = DecodePreview(png, 0, DefaultPreviewArea);
     EXPECT_EQ(picture.Image.size(), QSize(5000, 3500));
     EXPECT_TRUE(IsNear(picture.Image.pixel(100, 100), Qt::red));
 }
