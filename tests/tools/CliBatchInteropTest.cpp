@@ -28,11 +28,7 @@ protected:
     }
     // Runs the command; returns its exit status, fills out and err.
     int Run(const std::string& args, std::string& out, std::string& err) {
-        const std::string errFile = Dir / "stderr.txt";
-        const int status = RunCommand(CliCommand(args) + " 2>" + ShellQuote(errFile), &out);
-        const auto bytes = ReadFileBytes(errFile);
-        err.assign(bytes.begin(), bytes.end());
-        return status;
+        return RunCli(args, &out, &err);
     }
     std::string Both(const std::string& tag) {
         return Exiftool("-s3 -n " + tag + " " + ShellQuote(Dir / "a.jpg") + " " +

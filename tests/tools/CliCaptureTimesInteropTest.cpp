@@ -29,11 +29,7 @@ protected:
     }
     // Runs the command; returns its exit status, fills out and err.
     int Run(const std::string& args, std::string& out, std::string& err) {
-        const std::string errFile = Dir / "stderr.txt";
-        const int status = RunCommand(CliCommand(args) + " 2>" + ShellQuote(errFile), &out);
-        const auto bytes = ReadFileBytes(errFile);
-        err.assign(bytes.begin(), bytes.end());
-        return status;
+        return RunCli(args, &out, &err);
     }
     // exiftool's values of the tags, one "Tag: value" line each.
     std::string Tags(const std::string& path, const std::string& tags) {
