@@ -43,6 +43,8 @@ constexpr TGermanText GermanTexts[] = {
      "Diese Änderung würde den Aufbau der EXIF-Daten in der Datei ändern und ist nicht erlaubt"},
     {EC::SInvalidMakerNoteFormat, "Die Herstellerdaten (MakerNote) haben ein ungültiges Format"},
     {EC::SInvalidExifData, "Keine EXIF-Daten gefunden"},
+    {EC::SExifBlockDamaged, "Die EXIF-Daten sind beschädigt (%s); eine Änderung würde einen Teil "
+                            "davon verlieren, darum bleibt die Datei, wie sie ist"},
     {EC::SThumbnailTooLarge, "Das Vorschaubild ist auch verkleinert größer als 61440 Bytes"},
     {EC::SThumbnailNotDecodable, "Das Vorschaubild kann nicht gelesen werden"},
     {EC::SThumbnailNotEncodable, "Das Vorschaubild kann nicht gespeichert werden"},

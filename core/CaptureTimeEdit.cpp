@@ -284,6 +284,7 @@ bool SetCaptureTimeZone(const std::string& path, int zoneMinutes, bool dryRun) {
         exif.SetOffsetTimeDigitized(zone);
         anyTime = true;
     }
+    if (anyTime) exif.RefuseDamagedBlock();
     if (!anyTime || dryRun) return anyTime;
     exif.SaveToJPEG(path, true);
     // The moment the picture was taken has not changed, so neither does its file time.
@@ -300,6 +301,7 @@ TFromNameResult CaptureTimeFromName(const std::string& path, bool dryRun) {
             result.Outcome = TFromNameOutcome::fnHasExifTime;
             return result;
         }
+        exif.RefuseDamagedBlock();
     }
     const auto nameDate = DateFromName(path);
     if (!nameDate) return result;

@@ -27,6 +27,9 @@ inline constexpr const char* SIllegalEditOfExifData =
     "Illegal attempt to edit the Exif data in such a way that it would change the file structure";
 inline constexpr const char* SInvalidMakerNoteFormat = "Invalid MakerNote format";
 inline constexpr const char* SInvalidExifData = "No Exif header found";
+// %s names the directory and the load error: "IFD0 leBadOffset".
+inline constexpr const char* SExifBlockDamaged =
+    "The EXIF data is damaged (%s); an edit would lose part of it, so the file is left as it is";
 inline constexpr const char* SThumbnailTooLarge =
     "The thumbnail is still larger than 61440 bytes after it was scaled down";
 inline constexpr const char* SThumbnailNotDecodable = "The thumbnail picture cannot be decoded";

@@ -25,7 +25,9 @@
 // header (EInvalidExifData); XML with a document type (the XMP packet counts as
 // unparsable, and its segment is written back unchanged). Offsets, counts and sizes from
 // a file are never trusted: a damaged directory gives fewer tags and LoadErrors, never a
-// read outside the data. Every error but EInvalidJPEGHeader derives from
+// read outside the data. A save of data whose block was loaded with damage it would lose
+// (LosesBlockData) is refused with EExifBlockDamaged before anything is written; an entry
+// that readers skip is left out as before. Every error but EInvalidJPEGHeader derives from
 // EVexaExifException.
 
 #include "ExifErrors.h"
@@ -107,7 +109,18 @@ bool IsWellFormed(const TTiffDirectoryEntry& entry);
 // Element count times element size for a well-formed entry, else 0.
 int32_t EntryDataSize(const TTiffDirectoryEntry& entry);
 
-enum class TTiffLoadError { leBadOffset, leBadTagCount, leBadTagHeader };
+// leBadOffset: a directory lies outside the data; leBadTagCount: a directory runs past the
+// end of the data or breaks off; leBadTagHeader: an entry of an unknown type or size;
+// leBadDataOffset: an entry's value lies outside the data.
+enum class TTiffLoadError { leBadOffset, leBadTagCount, leBadTagHeader, leBadDataOffset };
+
+// The error's name as above ("leBadOffset").
+const char* TiffLoadErrorName(TTiffLoadError error);
+
+// Whether the error leaves part of the block unaccounted for, so that a block written from
+// what was read would lose it: a directory or a value that points outside, a directory cut
+// short. An entry of an unknown type is skipped by every reader and loses nothing.
+bool LosesBlockData(TTiffLoadError error);
 
 class TTiffLoadErrors {
 public:
@@ -120,6 +133,8 @@ public:
     bool Contains(TTiffLoadError error) const { return FBits & Bit(error); }
     bool Empty() const { return FBits == 0; }
     bool operator==(const TTiffLoadErrors&) const = default;
+    // The first error of the set that LosesBlockData, if any.
+    std::optional<TTiffLoadError> FirstLosingData() const;
 
 private:
     static uint8_t Bit(TTiffLoadError error) { return uint8_t(1u << static_cast<int>(error)); }
@@ -186,6 +201,26 @@ enum class TExifSectionKind {
 };
 
 enum class TExifTagChangeKind { tcData, tcDataSize, tcID };
+
+// A load error of an EXIF block that a save could not carry over (LosesBlockData), with the
+// section whose directory showed it.
+struct TExifBlockDamage {
+    TExifSectionKind Kind;
+    TTiffLoadError Error;
+    bool operator==(const TExifBlockDamage&) const = default;
+};
+
+// The section's directory as exiftool names it: "IFD0", "ExifIFD", "InteropIFD", "GPS",
+// "IFD1", "MakerNotes".
+const char* ExifSectionName(TExifSectionKind kind);
+
+// A save of EXIF data whose block was loaded with damage it would lose: the block is not
+// written, and the file stays as it was.
+class EExifBlockDamaged : public EVexaExifException {
+public:
+    explicit EExifBlockDamaged(TExifBlockDamage damage);
+    TExifBlockDamage Damage;
+};
 
 class TExifSection;
 class TExifTag;
@@ -822,6 +857,12 @@ public:
     TByteOrder ByteOrder() const { return FByteOrder; }
     void SetByteOrder(TByteOrder value) { FByteOrder = value; }
 
+    // Damage of the loaded EXIF block that a save would lose (a directory or value that
+    // points outside the block, a directory cut short); a save raises EExifBlockDamaged then.
+    std::optional<TExifBlockDamage> BlockDamage() const { return FLoadedBlock.Damage; }
+    // Raises EExifBlockDamaged when there is such damage: what a dry run of an edit asks.
+    void RefuseDamagedBlock() const;
+
     // The section of a kind; asking for skMakerNote parses the maker note first.
     TExifSection& Sections(TExifSectionKind kind);
     TExifSection& OwnerSection(TExifSectionKind kind) override { return Sections(kind); }
@@ -1056,6 +1097,8 @@ protected:
         }
         // Whether the block had an Exif directory with tags.
         bool HadExifDirectory = false;
+        // The first load error that a block written anew would lose; a save refuses then.
+        std::optional<TExifBlockDamage> Damage;
         // IFD1's pointers to exact copies of IFD0's Exif or GPS directory.
         std::vector<uint16_t> CopyPointers;
     };
@@ -1146,6 +1189,8 @@ public:
     // Clears, then reads the EXIF block that starts at the position with "Exif".
     void LoadFromStream(TStream& stream);
     // Writes a complete EXIF block ("Exif" 00 00 and the TIFF data) at the position.
+    // Every save refuses a block loaded with damage it would lose (BlockDamage) with
+    // EExifBlockDamaged, before anything is written.
     void SaveToStream(TStream& stream);
     // Rewrites the file with the current data. The new head is built in memory, the rest
     // of the file is copied by the kernel, and the file is replaced safely; it is untouched

@@ -577,7 +577,12 @@ private:
     int64_t FEnd = 0; // the block's size, from the TIFF header
 };
 
+void TCustomExifData::RefuseDamagedBlock() const {
+    if (const auto damage = BlockDamage()) throw EExifBlockDamaged(*damage);
+}
+
 void TExifData::SaveToStream(TStream& stream) {
+    RefuseDamagedBlock();
     if (RemovePaddingTagsOnSave) RemovePaddingTags();
     // Written as they were loaded (empty, of type UNDEFINED), entries that readers skip
     // would turn into tags that readers show.

@@ -170,6 +170,34 @@ bool ExifInternal::ThumbnailOffset(const TExifSection& thumbnail, TStream* strea
     return true;
 }
 
+const char* ExifSectionName(TExifSectionKind kind) {
+    switch (kind) {
+    case TExifSectionKind::skMain:
+        return "IFD0";
+    case TExifSectionKind::skExif:
+        return "ExifIFD";
+    case TExifSectionKind::skInterop:
+        return "InteropIFD";
+    case TExifSectionKind::skGPS:
+        return "GPS";
+    case TExifSectionKind::skThumbnail:
+        return "IFD1";
+    case TExifSectionKind::skMakerNote:
+        return "MakerNotes";
+    }
+    return "";
+}
+
+EExifBlockDamaged::EExifBlockDamaged(TExifBlockDamage damage)
+    : EVexaExifException([&] {
+          std::string text = Consts::SExifBlockDamaged;
+          text.replace(text.find("%s"), 2,
+                       std::string(ExifSectionName(damage.Kind)) + ' ' +
+                           TiffLoadErrorName(damage.Error));
+          return text;
+      }()),
+      Damage(damage) {}
+
 bool HasExifHeader(TStream& stream, bool leaveAtTiffHeader) {
     uint8_t bytes[10];
     const int64_t read = stream.Read(bytes, 10);
@@ -273,6 +301,7 @@ void TCustomExifData::Clear(bool alsoXMP) {
     ResetMakerNote();
     for (auto& section : FSections)
         section->Clear();
+    FLoadedBlock = {};
     if (alsoXMP) {
         FXMPSegment.clear();
         FXMPSegmentParsed = false;
@@ -314,21 +343,29 @@ void TCustomExifData::LoadExifBlock(TStream& stream) {
     FLoadedBlock = {};
     if (info.Directories.empty()) return;
 
+    auto noteDamage = [&](TExifSectionKind kind, std::optional<TTiffLoadError> error) {
+        if (error && !FLoadedBlock.Damage) FLoadedBlock.Damage = TExifBlockDamage{kind, *error};
+    };
     auto load = [&](TExifSectionKind kind, const TTiffDirectory& directory) {
         Section(kind).LoadFromDirectory(info, directory);
         ClaimDirectory(kind, directory, FLoadedBlock.Places);
+        noteDamage(kind, directory.LoadErrors.FirstLosingData());
+    };
+    // A pointer of a type or count that cannot be followed leaves its directory unread.
+    auto loadPointed = [&](const TExifSection& from, uint16_t id, TExifSectionKind kind) {
+        int64_t offset;
+        if (PointerValue(from, id, offset))
+            load(kind, LoadTiffDirectory(info, offset, 0));
+        else if (from.Find(id))
+            noteDamage(kind, TTiffLoadError::leBadOffset);
     };
     TExifSection& main = Section(TExifSectionKind::skMain);
     TExifSection& exif = Section(TExifSectionKind::skExif);
     TExifSection& thumbnail = Section(TExifSectionKind::skThumbnail);
     load(TExifSectionKind::skMain, info.Directories[0]);
-    int64_t offset;
-    if (PointerValue(main, TagIDs::ExifIFDPointer, offset))
-        load(TExifSectionKind::skExif, LoadTiffDirectory(info, offset, 0));
-    if (PointerValue(main, TagIDs::GPSIFDPointer, offset))
-        load(TExifSectionKind::skGPS, LoadTiffDirectory(info, offset, 0));
-    if (PointerValue(exif, TagIDs::InteropIFDPointer, offset))
-        load(TExifSectionKind::skInterop, LoadTiffDirectory(info, offset, 0));
+    loadPointed(main, TagIDs::ExifIFDPointer, TExifSectionKind::skExif);
+    loadPointed(main, TagIDs::GPSIFDPointer, TExifSectionKind::skGPS);
+    loadPointed(exif, TagIDs::InteropIFDPointer, TExifSectionKind::skInterop);
     if (info.Directories.size() > 1) load(TExifSectionKind::skThumbnail, info.Directories[1]);
     // Some cameras give IFD1 pointers to copies of IFD0's Exif and GPS directories. Readers
     // show the copy's values, which an edit of the originals would leave as they were.
@@ -356,6 +393,7 @@ void TCustomExifData::LoadExifBlock(TStream& stream) {
         claimed.push_back({first, second});
     }
     // A JPEG thumbnail without a usable length reaches as far as its own data.
+    int64_t offset;
     if (FLoadedBlock.ImageOffsetTag == 0 && HasThumbnail(&stream, &offset)) {
         stream.SetPosition(info.Start + offset);
         try {

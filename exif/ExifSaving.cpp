@@ -29,6 +29,7 @@ void CopyRange(TStream& source, TStream& destination, int64_t count) {
 
 int64_t TExifData::SaveJPEGHead(TStream& source, TStream& destination) {
     if (!HasJPEGHeader(source)) throw EInvalidJPEGHeader();
+    RefuseDamagedBlock();
     const int64_t sourceStart = source.Position();
 
     // A new Exif directory is given the size too, as readers require it.

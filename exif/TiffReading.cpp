@@ -71,6 +71,31 @@ int32_t EntryDataSize(const TTiffDirectoryEntry& entry) {
     return entry.ElementCount * TiffElementSize(entry.DataType);
 }
 
+const char* TiffLoadErrorName(TTiffLoadError error) {
+    switch (error) {
+    case TTiffLoadError::leBadOffset:
+        return "leBadOffset";
+    case TTiffLoadError::leBadTagCount:
+        return "leBadTagCount";
+    case TTiffLoadError::leBadTagHeader:
+        return "leBadTagHeader";
+    case TTiffLoadError::leBadDataOffset:
+        return "leBadDataOffset";
+    }
+    return "";
+}
+
+bool LosesBlockData(TTiffLoadError error) {
+    return error != TTiffLoadError::leBadTagHeader;
+}
+
+std::optional<TTiffLoadError> TTiffLoadErrors::FirstLosingData() const {
+    for (const auto error : {TTiffLoadError::leBadOffset, TTiffLoadError::leBadTagCount,
+                             TTiffLoadError::leBadTagHeader, TTiffLoadError::leBadDataOffset})
+        if (Contains(error) && LosesBlockData(error)) return error;
+    return std::nullopt;
+}
+
 TTiffInfo LoadTiffInfo(TStream& stream) {
     TTiffInfo info;
     info.Stream = &stream;
@@ -139,14 +164,17 @@ TTiffDirectory LoadTiffDirectory(const TTiffInfo& info, int64_t offset, int64_t 
         entry.DataType = static_cast<TTiffDataType>(ReadWord(stream, info.ByteOrder));
         entry.ElementCount = ReadLongInt(stream, info.ByteOrder);
         const int32_t dataSize = EntryDataSize(entry);
+        bool valueOutside = false;
         if (dataSize > 4) {
             const int32_t valueField = ReadLongInt(stream, info.ByteOrder);
             const auto dataOffset = Quillet::CheckedAdd<int64_t>(valueField, adjustment);
             const auto dataStart =
                 dataOffset ? Quillet::CheckedAdd(info.Start, *dataOffset) : std::nullopt;
             entry.DataOffset = dataOffset.value_or(0);
-            if (!dataStart || !Quillet::RangeInside(*dataStart, dataSize, size))
+            if (!dataStart || !Quillet::RangeInside(*dataStart, dataSize, size)) {
                 entry.ElementCount = -1;
+                valueOutside = true;
+            }
         } else {
             entry.DataOffset = stream.Position() - info.Start;
             stream.Seek(4, Quillet::TSeekOrigin::soCurrent);
@@ -157,7 +185,8 @@ TTiffDirectory LoadTiffDirectory(const TTiffInfo& info, int64_t offset, int64_t 
                 directory.LoadErrors.Include(TTiffLoadError::leBadTagCount);
                 break;
             }
-            directory.LoadErrors.Include(TTiffLoadError::leBadTagHeader);
+            directory.LoadErrors.Include(valueOutside ? TTiffLoadError::leBadDataOffset
+                                                      : TTiffLoadError::leBadTagHeader);
         }
         directory.Entries.push_back(entry);
     }

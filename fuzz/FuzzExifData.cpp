@@ -1,6 +1,8 @@
 // Loads the input as a JPEG file, reads every section (the maker note too), sets the
 // orientation, saves into memory and loads the result again: it must load, hold the new
 // orientation, and hold every other tag with the same type, count and bytes as before.
+// A block whose directories were loaded with an error that leaves part of it unaccounted
+// for (anything but an entry of an unknown type) must never be saved.
 // Only what a save rewrites by design may differ: the pointers to directories and to the
 // thumbnail's data, the thumbnail's own tags when its picture is encoded anew, the pixel
 // size, which is taken from the frame, the tags a directory new to the block gets, and the
@@ -79,6 +81,16 @@ bool RequiredOfNewDirectory(TTagKey key) {
     }
 }
 
+bool LoadedWithLoss(TExifData& exif) {
+    for (const SK kind : {SK::skMain, SK::skExif, SK::skGPS, SK::skInterop, SK::skThumbnail}) {
+        TTiffLoadErrors errors = exif.Sections(kind).LoadErrors();
+        if (!(errors == TTiffLoadErrors{}) &&
+            !(errors == TTiffLoadErrors{TTiffLoadError::leBadTagHeader}))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -96,7 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         exif.Sections(SK::skMain).SetWordValue(TagIDs::Orientation, 0, 6);
         before = TagsOf(exif, &unreadable);
         input.SetPosition(0);
-        exif.SaveToJPEG(input, saved);
+        const bool damaged = LoadedWithLoss(exif);
+        try {
+            exif.SaveToJPEG(input, saved);
+        } catch (const EExifBlockDamaged&) {
+            return 0;
+        }
+        if (damaged) std::abort();
     } catch (const Quillet::Exception&) {
         return 0;
     }

@@ -26,16 +26,11 @@ const char* SectionName(TExifSectionKind kind) {
 
 std::string LoadErrorNames(TTiffLoadErrors errors) {
     std::string names;
-    const struct {
-        TTiffLoadError Error;
-        const char* Name;
-    } all[] = {{TTiffLoadError::leBadOffset, "leBadOffset"},
-               {TTiffLoadError::leBadTagCount, "leBadTagCount"},
-               {TTiffLoadError::leBadTagHeader, "leBadTagHeader"}};
-    for (const auto& e : all) {
-        if (!errors.Contains(e.Error)) continue;
+    for (const auto error : {TTiffLoadError::leBadOffset, TTiffLoadError::leBadTagCount,
+                             TTiffLoadError::leBadTagHeader, TTiffLoadError::leBadDataOffset}) {
+        if (!errors.Contains(error)) continue;
         if (!names.empty()) names += ',';
-        names += e.Name;
+        names += TiffLoadErrorName(error);
     }
     return names;
 }

@@ -287,4 +287,50 @@ TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsTurnCodeOnFailure) {
     EXPECT_EQ(Current().TurnCode, 1);
 }
 
+// A photo whose EXIF block cannot be read whole: the window refuses each edit with the
+// reason and leaves the file and its entry as they were.
+TEST(TagCommandsOnADamagedBlock, EveryEditIsRefusedWithItsReason) {
+    TTempDir dir;
+    const std::string file = dir / "Strand.jpg";
+    fs::copy_file(fs::path(QUILLET_SOURCE_DIR) / "tests/regress/exifdata/damaged-value-offset.jpg",
+                  file);
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    const auto bytes = ReadFileBytes(file);
+    auto form = OpenWindow(dir, dir.Path().string());
+    ASSERT_EQ(EntryTexts(*form), QStringList{"Strand.jpg"});
+    form->ListBox1->setCurrentRow(0);
+    form->ShowPicture(0);
+    const TZusatz before = *form->Entry(0)->Zusatz();
+    const QString reason = "Die EXIF-Daten sind beschädigt (IFD0 leBadDataOffset); eine Änderung "
+                           "würde einen Teil davon verlieren, darum bleibt die Datei, wie sie ist";
+
+    auto turned = AnswerNextDialog("OK");
+    form->N90drehen1->trigger();
+    EXPECT_EQ(turned->Text, reason);
+
+    std::shared_ptr<TSeenDialog> commented;
+    auto comment = WithNextDialog<TKommentarForm>([&](TKommentarForm& d) {
+        d.CommentMemo->setPlainText("Neu");
+        commented = AnswerNextDialog("OK");
+        d.OkButton->click();
+    });
+    form->Kommentar1->trigger();
+    ASSERT_TRUE(*comment);
+    EXPECT_EQ(commented->Text, reason);
+
+    std::shared_ptr<TSeenDialog> timed;
+    auto time = WithNextDialog<ZeitForm>([&](ZeitForm& d) {
+        d.TimeEdit->setText("14.07.2024 10:21:37");
+        timed = AnswerNextDialog("OK");
+        d.OkButton->click();
+    });
+    form->Aufnahmezeit1->trigger();
+    ASSERT_TRUE(*time);
+    EXPECT_EQ(timed->Text, reason);
+
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+    EXPECT_EQ(form->Entry(0)->Zusatz()->CaptureTime, before.CaptureTime);
+    EXPECT_EQ(form->Entry(0)->Zusatz()->Orientation, before.Orientation);
+}
+
 } // namespace

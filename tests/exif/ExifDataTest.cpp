@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 
 using namespace Vexa::Exif;
 using namespace QuilletTest;
@@ -514,7 +516,7 @@ TEST(ExifData, PaddingTagsGoOnSave) {
 TEST(ExifDataSave, EntriesThatReadersSkipAreLeftOut) {
     TTiffBuilder b;
     b.AddDirectory({b.Ascii(0x010F, "Canon"), b.Raw(0x0001, 0, 2, 0x3952), b.Short(0x0112, {1}),
-                    b.Raw(0x0131, 2, 40, 0x7FFF0000), b.Pointer(0x8825, 1)});
+                    b.Pointer(0x8825, 1)});
     b.AddDirectory({b.Byte(0x0000, {2, 3, 0, 0}), b.Raw(0x0000, 99, 1, 'N'),
                     b.Rational(0x0002, {{51, 1}, {33, 1}, {44, 1}})});
     TExifData data;
@@ -544,6 +546,116 @@ TEST(ExifDataSave, EntriesThatReadersSkipAreLeftOut) {
     Load(reloaded, Save(edited, MakeJPEG({ExifSegment(b.Build())})));
     ASSERT_NE(reloaded.Sections(SK::skMain).Find(0x0001), nullptr);
     EXPECT_EQ(reloaded.Sections(SK::skMain).Find(0x0001)->AsString(), "R");
+}
+
+// A block whose load left part of it unaccounted for is never written: a save would drop
+// what could not be read. Errors that lose nothing (an entry of an unknown type, which
+// every reader skips) still let the edit through. exiftool refuses the same edits.
+TEST(ExifDataSave, DamageThatASaveWouldLoseIsRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* Name;
+        std::function<TBytes()> Tiff;
+        std::optional<TExifBlockDamage> Damage;
+    } cases[] = {
+        {"IFD0 offset outside the block",
+         [] {
+             TTiffBuilder b;
+             b.AddDirectory({b.Ascii(0x010F, "Canon")});
+             TBytes tiff = b.Build();
+             tiff[4] = 0xF0; // IFD0 at 0x000000F0, behind the block's end
+             return tiff;
+         },
+         TExifBlockDamage{SK::skMain, TTiffLoadError::leBadOffset}},
+        {"Exif pointer outside the block",
+         [] {
+             TTiffBuilder b;
+             b.AddDirectory({b.Ascii(0x010F, "Canon"), b.Long(0x8769, {0x7FFF0000})});
+             return b.Build();
+         },
+         TExifBlockDamage{SK::skExif, TTiffLoadError::leBadOffset}},
+        {"GPS pointer of a type that cannot be followed",
+         [] {
+             TTiffBuilder b;
+             b.AddDirectory({b.Short(0x8825, {26})});
+             b.AddDirectory({b.Byte(0x0000, {2, 3, 0, 0})});
+             return b.Build();
+         },
+         TExifBlockDamage{SK::skGPS, TTiffLoadError::leBadOffset}},
+        {"value outside the block",
+         [] {
+             TTiffBuilder b;
+             b.AddDirectory({b.Ascii(0x010F, "Canon"), b.Raw(0x0131, 2, 40, 0x7FFF0000)});
+             return b.Build();
+         },
+         TExifBlockDamage{SK::skMain, TTiffLoadError::leBadDataOffset}},
+        {"directory cut short by the block's end",
+         [] {
+             TTiffBuilder b;
+             b.AddDirectory({b.Ascii(0x010F, "Canon"), b.Pointer(0x8769, 1)});
+             b.AddDirectory({b.Ascii(0x9003, "2016:03:05 14:07:09")});
+             TBytes tiff = b.Build();
+             tiff[b.DirectoryOffset(1)] = 0x40; // 64 entries claimed, one there
+             return tiff;
+         },
+         TExifBlockDamage{SK::skExif, TTiffLoadError::leBadTagCount}},
+        {"IFD1 cut short by the block's end",
+         [] {
+             TTiffBuilder b;
+             b.AddDirectory({b.Ascii(0x010F, "Canon")});
+             b.AddDirectory({b.Short(0x0103, {6})});
+             TBytes tiff = b.Build({0, 1});
+             tiff[b.DirectoryOffset(1)] = 0x40;
+             return tiff;
+         },
+         TExifBlockDamage{SK::skThumbnail, TTiffLoadError::leBadTagCount}},
+        {"entry of an unknown type, which readers skip",
+         [] {
+             TTiffBuilder b;
+             b.AddDirectory({b.Ascii(0x010F, "Canon"), b.Raw(0x0001, 99, 2, 0x3952)});
+             return b.Build();
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TBytes jpeg = MakeJPEG({App0, ExifSegment(c.Tiff())});
+        TExifData data;
+        Load(data, jpeg);
+        EXPECT_EQ(data.BlockDamage(), c.Damage);
+        data.Sections(SK::skMain).SetWordValue(0x0112, 0, 6);
+        TUserMemoryStream in(jpeg.data(), int64_t(jpeg.size()));
+        Quillet::TMemoryStream out;
+        if (!c.Damage) {
+            data.SaveToJPEG(in, out);
+            TExifData again;
+            Load(again, out.Bytes());
+            EXPECT_EQ(again.Sections(SK::skMain).Find(0x010F)->AsString(), "Canon");
+            continue;
+        }
+        EXPECT_THROW(data.RefuseDamagedBlock(), EExifBlockDamaged);
+        try {
+            data.SaveToJPEG(in, out);
+            ADD_FAILURE() << "saved";
+        } catch (const EExifBlockDamaged& e) {
+            EXPECT_EQ(e.Damage, *c.Damage);
+        }
+        EXPECT_EQ(out.Size(), 0);
+        Quillet::TMemoryStream block;
+        EXPECT_THROW(data.SaveToStream(block), EExifBlockDamaged);
+        EXPECT_EQ(block.Size(), 0);
+        // Cleared on purpose, the data holds nothing of the old block any more.
+        data.Clear(false);
+        EXPECT_EQ(data.BlockDamage(), std::nullopt);
+    }
+}
+
+TEST(ExifDataSave, DamageIsNamedByDirectoryAndLoadError) {
+    EXPECT_STREQ(EExifBlockDamaged({SK::skMain, TTiffLoadError::leBadOffset}).what(),
+                 "The EXIF data is damaged (IFD0 leBadOffset); an edit would lose part of it, so "
+                 "the file is left as it is");
+    EXPECT_STREQ(EExifBlockDamaged({SK::skExif, TTiffLoadError::leBadDataOffset}).what(),
+                 "The EXIF data is damaged (ExifIFD leBadDataOffset); an edit would lose part of "
+                 "it, so the file is left as it is");
 }
 
 // Some writers spread the tags over two EXIF segments; exiftool shows both, the first's

@@ -94,7 +94,8 @@ TEST(ExifSectionLoad, MalformedEntriesBecomeEmptyUndefinedTags) {
     TLoadedSection loaded(b.Build());
     const TExifSection& section = *loaded.Section;
     EXPECT_EQ(IDs(section), (std::vector<uint16_t>{0x0001, 0x0100, 0x010F, 0x0110, 0x0112}));
-    EXPECT_EQ(section.LoadErrors(), TTiffLoadErrors{TTiffLoadError::leBadTagHeader});
+    EXPECT_EQ(section.LoadErrors(),
+              (TTiffLoadErrors{TTiffLoadError::leBadTagHeader, TTiffLoadError::leBadDataOffset}));
     for (uint16_t id : {0x0100, 0x0110}) {
         const TExifTag* tag = section.Find(id);
         EXPECT_EQ(tag->DataType(), TD::tdUndefined);

@@ -212,7 +212,8 @@ TEST(TiffDirectory, MalformedEntries) {
     EXPECT_EQ(EntryDataSize(third.Entries[0]), 0);
     EXPECT_EQ(third.Entries[2].ElementCount, 0x7FFFFFFF);
     EXPECT_FALSE(IsWellFormed(third.Entries[2]));
-    EXPECT_EQ(third.LoadErrors, TTiffLoadErrors{TTiffLoadError::leBadTagHeader});
+    EXPECT_EQ(third.LoadErrors,
+              (TTiffLoadErrors{TTiffLoadError::leBadDataOffset, TTiffLoadError::leBadTagHeader}));
 }
 
 TEST(TiffDirectory, AdjustmentMovesOutOfLineDataOnly) {

@@ -123,4 +123,55 @@ TEST(CliTagCommands, FailuresExitCodesAndMessages) {
     }
 }
 
+// Photos whose EXIF block cannot be read whole: an edit would write a block without what it
+// could not read. Every edit is refused with the directory and the error, exits 1 and leaves
+// the file as it was, its time included, as exiftool refuses it; the intact photo they were
+// made from takes the same edits with every tag kept.
+TEST(CliTagCommands, DamagedExifBlocksAreRefusedAndLeftAsTheyWere) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    const fs::path regress = fs::path(QUILLET_SOURCE_DIR) / "tests/regress/exifdata";
+    const struct {
+        const char* Name;
+        const char* Reason;
+    } damaged[] = {{"damaged-ifd0-offset.jpg", "(IFD0 leBadOffset)"},
+                   {"damaged-value-offset.jpg", "(IFD0 leBadDataOffset)"},
+                   {"damaged-exif-count.jpg", "(ExifIFD leBadTagCount)"}};
+    const std::string edits[] = {
+        "settime FILE '2024-05-06 07:08:09'", "settime --shift +1:00:00 FILE",
+        "settime --zone +02:00 --dry-run FILE", "comment --set Neu FILE", "rotate FILE"};
+    TTempDir dir;
+    for (const auto& d : damaged) {
+        const std::string file = dir / d.Name;
+        fs::copy_file(regress / d.Name, file);
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+        const auto bytes = ReadFileBytes(file);
+        struct stat before {};
+        ASSERT_EQ(stat(file.c_str(), &before), 0);
+        for (std::string edit : edits) {
+            edit.replace(edit.find("FILE"), 4, ShellQuote(file));
+            std::string out, err;
+            EXPECT_EQ(RunCli(edit, &out, &err), 1) << edit;
+            EXPECT_NE(err.find(file), std::string::npos) << edit << "\n" << err;
+            EXPECT_NE(err.find(d.Reason), std::string::npos) << edit << "\n" << err;
+        }
+        EXPECT_EQ(ReadFileBytes(file), bytes) << d.Name;
+        struct stat after {};
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << d.Name;
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << d.Name;
+    }
+
+    const std::string intact = dir / "intact.jpg";
+    fs::copy_file(fs::path(QUILLET_SOURCE_DIR) / "tests/fixtures/exif-canon-thumbnail.jpg", intact);
+    fs::permissions(intact, fs::perms::owner_write, fs::perm_options::add);
+    for (std::string edit : edits) {
+        edit.replace(edit.find("FILE"), 4, ShellQuote(intact));
+        EXPECT_EQ(RunCli(edit), 0) << edit;
+    }
+    EXPECT_EQ(Exiftool("-s3 -Make -Model -Artist -DateTimeOriginal -UserComment -XPComment "
+                       "-Orientation# -ThumbnailLength " +
+                       ShellQuote(intact)),
+              "Canon\nCanon EOS R6\nAnna\n2024:05:06 08:08:09\nUrlaub am Meer\nNeu\n6\n286\n");
+}
+
 } // namespace
