@@ -270,6 +270,8 @@ bool SetCaptureTimeZone(const std::string& path, int zoneMinutes, bool dryRun) {
     if (!LastWriteTime(path, before)) throw EOSError(path, errno);
     Vexa::Exif::TExifData exif;
     exif.LoadFromJPEG(path);
+    // A time in the part that could not be read is no missing time.
+    exif.RefuseDamagedBlock();
     const std::string zone = ZoneOffsetText(zoneMinutes);
     bool anyTime = false;
     if (exif.DateTime() != 0) {
@@ -284,7 +286,6 @@ bool SetCaptureTimeZone(const std::string& path, int zoneMinutes, bool dryRun) {
         exif.SetOffsetTimeDigitized(zone);
         anyTime = true;
     }
-    if (anyTime) exif.RefuseDamagedBlock();
     if (!anyTime || dryRun) return anyTime;
     exif.SaveToJPEG(path, true);
     // The moment the picture was taken has not changed, so neither does its file time.

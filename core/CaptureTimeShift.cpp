@@ -198,6 +198,8 @@ TShiftResult ShiftCaptureTime(const std::string& path, int64_t seconds) {
     if (!LastWriteTime(path, before)) throw Exception(SystemErrorText(errno));
     TExifData exif;
     exif.LoadFromJPEG(path);
+    // A time in the part that could not be read is no missing time.
+    exif.RefuseDamagedBlock();
     const TDateTime original = exif.DateTimeOriginal(), main = exif.DateTime(),
                     digitized = exif.DateTimeDigitized();
     if (original == 0 && main == 0 && digitized == 0) return result;

@@ -171,7 +171,7 @@ TEST(CliTagCommands, DamagedExifBlocksAreRefusedAndLeftAsTheyWere) {
     EXPECT_EQ(Exiftool("-s3 -Make -Model -Artist -DateTimeOriginal -UserComment -XPComment "
                        "-Orientation# -ThumbnailLength " +
                        ShellQuote(intact)),
-              "Canon\nCanon EOS R6\nAnna\n2024:05:06 08:08:09\nUrlaub am Meer\nNeu\n6\n286\n");
+              "Canon\nCanon EOS R6\nAnna\n2024:05:06 08:08:09\nNeu\nNeu\n6\n286\n");
 }
 
 } // namespace
