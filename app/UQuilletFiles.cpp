@@ -159,8 +159,9 @@ void TForm1::Button4Click() {
 
 void TForm1::Button5Click() {
     SortEntries([](std::vector<TPictureItem*>& entries) {
-        return SortByTime(entries,
-                          [](const TPictureItem* entry) { return entry->Zusatz()->CaptureTime; });
+        return SortByTime(
+            entries, [](const TPictureItem* entry) { return entry->Zusatz()->CaptureTime; },
+            [](const TPictureItem* entry) { return entry->FileName(); });
     });
 }
 

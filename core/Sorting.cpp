@@ -43,13 +43,17 @@ std::vector<size_t> NameOrder(const std::vector<std::string>& names, const QLoca
     return order;
 }
 
-std::vector<size_t> TimeOrder(const std::vector<TDateTime>& times) {
-    // Each item goes left past every item before it of a later or the same time: that is a
-    // stable sort of the reversed list, which turns each group of equal times around.
+std::vector<size_t> TimeOrder(const std::vector<TDateTime>& times,
+                              const std::vector<std::string>& names, const QLocale& locale) {
+    std::vector<size_t> nameRank(names.size());
+    const std::vector<size_t> byName = NameOrder(names, locale);
+    for (size_t rank = 0; rank < byName.size(); ++rank)
+        nameRank[byName[rank]] = rank;
     std::vector<size_t> order(times.size());
-    std::iota(order.rbegin(), order.rend(), size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&times](size_t a, size_t b) { return times[a] < times[b]; });
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return times[a] != times[b] ? times[a] < times[b] : nameRank[a] < nameRank[b];
+    });
     return order;
 }
 

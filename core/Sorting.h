@@ -20,9 +20,12 @@ QLocale NameOrderLocale();
 std::vector<size_t> NameOrder(const std::vector<std::string>& names,
                               const QLocale& locale = NameOrderLocale());
 
-// The chronological order of times as positions into times: earlier first, and a group of
-// equal times in the reverse of its order, so each sort turns such a group around.
-std::vector<size_t> TimeOrder(const std::vector<TDateTime>& times);
+// The chronological order of times as positions into times: earlier first, and equal
+// times in the alphabetical order of their names (NameOrder), so that a burst of pictures
+// taken in one second keeps the order of the camera's numbers.
+std::vector<size_t> TimeOrder(const std::vector<TDateTime>& times,
+                              const std::vector<std::string>& names,
+                              const QLocale& locale = NameOrderLocale());
 
 // Puts items into order (positions of the old items, first to last). Returns true when at
 // least one item moved.
@@ -48,13 +51,20 @@ bool SortByName(std::vector<T>& items, TNameOf nameOf, const QLocale& locale = N
     return ApplyOrder(items, NameOrder(names, locale));
 }
 
-// Sorts items chronologically by timeOf(item); true when at least one item moved.
-template <class T, class TTimeOf> bool SortByTime(std::vector<T>& items, TTimeOf timeOf) {
+// Sorts items chronologically by timeOf(item), equal times by nameOf(item); true when at
+// least one item moved.
+template <class T, class TTimeOf, class TNameOf>
+bool SortByTime(std::vector<T>& items, TTimeOf timeOf, TNameOf nameOf,
+                const QLocale& locale = NameOrderLocale()) {
     std::vector<TDateTime> times;
+    std::vector<std::string> names;
     times.reserve(items.size());
-    for (const T& item : items)
+    names.reserve(items.size());
+    for (const T& item : items) {
         times.push_back(timeOf(item));
-    return ApplyOrder(items, TimeOrder(times));
+        names.push_back(nameOf(item));
+    }
+    return ApplyOrder(items, TimeOrder(times, names, locale));
 }
 
 } // namespace Quillet

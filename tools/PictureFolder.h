@@ -50,8 +50,9 @@ inline std::vector<TScannedPicture> ReadPictureFolder(const std::string& folderP
     if (sort == TSortKey::skName)
         SortByName(pictures, [](const TScannedPicture& picture) { return picture.Name; });
     else if (sort == TSortKey::skTime)
-        SortByTime(pictures,
-                   [](const TScannedPicture& picture) { return picture.Zusatz->CaptureTime; });
+        SortByTime(
+            pictures, [](const TScannedPicture& picture) { return picture.Zusatz->CaptureTime; },
+            [](const TScannedPicture& picture) { return picture.Name; });
     return pictures;
 }
 

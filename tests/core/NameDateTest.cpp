@@ -99,7 +99,9 @@ TEST(NameDate, DatesTheListBeforeTheFileTime) {
         ASSERT_EQ(SetFileModificationTime(folder + name, EncodeDateTime(2024, 9, 1, 12, 0, 0, 0)),
                   TFileTimeResult::ftSet);
     auto pictures = ScanPictureFolder(folder);
-    SortByTime(pictures, [](const TScannedPicture& p) { return p.Zusatz->CaptureTime; });
+    SortByTime(
+        pictures, [](const TScannedPicture& p) { return p.Zusatz->CaptureTime; },
+        [](const TScannedPicture& p) { return p.Name; });
     std::vector<std::string> names;
     for (const auto& picture : pictures)
         names.push_back(picture.Name + " " + std::to_string(int(picture.Zusatz->TimeSource)));

@@ -1,6 +1,6 @@
 // Ordering the list: the locale's alphabetical rule and the chronological rule. The expected
-// orders are those of the insertion sort the window has always run: each entry in turn goes
-// left past every entry it passes.
+// orders are those of an insertion sort: each entry in turn goes left past every entry it
+// passes.
 
 #include "core/Sorting.h"
 
@@ -41,8 +41,10 @@ bool ByName(std::vector<TItem>& items, const QLocale& locale = German) {
         items, [](const TItem& item) { return item.Name; }, locale);
 }
 
-bool ByTime(std::vector<TItem>& items) {
-    return SortByTime(items, [](const TItem& item) { return item.Time; });
+bool ByTime(std::vector<TItem>& items, const QLocale& locale = German) {
+    return SortByTime(
+        items, [](const TItem& item) { return item.Time; },
+        [](const TItem& item) { return item.Name; }, locale);
 }
 
 TEST(Sorting, AlphabeticalIsTextualCaseBlindAndStable) {
@@ -71,18 +73,21 @@ TEST(Sorting, AlphabeticalIsTextualCaseBlindAndStable) {
     EXPECT_EQ(Names(ansi), (std::vector<std::string>{"a.jpg", "\xE4.jpg", "b.jpg", "B.JPG"}));
 }
 
-TEST(Sorting, ChronologicalReversesEqualTimesEachTime) {
-    std::vector<TItem> items = {{"c", 3.5}, {"a", 0}, {"b1", 2.25}, {"b2", 2.25}, {"d", 1}};
+// A burst of one second keeps the camera's numbers in order, however the list stood and
+// however often it is sorted.
+TEST(Sorting, ChronologicalKeepsEqualTimesInNameOrder) {
+    std::vector<TItem> items = {{"c", 3.5},         {"a", 0}, {"DSC_0003", 2.25},
+                                {"dsc_0001", 2.25}, {"d", 1}, {"DSC_0002", 2.25}};
     EXPECT_TRUE(ByTime(items));
-    EXPECT_EQ(Names(items), (std::vector<std::string>{"a", "d", "b2", "b1", "c"}));
-    EXPECT_TRUE(ByTime(items));
-    EXPECT_EQ(Names(items), (std::vector<std::string>{"a", "d", "b1", "b2", "c"}));
+    EXPECT_EQ(Names(items),
+              (std::vector<std::string>{"a", "d", "dsc_0001", "DSC_0002", "DSC_0003", "c"}));
+    EXPECT_FALSE(ByTime(items));
 
-    // Groups of equal times apart from each other, each turned around on its own.
-    std::vector<TItem> groups = {{"x1", 5}, {"y1", 2}, {"x2", 5}, {"z", 0},
-                                 {"y2", 2}, {"x3", 5}, {"y3", 2}};
+    // Groups of equal times apart from each other, each in name order on its own.
+    std::vector<TItem> groups = {{"x1", 5}, {"y3", 2}, {"x2", 5}, {"z", 0},
+                                 {"y2", 2}, {"x3", 5}, {"y1", 2}};
     EXPECT_TRUE(ByTime(groups));
-    EXPECT_EQ(Names(groups), (std::vector<std::string>{"z", "y3", "y2", "y1", "x3", "x2", "x1"}));
+    EXPECT_EQ(Names(groups), (std::vector<std::string>{"z", "y1", "y2", "y3", "x1", "x2", "x3"}));
 
     std::vector<TItem> distinct = {{"a", 1}, {"b", 2}};
     EXPECT_FALSE(ByTime(distinct));
@@ -128,9 +133,12 @@ TEST_P(SortingLocale, SameOrderAsTheInsertionSortOnLongLists) {
         EXPECT_EQ(ByName(items, locale), expectedMoved);
         ASSERT_EQ(Ids(items), Ids(expected));
 
-        EXPECT_EQ(ByTime(items), InsertionSort(expected, [](const TItem& a, const TItem& b) {
-                      return b.Time >= a.Time;
-                  }));
+        EXPECT_EQ(
+            ByTime(items, locale), InsertionSort(expected, [&](const TItem& a, const TItem& b) {
+                return a.Time < b.Time ||
+                       (a.Time == b.Time && collator.compare(QString::fromStdString(a.Name),
+                                                             QString::fromStdString(b.Name)) < 0);
+            }));
         ASSERT_EQ(Ids(items), Ids(expected));
     }
 }
