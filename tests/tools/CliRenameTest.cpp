@@ -106,6 +106,22 @@ TEST_F(CliFolder, RenameSwapsNumberedNames) {
     EXPECT_EQ(Read("Bild 3.jpg"), "eins");
 }
 
+// A burst taken in one second keeps the camera's numbers in order, created in any order.
+TEST_F(CliFolder, EqualCaptureTimesAreNumberedInNameOrder) {
+    for (const char* name : {"DSC_0003.jpg", "DSC_0001.jpg", "DSC_0002.jpg", "DSC_0000.jpg"})
+        Write(name, name);
+    ASSERT_EQ(RunCommand("cd " + ShellQuote(Folder()) +
+                         " && touch -d '2024-07-14 10:21:36' DSC_0001.jpg DSC_0002.jpg "
+                         "DSC_0003.jpg && touch -d '2024-07-14 10:21:38' DSC_0000.jpg"),
+              0);
+    std::string out;
+    EXPECT_EQ(Cli("rename --pattern 'Urlaub 01' --sort time " + ShellQuote(Folder()), &out), 0);
+    EXPECT_EQ(out, "DSC_0001.jpg\tUrlaub 01.jpg\nDSC_0002.jpg\tUrlaub 02.jpg\n"
+                   "DSC_0003.jpg\tUrlaub 03.jpg\nDSC_0000.jpg\tUrlaub 04.jpg\n");
+    EXPECT_EQ(Read("Urlaub 01.jpg"), "DSC_0001.jpg");
+    EXPECT_EQ(Read("Urlaub 03.jpg"), "DSC_0003.jpg");
+}
+
 TEST_F(CliFolder, RenameReportsFilesThatKeptTheirNames) {
     Write("a.jpg", "a");
     Write("b.jpg", "b");
