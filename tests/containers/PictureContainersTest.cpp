@@ -295,12 +295,10 @@ TEST(CaptureValues, TimeFromAFurtherExifSegment) {
     TTiffBuilder second;
     second.AddDirectory({second.Pointer(0x8769, 1)});
     second.AddDirectory({second.Ascii(0x9003, "2016:03:05 14:07:09")});
-    QuilletTest::TTempDir dir;
+    TTempDir dir;
     const std::string file = dir / "split.jpg";
-    QuilletTest::WriteFileBytes(
-        file, QuilletTest::MakeJPEG(
-                  {QuilletTest::Segment(0xE1, QuilletTest::ExifPayload(first.Build())),
-                   QuilletTest::Segment(0xE1, QuilletTest::ExifPayload(second.Build()))}));
+    WriteFileBytes(file, MakeJPEG({Segment(0xE1, ExifPayload(first.Build())),
+                                   Segment(0xE1, ExifPayload(second.Build()))}));
     const TCaptureValues values = ReadCaptureValues(file, TPictureContainer::pcJPEG);
     EXPECT_FALSE(values.Empty);
     EXPECT_EQ(values.DateTimeOriginal, Quillet::EncodeDateTime(2016, 3, 5, 14, 7, 9, 0));
