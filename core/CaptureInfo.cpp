@@ -1,6 +1,7 @@
 #include "CaptureInfo.h"
 
 #include "PictureKind.h"
+#include "containers/PictureContainers.h"
 
 namespace Quillet {
 

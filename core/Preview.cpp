@@ -1,8 +1,8 @@
 #include "Preview.h"
 
 #include "PictureKind.h"
+#include "containers/PictureContainers.h"
 #include "exif/JPEGErrorManager.h"
-#include "exif/PictureContainers.h"
 #include "platform/Exception.h"
 #include "platform/Messages.h"
 #include "platform/TextFormat.h"

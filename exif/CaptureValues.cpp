@@ -5,7 +5,6 @@
 #include "Exif.h"
 
 #include "ExifInternal.h"
-#include "PictureContainers.h"
 
 #include <algorithm>
 
@@ -19,11 +18,6 @@ using K = TExifSectionKind;
 // The scan seeks over most of what it passes (a colour profile, pixel data): a fetch after a
 // seek reads no more than a camera file's head usually holds.
 constexpr int64_t ScanFetchAfterSeek = 8 * 1024;
-
-Quillet::TBufferedFileStream ScanStream(const std::string& fileName) {
-    return Quillet::TBufferedFileStream(fileName, Quillet::TBufferedFileStream::DefaultBlockSize,
-                                        ScanFetchAfterSeek);
-}
 
 // The entries of a directory with one of the IDs, in their order. A section loaded from them
 // finds the same tag for each of these IDs as one loaded from the whole directory.
@@ -41,8 +35,13 @@ bool HasEntries(const TTiffInfo& info, size_t index) {
     return index < info.Directories.size() && !info.Directories[index].Entries.empty();
 }
 
-// The values from an EXIF block ("Exif" 00 00 and the TIFF data); raises where loading the
-// block into a TExifData raises.
+} // namespace
+
+Quillet::TBufferedFileStream OpenScanStream(const std::string& fileName) {
+    return Quillet::TBufferedFileStream(fileName, Quillet::TBufferedFileStream::DefaultBlockSize,
+                                        ScanFetchAfterSeek);
+}
+
 TCaptureValues CaptureValuesOfBlock(TStream& block) {
     if (!HasExifHeader(block, true)) throw EInvalidExifData();
     const TTiffInfo info = LoadTiffInfo(block);
@@ -85,7 +84,6 @@ TCaptureValues CaptureValuesOfBlock(TStream& block) {
     return values;
 }
 
-// The DateTimeOriginal of a block whose IFD0 is an Exif directory (a CR3's CMT2).
 TDateTime DateTimeOriginalOfExifDirectory(TStream& block) {
     if (!HasExifHeader(block, true)) throw EInvalidExifData();
     const TTiffInfo info = LoadTiffInfo(block);
@@ -96,43 +94,9 @@ TDateTime DateTimeOriginalOfExifDirectory(TStream& block) {
     return exif.GetDateTimeValue(TagIDs::DateTimeOriginal, TagIDs::SubsecTimeOriginal);
 }
 
-TContainerExif ReadContainerExif(TStream& file, TPictureContainer container) {
-    switch (container) {
-    case TPictureContainer::pcPNG:
-        return ReadPNGExif(file);
-    case TPictureContainer::pcWebP:
-        return ReadWebPExif(file);
-    case TPictureContainer::pcHEIF:
-        return ReadHEIFExif(file);
-    case TPictureContainer::pcCR3:
-        return ReadCR3Exif(file);
-    case TPictureContainer::pcRAF:
-        return ReadRAFExif(file);
-    default:
-        return {};
-    }
-}
-
-// Calls use(block, found) with the file's EXIF block at its "Exif" 00 00 (nullptr when there
-// is none) and what the container said beside it. For a JPEG use JPEG's own readers.
-template <class TUse>
-auto WithExifBlock(const std::string& fileName, TPictureContainer container, TUse use) {
-    Quillet::TBufferedFileStream file = ScanStream(fileName);
-    if (container == TPictureContainer::pcTIFF) {
-        TExifHeaderedStream block(file);
-        return use(&block, TContainerExif());
-    }
-    const TContainerExif found = ReadContainerExif(file, container);
-    if (found.Block.empty()) return use(nullptr, found);
-    TUserMemoryStream block(found.Block.data(), int64_t(found.Block.size()));
-    return use(&block, found);
-}
-
-} // namespace
-
 std::optional<TCaptureValues> TryReadCaptureValues(const std::string& fileName) {
     try {
-        Quillet::TBufferedFileStream file = ScanStream(fileName);
+        Quillet::TBufferedFileStream file = OpenScanStream(fileName);
         TCaptureValues values;
         bool exifTaken = false;
         // The whole head is walked as a load walks it, so that a file a load refuses is
@@ -156,49 +120,6 @@ std::optional<TCaptureValues> TryReadCaptureValues(const std::string& fileName) 
     } catch (const Quillet::Exception&) {
         return std::nullopt;
     }
-}
-
-TCaptureValues ReadCaptureValues(const std::string& fileName, TPictureContainer container) {
-    switch (container) {
-    case TPictureContainer::pcNone:
-        return {};
-    case TPictureContainer::pcJPEG: {
-        if (const auto values = TryReadCaptureValues(fileName)) return *values;
-        // The quick read could not tell: the full load gives the values or the error.
-        TExifData exifData;
-        exifData.LoadFromJPEG(fileName);
-        if (exifData.Empty()) return {};
-        return {false, exifData.DateTimeOriginal(), exifData.Orientation()};
-    }
-    default:
-        break;
-    }
-    return WithExifBlock(
-        fileName, container, [container](TStream* block, const TContainerExif& found) {
-            TCaptureValues values = block ? CaptureValuesOfBlock(*block) : TCaptureValues();
-            if (!found.ExifDirectoryBlock.empty()) {
-                TUserMemoryStream exif(found.ExifDirectoryBlock.data(),
-                                       int64_t(found.ExifDirectoryBlock.size()));
-                values.DateTimeOriginal = DateTimeOriginalOfExifDirectory(exif);
-                values.Empty = false;
-            }
-            if (container == TPictureContainer::pcHEIF) {
-                // The container's transformation shows a HEIF upright; its EXIF Orientation
-                // repeats or contradicts it and is never applied on top.
-                values.Orientation = found.Transform;
-                if (found.Transform != TTiffOrientation::toUndefined) values.Empty = false;
-            }
-            return values;
-        });
-}
-
-void LoadPictureExif(TExifData& data, const std::string& fileName, TPictureContainer container) {
-    if (container == TPictureContainer::pcJPEG) return data.LoadFromJPEG(fileName);
-    data.Clear();
-    if (container == TPictureContainer::pcNone) return;
-    WithExifBlock(fileName, container, [&data](TStream* block, const TContainerExif&) {
-        if (block) data.LoadFromStream(*block);
-    });
 }
 
 } // namespace Vexa::Exif

@@ -1236,16 +1236,18 @@ struct TCaptureValues {
 // load would fail or this read cannot tell, so that the caller can load the file in full.
 std::optional<TCaptureValues> TryReadCaptureValues(const std::string& fileName);
 
-// The capture values of a file whose EXIF block the container keeps: the quick read where it
-// can tell, else a full load of the block. Raises when the file cannot be opened or its EXIF
-// block is unreadable; a container without EXIF data gives empty values. A HEIF's
-// orientation is its container's transformation, never its EXIF Orientation: with one the
-// values count as not empty even without an EXIF block.
-TCaptureValues ReadCaptureValues(const std::string& fileName, TPictureContainer container);
+// A picture file opened for the folder scan: its reads seek over most of what they pass, so a
+// fetch after a seek is small.
+Quillet::TBufferedFileStream OpenScanStream(const std::string& fileName);
 
-// Loads the file's EXIF block into data as TExifData::LoadFromStream does; data is left empty
-// when the file has none. Raises as ReadCaptureValues does. For a CR3 only IFD0 is loaded.
-void LoadPictureExif(TExifData& data, const std::string& fileName, TPictureContainer container);
+// The capture values of an EXIF block ("Exif" 00 00 and the TIFF data), read as
+// TryReadCaptureValues reads a JPEG's; raises where loading the block into a TExifData
+// raises.
+TCaptureValues CaptureValuesOfBlock(TStream& block);
+
+// The DateTimeOriginal of a block whose IFD0 is an Exif directory (a CR3's CMT2); 0 when it
+// has none. Raises as CaptureValuesOfBlock does.
+TDateTime DateTimeOriginalOfExifDirectory(TStream& block);
 
 // The largest thumbnail that a save writes as it is; a larger one is scaled down first.
 inline constexpr int64_t MaxThumbnailSize = 61440;

@@ -1,7 +1,8 @@
-// Reads the input as an ISO base media file: a HEIF's meta box with its Exif item and the
-// primary item's transformations, and a CR3's CMT boxes and preview boxes.
+// Reads the input as an ISO base media file: every box at every level, a HEIF's meta box with its
+// Exif item and the primary item's transformations, and a CR3's CMT boxes and preview boxes.
 
-#include "exif/PictureContainers.h"
+#include "ContainerWalks.h"
+#include "containers/PictureContainers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;
     using namespace Vexa::Exif;
+    {
+        TUserMemoryStream walked(data, static_cast<int64_t>(size));
+        QuilletFuzz::WalkAllBoxes(walked);
+    }
     TUserMemoryStream stream(data, static_cast<int64_t>(size));
     try {
         (void)ReadHEIFExif(stream);

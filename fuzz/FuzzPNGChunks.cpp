@@ -1,7 +1,8 @@
-// Reads the input as a PNG: its eXIf chunk and the "Raw profile" text chunks, plain and
-// compressed, and loads the EXIF block found.
+// Reads the input as a PNG: every chunk, its eXIf chunk and the "Raw profile" text chunks, plain
+// and compressed, and loads the EXIF block found.
 
-#include "exif/PictureContainers.h"
+#include "ContainerWalks.h"
+#include "containers/PictureContainers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;
     using namespace Vexa::Exif;
+    {
+        TUserMemoryStream walked(data, static_cast<int64_t>(size));
+        QuilletFuzz::WalkPNGChunks(walked);
+    }
     try {
         TUserMemoryStream stream(data, static_cast<int64_t>(size));
         const TContainerExif found = ReadPNGExif(stream);

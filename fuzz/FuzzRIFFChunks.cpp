@@ -1,7 +1,8 @@
-// Reads the input as a WebP file: the RIFF chunk walk to its EXIF chunk, and loads the EXIF
+// Reads the input as a WebP file: every RIFF chunk, the walk to its EXIF chunk, and loads the EXIF
 // block found.
 
-#include "exif/PictureContainers.h"
+#include "ContainerWalks.h"
+#include "containers/PictureContainers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;
     using namespace Vexa::Exif;
+    {
+        TUserMemoryStream walked(data, static_cast<int64_t>(size));
+        QuilletFuzz::WalkRIFFChunks(walked);
+    }
     try {
         TUserMemoryStream stream(data, static_cast<int64_t>(size));
         const TContainerExif found = ReadWebPExif(stream);

@@ -1,7 +1,7 @@
 // Reads the input as a RAW file: the embedded JPEGs of a TIFF-based RAW (directory chain and
 // SubIFDs) and of a RAF, and a RAF's EXIF block, and the TIFF read as an EXIF block.
 
-#include "exif/PictureContainers.h"
+#include "containers/PictureContainers.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -96,21 +96,3 @@ TEST(CaptureValues, AsTheFullLoadForEveryFlippedByteAndEveryLength) {
         }
     }
 }
-
-// Tags spread over two EXIF segments: the list takes the capture time from the second, as
-// a load and exiftool do, and the turn from the first.
-TEST(CaptureValues, TimeFromAFurtherExifSegment) {
-    TTiffBuilder first;
-    first.AddDirectory({first.Ascii(0x010F, "Canon"), first.Short(0x0112, {6})});
-    TTiffBuilder second;
-    second.AddDirectory({second.Pointer(0x8769, 1)});
-    second.AddDirectory({second.Ascii(0x9003, "2016:03:05 14:07:09")});
-    TTempDir dir;
-    const std::string file = dir / "split.jpg";
-    WriteFileBytes(file, MakeJPEG({Segment(0xE1, ExifPayload(first.Build())),
-                                   Segment(0xE1, ExifPayload(second.Build()))}));
-    const TCaptureValues values = ReadCaptureValues(file, TPictureContainer::pcJPEG);
-    EXPECT_FALSE(values.Empty);
-    EXPECT_EQ(values.DateTimeOriginal, Quillet::EncodeDateTime(2016, 3, 5, 14, 7, 9, 0));
-    EXPECT_EQ(values.Orientation, TTiffOrientation::toRightTop);
-}

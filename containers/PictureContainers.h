@@ -5,35 +5,31 @@
 // embedded JPEG; and where a RAW file keeps its preview JPEGs.
 //
 // Only headers are read: a HEIF's meta box (never mdat), the headers of chunks and boxes
-// with their payloads skipped, TIFF directories. Nothing read is trusted: every size is
-// checked against the file before it is read or allocated, nesting and counts are capped.
-// A container that lies about its sizes raises EInvalidPictureContainer.
+// with their payloads skipped (Cursors.h), TIFF directories. A container that lies about its
+// sizes raises EInvalidPictureContainer.
 
-#include "Exif.h"
+#include "Cursors.h"
+#include "exif/Exif.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vexa::Exif {
-
-class EInvalidPictureContainer : public EVexaExifException {
-public:
-    explicit EInvalidPictureContainer(const std::string& what);
-};
 
 // The largest EXIF block taken from a container; a larger one counts as damaged.
 inline constexpr int64_t MaxContainerExifSize = 4 * 1024 * 1024;
 // The largest HEIF meta box read; phones write some kilobytes.
 inline constexpr int64_t MaxHEIFMetaSize = 16 * 1024 * 1024;
-// Boxes inside boxes deeper than this are not followed.
-inline constexpr int MaxBoxDepth = 8;
-// At most this many boxes, chunks, items, properties or directory entries are walked.
-inline constexpr int MaxContainerEntries = 20000;
 
 struct TContainerExif {
     // "Exif" 00 00 and the TIFF data; empty when the file has no EXIF block.
     std::vector<uint8_t> Block;
+    // Where the file keeps Block as it stores it, in order: the payload of the eXIf, EXIF or
+    // raw-profile text chunk, of the CMT1 box or of the embedded JPEG's APP1 segment, or the
+    // extents of the Exif item. Empty with Block.
+    std::vector<TFileRange> BlockSource;
     // A CR3's Exif directory, which it keeps as IFD0 of a TIFF block of its own (CMT2),
     // with the same header; empty elsewhere.
     std::vector<uint8_t> ExifDirectoryBlock;
@@ -54,17 +50,51 @@ TContainerExif ReadPNGExif(TStream& file);
 TContainerExif ReadWebPExif(TStream& file);
 TContainerExif ReadRAFExif(TStream& file);
 
-// A byte range of a file.
-struct TFileRange {
-    int64_t Offset = 0;
-    int64_t Length = 0;
+// Where an item of a HEIF keeps its bytes, as its iloc entry says.
+struct THEIFItemLocation {
+    uint32_t Item = 0;
+    // 0: offsets in the file; 1: offsets in the meta box's idat.
+    uint32_t ConstructionMethod = 0;
+    uint64_t BaseOffset = 0;
+    // As the entry gives them, before BaseOffset is added; a length of 0 runs to the end.
+    std::vector<TFileRange> Extents;
 };
+
+// The item structure of a HEIF's meta box, with the boxes a rewrite of an item changes.
+struct THEIFMeta {
+    TBox Meta;
+    TBox ItemLocationBox; // iloc; an empty Whole where the box is missing
+    TBox ItemDataBox;     // idat; likewise
+    uint32_t PrimaryItem = 0;
+    std::vector<uint32_t> ExifItems;
+    std::vector<THEIFItemLocation> Locations;
+    std::vector<TBox> Properties; // ipco's children, index 0 is property 1
+    std::vector<std::pair<uint32_t, std::vector<uint16_t>>> Associations;
+};
+
+// Reads the meta box of a HEIF, AVIF or other ISO file whose first box is ftyp.
+THEIFMeta ReadHEIFMeta(TStream& file);
+// The file ranges that hold an item's bytes, in order; empty for an item without location.
+// Raises for a range outside the file or its idat, or a construction method other than 0
+// and 1.
+std::vector<TFileRange> HEIFItemRanges(TStream& file, const THEIFMeta& meta, uint32_t item);
 
 // The embedded JPEG pictures of a RAW file, the largest first: for a TIFF-based RAW the
 // JPEGInterchangeFormat ranges and JPEG-compressed single strips of every directory of the
 // chain and their SubIFDs; for a CR3 its PRVW and THMB boxes; for a RAF the JPEG its header
 // points to. Each range starts with a JPEG start marker and lies inside the file.
 std::vector<TFileRange> FindRawPreviews(TStream& file, TPictureContainer container);
+
+// The capture values of a file whose EXIF block the container keeps: the quick read where it
+// can tell, else a full load of the block. Raises when the file cannot be opened or its EXIF
+// block is unreadable; a container without EXIF data gives empty values. A HEIF's
+// orientation is its container's transformation, never its EXIF Orientation: with one the
+// values count as not empty even without an EXIF block.
+TCaptureValues ReadCaptureValues(const std::string& fileName, TPictureContainer container);
+
+// Loads the file's EXIF block into data as TExifData::LoadFromStream does; data is left empty
+// when the file has none. Raises as ReadCaptureValues does. For a CR3 only IFD0 is loaded.
+void LoadPictureExif(TExifData& data, const std::string& fileName, TPictureContainer container);
 
 // A TIFF file read as an EXIF block: "Exif" 00 00 before the file's bytes, so that TIFF and
 // TIFF-based RAW files load like any other block without copying them.

@@ -2,18 +2,18 @@
 // byte: the known starts of an EXIF payload, PNG and WebP chunk walks, a HEIF's meta box with
 // irot/imir against its EXIF Orientation, and files that lie about their sizes.
 
-#include "exif/PictureContainers.h"
+#include "containers/PictureContainers.h"
+#include "ContainerBytes.h"
 #include "TestSupport.h"
-#include "TiffBuilder.h"
 #include "exif/TagIDs.h"
+#include "platform/DateTime.h"
 
 #include <zlib.h>
 
 #include <gtest/gtest.h>
 
 using namespace Vexa::Exif;
-using QuilletTest::TBytes;
-using QuilletTest::TTiffBuilder;
+using namespace QuilletTest;
 using O = TTiffOrientation;
 
 namespace {
@@ -29,23 +29,6 @@ TBytes TiffBlock(uint16_t orientation) {
     return tiff.Build();
 }
 
-TBytes operator+(TBytes a, const TBytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-TBytes Text(std::string_view text) {
-    return TBytes(text.begin(), text.end());
-}
-
-TBytes BigEndian32(uint32_t value) {
-    return {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
-}
-
-TBytes LittleEndian32(uint32_t value) {
-    return {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-}
-
 TBytes ExifBlock(const TBytes& tiff) {
     return Text({"Exif\0\0", 6}) + tiff;
 }
@@ -56,18 +39,6 @@ TContainerExif Read(TContainerExif (*reader)(Quillet::TStream&), const TBytes& f
 }
 
 // ---- PNG
-
-TBytes PNGChunk(std::string_view type, const TBytes& data) {
-    return BigEndian32(uint32_t(data.size())) + Text(type) + data + BigEndian32(0);
-}
-
-TBytes PNG(const std::vector<TBytes>& chunksBeforeIEND) {
-    TBytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    file = file + PNGChunk("IHDR", TBytes(13, 1));
-    for (const TBytes& chunk : chunksBeforeIEND)
-        file = file + chunk;
-    return file + PNGChunk("IEND", {});
-}
 
 // The hex text form that ImageMagick and exiv2 write.
 std::string RawProfile(const TBytes& bytes) {
@@ -89,30 +60,7 @@ TBytes Compressed(const std::string& text) {
     return out;
 }
 
-// ---- WebP
-
-TBytes RIFFChunk(std::string_view type, const TBytes& data) {
-    TBytes chunk = Text(type) + LittleEndian32(uint32_t(data.size())) + data;
-    if (data.size() % 2) chunk.push_back(0);
-    return chunk;
-}
-
-TBytes WebP(const std::vector<TBytes>& chunks) {
-    TBytes body = Text("WEBP");
-    for (const TBytes& chunk : chunks)
-        body = body + chunk;
-    return Text("RIFF") + LittleEndian32(uint32_t(body.size())) + body;
-}
-
 // ---- HEIF
-
-TBytes Box(std::string_view type, const TBytes& payload) {
-    return BigEndian32(uint32_t(8 + payload.size())) + Text(type) + payload;
-}
-
-TBytes FullBox(std::string_view type, uint8_t version, const TBytes& payload) {
-    return Box(type, TBytes{version, 0, 0, 0} + payload);
-}
 
 struct TProperty {
     std::string Type;
@@ -288,4 +236,71 @@ TEST(PictureContainers, RawPreviewsAreTheEmbeddedJPEGsLargestFirst) {
     EXPECT_EQ(found[0].Offset, largeAt);
     EXPECT_EQ(found[0].Length, int64_t(large.size()));
     EXPECT_EQ(found[1].Offset, smallAt);
+}
+
+// Each reader says where the file keeps the block it found, so that a rewrite replaces
+// exactly those bytes. The offsets are counted by hand from the builders: the PNG signature
+// and IHDR take 33 bytes; the RIFF header 12, VP8X 18, ALPH 14 with its pad byte; the HEIF's
+// ftyp 24, meta's header 12, then hdlr 33, pitm 14, iinf 35, iloc 36, iprp 45, idat's header 8.
+TEST(PictureContainers, ReadersTellWhereTheBlockLies) {
+    const TBytes tiff = TiffBlock(1);
+    const int64_t size = int64_t(tiff.size());
+    const TBytes key = Text({"Raw profile type exif\0", 22});
+    const TBytes text = key + Text(RawProfile(ExifBlock(tiff)));
+    const TBytes idat = PNGChunk("IDAT", TBytes(10, 7));
+    const struct {
+        const char* What;
+        TContainerExif (*Reader)(Quillet::TStream&);
+        TBytes File;
+        TFileRange Expected;
+    } cases[] = {
+        {"eXIf", ReadPNGExif, PNG({idat, PNGChunk("eXIf", tiff)}), {33 + 22 + 8, size}},
+        {"raw profile",
+         ReadPNGExif,
+         PNG({PNGChunk("tEXt", text), idat}),
+         {33 + 8, int64_t(text.size())}},
+        {"WebP",
+         ReadWebPExif,
+         WebP({RIFFChunk("VP8X", TBytes(10, 0)), RIFFChunk("ALPH", TBytes(5, 1)),
+               RIFFChunk("EXIF", tiff)}),
+         {12 + 18 + 14 + 8, size}},
+        {"HEIF", ReadHEIFExif, HEIF({{"irot", 1}}, BigEndian32(0) + tiff), {207, 4 + size}},
+    };
+    for (const auto& c : cases) {
+        const TContainerExif found = Read(c.Reader, c.File);
+        EXPECT_EQ(found.Block, ExifBlock(tiff)) << c.What;
+        ASSERT_EQ(found.BlockSource.size(), 1u) << c.What;
+        EXPECT_EQ(found.BlockSource[0], c.Expected) << c.What;
+    }
+    EXPECT_TRUE(Read(ReadPNGExif, PNG({idat})).BlockSource.empty());
+
+    // The boxes that a rewrite of the Exif item changes.
+    const TBytes heif = HEIF({{"irot", 1}}, BigEndian32(0) + tiff);
+    TUserMemoryStream stream(heif.data(), int64_t(heif.size()));
+    const THEIFMeta meta = ReadHEIFMeta(stream);
+    EXPECT_EQ(meta.Meta.Whole, (TFileRange{24, int64_t(heif.size()) - 24}));
+    EXPECT_EQ(meta.ItemLocationBox.Whole, (TFileRange{118, 36}));
+    EXPECT_EQ(meta.ItemDataBox.Payload, (TFileRange{207, 4 + size}));
+    EXPECT_EQ(meta.PrimaryItem, 1u);
+    EXPECT_EQ(meta.ExifItems, std::vector<uint32_t>{2});
+    ASSERT_EQ(meta.Properties.size(), 1u);
+    EXPECT_EQ(meta.Properties[0].Whole, (TFileRange{154 + 8 + 8, 9}));
+}
+
+// Tags spread over two EXIF segments: the list takes the capture time from the second, as
+// a load and exiftool do, and the turn from the first.
+TEST(CaptureValues, TimeFromAFurtherExifSegment) {
+    TTiffBuilder first;
+    first.AddDirectory({first.Ascii(0x010F, "Canon"), first.Short(0x0112, {6})});
+    TTiffBuilder second;
+    second.AddDirectory({second.Pointer(0x8769, 1)});
+    second.AddDirectory({second.Ascii(0x9003, "2016:03:05 14:07:09")});
+    TTempDir dir;
+    const std::string file = dir / "split.jpg";
+    WriteFileBytes(file, MakeJPEG({Segment(0xE1, ExifPayload(first.Build())),
+                                   Segment(0xE1, ExifPayload(second.Build()))}));
+    const TCaptureValues values = ReadCaptureValues(file, TPictureContainer::pcJPEG);
+    EXPECT_FALSE(values.Empty);
+    EXPECT_EQ(values.DateTimeOriginal, Quillet::EncodeDateTime(2016, 3, 5, 14, 7, 9, 0));
+    EXPECT_EQ(values.Orientation, TTiffOrientation::toRightTop);
 }

@@ -1,0 +1,159 @@
+// A PNG's EXIF block: its eXIf chunk, else the hex "Raw profile" text that older writers
+// keep in a tEXt, zTXt or iTXt chunk.
+
+#include "PictureContainers.h"
+
+#include "ContainerInternal.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace Vexa::Exif {
+
+using namespace ContainerInternal;
+
+namespace {
+
+// A zlib stream inflated from a PNG text chunk may grow by this factor at most before it
+// counts as a bomb; the hex text of an EXIF block is about twice its size.
+constexpr int64_t MaxInflatedTextSize = 2 * MaxContainerExifSize + 4096;
+
+std::optional<std::vector<uint8_t>> Inflate(const uint8_t* data, size_t size) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return std::nullopt;
+    std::vector<uint8_t> out;
+    uint8_t buffer[16384];
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = uInt(std::min<size_t>(size, UINT32_MAX));
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = buffer;
+        z.avail_out = sizeof buffer;
+        result = inflate(&z, Z_NO_FLUSH);
+        out.insert(out.end(), buffer, buffer + (sizeof buffer - z.avail_out));
+        if (int64_t(out.size()) > MaxInflatedTextSize) result = Z_MEM_ERROR;
+        if (result == Z_BUF_ERROR && z.avail_in == 0) break;
+    }
+    inflateEnd(&z);
+    if (result != Z_STREAM_END) return std::nullopt;
+    return out;
+}
+
+int HexDigit(uint8_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes of a "Raw profile type" text: a line with the profile's name, a line with its
+// length in bytes, then the bytes as hex digits over many lines.
+std::vector<uint8_t> RawProfileBytes(const std::vector<uint8_t>& text) {
+    size_t pos = 0;
+    const auto skipSpace = [&] {
+        while (pos < text.size() && (text[pos] == '\n' || text[pos] == ' ' || text[pos] == '\r'))
+            ++pos;
+    };
+    skipSpace();
+    while (pos < text.size() && text[pos] != '\n')
+        ++pos; // the profile's name
+    skipSpace();
+    int64_t length = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        length = length * 10 + (text[pos++] - '0');
+        if (length > MaxContainerExifSize) return {};
+    }
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(length));
+    int high = -1;
+    for (; pos < text.size() && int64_t(bytes.size()) < length; ++pos) {
+        const int digit = HexDigit(text[pos]);
+        if (digit < 0) continue;
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes.push_back(uint8_t(high << 4 | digit));
+            high = -1;
+        }
+    }
+    return bytes;
+}
+
+bool IsRawProfileKey(std::string_view key) {
+    return key == "Raw profile type exif" || key == "Raw profile type APP1";
+}
+
+// The text of a tEXt, zTXt or iTXt chunk with a raw-profile key; nothing for other keys.
+std::optional<std::vector<uint8_t>> RawProfileText(std::string_view type,
+                                                   const std::vector<uint8_t>& chunk) {
+    const auto zero = std::find(chunk.begin(), chunk.end(), uint8_t(0));
+    if (zero == chunk.end()) return std::nullopt;
+    if (!IsRawProfileKey(std::string_view(reinterpret_cast<const char*>(chunk.data()),
+                                          size_t(zero - chunk.begin()))))
+        return std::nullopt;
+    size_t pos = size_t(zero - chunk.begin()) + 1;
+    if (type == "tEXt") return std::vector<uint8_t>(chunk.begin() + long(pos), chunk.end());
+    if (type == "zTXt") {
+        if (pos + 1 > chunk.size()) return std::nullopt;
+        return Inflate(chunk.data() + pos + 1, chunk.size() - pos - 1);
+    }
+    // iTXt: compression flag and method, then language and translated key, each ending in 0.
+    if (pos + 2 > chunk.size()) return std::nullopt;
+    const bool compressed = chunk[pos] != 0;
+    pos += 2;
+    for (int i = 0; i < 2; ++i) {
+        const auto end = std::find(chunk.begin() + long(pos), chunk.end(), uint8_t(0));
+        if (end == chunk.end()) return std::nullopt;
+        pos = size_t(end - chunk.begin()) + 1;
+    }
+    if (compressed) return Inflate(chunk.data() + pos, chunk.size() - pos);
+    return std::vector<uint8_t>(chunk.begin() + long(pos), chunk.end());
+}
+
+} // namespace
+
+TContainerExif ReadPNGExif(TStream& file) {
+    TPNGChunkCursor chunks(file);
+    TContainerExif result, rawProfile;
+    while (const auto chunk = chunks.Next()) {
+        if (chunk->Is("eXIf")) {
+            const auto bytes = CopyRange(file, chunk->Payload, MaxContainerExifSize);
+            result.Block = NormalizedExifBlock(bytes.data(), bytes.size());
+            if (!result.Block.empty()) {
+                result.BlockSource = {chunk->Payload};
+                return result;
+            }
+        } else if (rawProfile.Block.empty() &&
+                   (chunk->Is("tEXt") || chunk->Is("zTXt") || chunk->Is("iTXt")) &&
+                   chunk->Payload.Length <= MaxInflatedTextSize) {
+            const auto bytes = CopyRange(file, chunk->Payload, MaxInflatedTextSize);
+            const std::string_view type(chunk->Type.data(), chunk->Type.size());
+            if (const auto text = RawProfileText(type, bytes)) {
+                const auto profile = RawProfileBytes(*text);
+                rawProfile.Block = NormalizedExifBlock(profile.data(), profile.size());
+                if (!rawProfile.Block.empty()) rawProfile.BlockSource = {chunk->Payload};
+            }
+        } else if (chunk->Is("IEND")) {
+            break;
+        }
+    }
+    // The eXIf chunk is the standard place; the older text form counts where it is missing.
+    return rawProfile;
+}
+
+TContainerExif ReadWebPExif(TStream& file) {
+    TRIFFChunkCursor chunks(file, "WEBP", "WebP");
+    TContainerExif result;
+    while (const auto chunk = chunks.Next()) {
+        if (!chunk->Is("EXIF")) continue;
+        const auto bytes = CopyRange(file, chunk->Payload, MaxContainerExifSize);
+        result.Block = NormalizedExifBlock(bytes.data(), bytes.size());
+        if (!result.Block.empty()) result.BlockSource = {chunk->Payload};
+        break;
+    }
+    return result;
+}
+
+} // namespace Vexa::Exif
