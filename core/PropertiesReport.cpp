@@ -125,7 +125,9 @@ std::string PictureReport(const std::string& path, const TCaptureTime& captureTi
     // Without EXIF data the path, and the date the list gives the picture.
     if (exif.Empty()) return path + LineEnd + LineEnd + CaptureDateLine(captureTime, locale);
     std::optional<TJPEGFrameSize> frameSize;
-    if (exif.PixelXDimension().Missing || exif.PixelYDimension().Missing) {
+    // Only a JPEG's frame gives its size without decoding; other kinds show a dash.
+    if ((exif.PixelXDimension().Missing || exif.PixelYDimension().Missing) &&
+        PictureKindOf(path)->Container == TPictureContainer::pcJPEG) {
         TBufferedFileStream stream(path);
         frameSize = ReadJPEGFrameSize(stream);
     }

@@ -8,6 +8,7 @@
 #include "app/UQuillet.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -54,10 +55,12 @@ struct TDoorCase {
 
 const char* const NewTime = "2024-07-14 10:21:36";
 
-// "2021-07-14 09:05:03" as the German window shows it: "14.07.2021 09:05:03".
-QString GermanTime(const std::string& iso) {
-    return QString::fromStdString(iso.substr(8, 2) + "." + iso.substr(5, 2) + "." +
-                                  iso.substr(0, 4) + " " + iso.substr(11));
+// "2021-07-14 09:05:03" as the German window shows it: "14.07.2021 09:05:03", midnight
+// as the date alone.
+std::string GermanTime(const std::string& iso) {
+    const std::string time = iso.substr(11);
+    return iso.substr(8, 2) + "." + iso.substr(5, 2) + "." + iso.substr(0, 4) +
+           (time == "00:00:00" ? "" : " " + time);
 }
 
 std::string Suffix(TSource source) {
@@ -91,11 +94,11 @@ bool CheckSaysUndated(const std::string& folder) {
     return out.find("\"noCaptureTime\"") != std::string::npos;
 }
 
-QString WindowStatus(Quillet::TForm1& form) {
-    EXPECT_EQ(form.ListBox1->count(), 1);
-    form.ListBox1->setCurrentRow(0);
+// The capture time the window's status bar shows for the one picture of its folder.
+std::string WindowStatus(Quillet::TForm1& form) {
+    if (form.ListBox1->count() != 1) return "(not one picture listed)";
     QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, EntryPoint(form, 0));
-    return form.StatusPanelText(1);
+    return form.StatusPanelText(1).toStdString();
 }
 
 TEST(CaptureTimeDoors, EveryDoorGivesOnePicturesTimeForEveryKind) {
@@ -168,19 +171,19 @@ TEST(CaptureTimeDoors, EveryDoorGivesOnePicturesTimeForEveryKind) {
             fs::copy_file(corpus / c.Corpus, file);
         } else {
             MakePicture(c.Build, file);
-            if (*c.Tags)
+            if (*c.Tags) {
                 ASSERT_EQ(RunCommand("exiftool -q -overwrite_original " + std::string(c.Tags) +
                                      " " + ShellQuote(file)),
                           0);
+            }
         }
         ASSERT_EQ(RunCommand("TZ=UTC touch -d '2016-01-02 03:04:06' " + ShellQuote(file)), 0);
         const std::string expected = std::string(c.Time);
-        const QString shown = QString::fromUtf8("Aufnahmezeit: ") + GermanTime(expected) +
-                              (c.Source == TSource::Name ? " (aus dem Namen)" : "");
+        const std::string shown = "Aufnahmezeit: " + GermanTime(expected) +
+                                  (c.Source == TSource::Name ? " (aus dem Namen)" : "");
 
         EXPECT_EQ(ListedTime(folder), expected);
-        EXPECT_EQ(ReportedLine(file),
-                  "Aufnahmedatum: " + GermanTime(expected).toStdString() + Suffix(c.Source));
+        EXPECT_EQ(ReportedLine(file), "Aufnahmedatum: " + GermanTime(expected) + Suffix(c.Source));
         EXPECT_EQ(CheckSaysUndated(folder), c.Source == TSource::FileTime);
         form->Edit1->setText(QString::fromStdString(folder));
         WaitForScan(*form);
@@ -209,10 +212,12 @@ TEST(CaptureTimeDoors, EveryDoorGivesOnePicturesTimeForEveryKind) {
         }
         const std::string now = refused ? expected : NewTime;
         EXPECT_EQ(ListedTime(folder), now);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         QTest::keyClick(form->ListBox1, Qt::Key_F5);
         WaitForScan(*form);
         EXPECT_EQ(WindowStatus(*form),
-                  QString::fromUtf8("Aufnahmezeit: ") + GermanTime(now) +
+                  "Aufnahmezeit: " + GermanTime(now) +
                       (refused && c.Source == TSource::Name ? " (aus dem Namen)" : ""));
     }
 }
