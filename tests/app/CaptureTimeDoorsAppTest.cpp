@@ -15,6 +15,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <sstream>
+#include <vector>
 
 using namespace QuilletTest;
 
@@ -69,12 +72,16 @@ std::string Suffix(TSource source) {
                                          : "";
 }
 
-// The time column of the CLI's list of a folder of one picture.
-std::string ListedTime(const std::string& folder) {
+// The time column of the CLI's list of a folder, by name.
+std::map<std::string, std::string> ListedTimes(const std::string& folder) {
     std::string out, err;
     EXPECT_EQ(RunCli("list " + ShellQuote(folder), &out, &err), 0) << err;
-    const size_t tab = out.find('\t');
-    return tab == std::string::npos ? "(nothing listed: " + out + ")" : out.substr(tab + 1, 19);
+    std::map<std::string, std::string> times;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (const size_t tab = line.find('\t'); tab != std::string::npos)
+            times[line.substr(0, tab)] = line.substr(tab + 1, 19);
+    return times;
 }
 
 // The report's capture line, without the zone that may follow a metadata time.
@@ -88,17 +95,15 @@ std::string ReportedLine(const std::string& file) {
     return line;
 }
 
-bool CheckSaysUndated(const std::string& folder) {
-    std::string out, err;
-    RunCli("check --json " + ShellQuote(folder), &out, &err);
-    return out.find("\"noCaptureTime\"") != std::string::npos;
-}
-
-// The capture time the window's status bar shows for the one picture of its folder.
-std::string WindowStatus(Quillet::TForm1& form) {
-    if (form.ListBox1->count() != 1) return "(not one picture listed)";
-    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, EntryPoint(form, 0));
-    return form.StatusPanelText(1).toStdString();
+// The capture time the window's status bar shows for the picture of this name.
+std::string WindowStatus(Quillet::TForm1& form, const std::string& name) {
+    for (int i = 0; i < form.ListBox1->count(); ++i) {
+        if (form.ListBox1->item(i)->text().toStdString() != name) continue;
+        form.ListBox1->scrollToItem(form.ListBox1->item(i));
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, EntryPoint(form, i));
+        return form.StatusPanelText(1).toStdString();
+    }
+    return "(not listed)";
 }
 
 TEST(CaptureTimeDoors, EveryDoorGivesOnePicturesTimeForEveryKind) {
@@ -147,7 +152,7 @@ TEST(CaptureTimeDoors, EveryDoorGivesOnePicturesTimeForEveryKind) {
          TSource::Metadata, "AVIF-Bilder werden nur gelesen."},
         {"Stein.heic", nullptr, nullptr, "Exiv2-exiv2__Stonehenge.heic", "2015-07-16 15:38:54",
          TSource::Metadata, "HEIF-Bilder werden nur gelesen."},
-        {"Kamera.cr3", nullptr, nullptr, "exiftool-exiftool__CanonRaw.cr3", "2018-02-21 12:08:56",
+        {"EOS.cr3", nullptr, nullptr, "exiftool-exiftool__CanonRaw.cr3", "2018-02-21 12:08:56",
          TSource::Metadata, "RAW-Bilder werden nur gelesen."},
         {"Kamera.tif", nullptr, nullptr, "MikeKovarik-exifr__001.tif", "2017-11-07 18:56:07",
          TSource::Metadata, "TIFF-Bilder werden nur gelesen."},
@@ -159,13 +164,12 @@ TEST(CaptureTimeDoors, EveryDoorGivesOnePicturesTimeForEveryKind) {
          "Aufnahmezeit in seinen Metadaten, die nur gelesen werden."},
     };
     TTempDir dir;
-    auto form = OpenWindow(dir, dir.Path().string());
-    int index = 0;
+    const std::string folder = dir / "Bilder";
+    fs::create_directory(folder);
+    std::vector<const TDoorCase*> present;
+    std::string files;
     for (const TDoorCase& c : cases) {
-        SCOPED_TRACE(c.Name);
         if (c.Corpus && !fs::exists(corpus / c.Corpus)) continue;
-        const std::string folder = dir / ("f" + std::to_string(index++));
-        fs::create_directory(folder);
         const std::string file = folder + "/" + c.Name;
         if (c.Corpus) {
             fs::copy_file(corpus / c.Corpus, file);
@@ -178,47 +182,64 @@ TEST(CaptureTimeDoors, EveryDoorGivesOnePicturesTimeForEveryKind) {
             }
         }
         ASSERT_EQ(RunCommand("TZ=UTC touch -d '2016-01-02 03:04:06' " + ShellQuote(file)), 0);
-        const std::string expected = std::string(c.Time);
-        const std::string shown = "Aufnahmezeit: " + GermanTime(expected) +
-                                  (c.Source == TSource::Name ? " (aus dem Namen)" : "");
+        present.push_back(&c);
+        files += ShellQuote(file) + " ";
+    }
+    const auto shownInWindow = [](const std::string& time, TSource source) {
+        return "Aufnahmezeit: " + GermanTime(time) +
+               (source == TSource::Name ? " (aus dem Namen)" : "");
+    };
 
-        EXPECT_EQ(ListedTime(folder), expected);
-        EXPECT_EQ(ReportedLine(file), "Aufnahmedatum: " + GermanTime(expected) + Suffix(c.Source));
-        EXPECT_EQ(CheckSaysUndated(folder), c.Source == TSource::FileTime);
-        form->Edit1->setText(QString::fromStdString(folder));
-        WaitForScan(*form);
-        EXPECT_EQ(WindowStatus(*form), shown);
-
+    const auto listed = ListedTimes(folder);
+    std::string checked, err;
+    RunCli("check --json " + ShellQuote(folder), &checked, &err);
+    auto form = OpenWindow(dir, folder);
+    for (const TDoorCase* c : present) {
+        SCOPED_TRACE(c->Name);
+        EXPECT_EQ(listed.count(c->Name) ? listed.at(c->Name) : "(not listed)", c->Time);
+        EXPECT_EQ(ReportedLine(folder + "/" + c->Name),
+                  "Aufnahmedatum: " + GermanTime(c->Time) + Suffix(c->Source));
+        const std::string undated =
+            "{\"name\": \"" + std::string(c->Name) + "\", \"reason\": \"noCaptureTime\"";
+        EXPECT_EQ(checked.find(undated) != std::string::npos, c->Source == TSource::FileTime)
+            << checked;
+        EXPECT_EQ(WindowStatus(*form, c->Name), shownInWindow(c->Time, c->Source));
         // The window refuses what the CLI refuses, before it asks for a time.
-        const bool refused = *c.Refusal != '\0';
-        if (refused && c.Source != TSource::Name) {
+        if (*c->Refusal && c->Source != TSource::Name) {
             auto box = AnswerNextDialog("OK");
             form->Aufnahmezeit1->trigger();
             EXPECT_TRUE(QTest::qWaitFor([&] { return !box->Text.isEmpty(); }, 20000));
-            EXPECT_NE(box->Text.toStdString().find(c.Refusal), std::string::npos)
+            EXPECT_NE(box->Text.toStdString().find(c->Refusal), std::string::npos)
                 << box->Text.toStdString();
         }
+    }
 
-        const auto before = ReadFileBytes(file);
-        std::string out, err;
-        const int status = RunCli("settime " + ShellQuote(file) + " '" + NewTime + "'", &out, &err);
+    // A new time for them all: written where the kind takes it, else refused by name.
+    std::map<std::string, std::vector<uint8_t>> before;
+    for (const TDoorCase* c : present)
+        before[c->Name] = ReadFileBytes(folder + "/" + c->Name);
+    std::string out;
+    EXPECT_EQ(RunCli("settime " + files + "'" + NewTime + "'", &out, &err), 1);
+    const auto relisted = ListedTimes(folder);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->ListBox1, Qt::Key_F5);
+    WaitForScan(*form);
+    for (const TDoorCase* c : present) {
+        SCOPED_TRACE(c->Name);
+        const bool refused = *c->Refusal != '\0';
+        const std::string file = folder + "/" + c->Name;
+        const size_t said = err.find(file + ": ");
+        EXPECT_EQ(said != std::string::npos, refused) << err;
         if (refused) {
-            EXPECT_EQ(status, 1);
-            EXPECT_NE(err.find(file + ": "), std::string::npos) << err;
-            EXPECT_NE(err.find(c.Refusal), std::string::npos) << err;
-            EXPECT_EQ(ReadFileBytes(file), before);
-        } else {
-            EXPECT_EQ(status, 0) << err;
+            const std::string line = err.substr(said, err.find('\n', said) - said);
+            EXPECT_NE(line.find(c->Refusal), std::string::npos) << line;
+            EXPECT_EQ(ReadFileBytes(file), before[c->Name]);
         }
-        const std::string now = refused ? expected : NewTime;
-        EXPECT_EQ(ListedTime(folder), now);
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        QTest::keyClick(form->ListBox1, Qt::Key_F5);
-        WaitForScan(*form);
-        EXPECT_EQ(WindowStatus(*form),
-                  "Aufnahmezeit: " + GermanTime(now) +
-                      (refused && c.Source == TSource::Name ? " (aus dem Namen)" : ""));
+        const std::string now = refused ? c->Time : NewTime;
+        EXPECT_EQ(relisted.count(c->Name) ? relisted.at(c->Name) : "(not listed)", now);
+        EXPECT_EQ(WindowStatus(*form, c->Name),
+                  shownInWindow(now, refused ? c->Source : TSource::Metadata));
     }
 }
 
