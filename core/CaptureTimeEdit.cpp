@@ -22,6 +22,8 @@ constexpr int FirstFileYear = 1980;
 constexpr int LastFileYear = 2107;
 // A two-digit year means this year or one of the 99 after it.
 constexpr int TwoDigitYearPivot = 1950;
+
+// Why a kind that takes only a file time cannot take this one, after SOnlyForJPEGTime.
 inline constexpr const char* STimeInMetadata =
     " Dieses %1-Bild trägt seine Aufnahmezeit in seinen Metadaten, die nur gelesen werden.";
 inline constexpr const char* STimeFromItsName =

@@ -225,7 +225,8 @@ TShiftResult ShiftCaptureTime(const std::string& path, int64_t seconds) {
         PutBack(exif, held);
     exif.SaveToJPEG(path, true);
 
-    result.CaptureTime = newOriginal;
+    // What the list reads now: also for a picture dated by IFD0 DateTime alone.
+    result.CaptureTime = MetadataCaptureTime(exif);
     result.Outcome = TShiftOutcome::soShifted;
     result.FileTime = SetFileModificationTime(path, newFileTime);
     // The save gave the file the time of now; a refused new time must not leave that.

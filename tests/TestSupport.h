@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,9 +21,6 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace QuilletTest {
 
@@ -190,21 +186,6 @@ inline std::string TypeName(const std::type_info& type) {
     std::unique_ptr<char, decltype(&std::free)> name(
         abi::__cxa_demangle(type.name(), nullptr, nullptr, nullptr), &std::free);
     return name ? name.get() : type.name();
-}
-
-// Sets a file's modification time to a local date and time.
-inline void SetLocalFileTime(const std::string& fileName, int year, int month, int day, int hour,
-                             int minute, int second) {
-    tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    const timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, fileName.c_str(), times, 0), 0);
 }
 
 } // namespace QuilletTest
