@@ -21,7 +21,8 @@ void TForm1::Eigenschaften1Click() {
     TPictureItem* entry = Entry(ListBox1->currentRow());
     if (!entry) return;
     const std::string report =
-        PictureReport(FullName(ListBox1->currentRow()), entry->Zusatz()->CaptureTime) +
+        PictureReport(FullName(ListBox1->currentRow()),
+                      {entry->Zusatz()->CaptureTime, entry->Zusatz()->TimeSource}) +
         CompanionsReport(entry->Zusatz()->Companions);
     TEigenschaftenForm dialog(this, PopupPoint().x(), PopupPoint().y(), report);
     dialog.exec();
@@ -31,10 +32,12 @@ void TForm1::Aufnahmezeit1Click() {
     const int index = ListBox1->currentRow();
     TPictureItem* entry = Entry(index);
     if (!entry) return;
-    if (IsReadOnlyExifKind(entry->FileName())) {
-        CenteredMessageDlg(
-            QString::fromStdString(NotEditableMessage(entry->FileName(), SOnlyForJPEGTime)),
-            TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
+    TKindEdits edits;
+    try {
+        edits = CaptureTimeEditOf(FullName(index));
+    } catch (const EPictureNotEditable& refusal) {
+        CenteredMessageDlg(QString::fromStdString(refusal.Message()), TMsgDlgType::mtInformation,
+                           TMsgDlgBtn::mbOK);
         return;
     }
     std::string text = CaptureTimeText(entry->Zusatz()->CaptureTime).toStdString();
@@ -47,8 +50,9 @@ void TForm1::Aufnahmezeit1Click() {
     const TFileTimeResult fileTime =
         ApplyCaptureTime(FullName(index), typed.Value, typed.ZoneMinutes);
     entry->Zusatz()->CaptureTime = typed.Value;
-    entry->Zusatz()->TimeSource =
-        IsJPEGName(FullName(index)) ? TTimeSource::tsMetadata : TTimeSource::tsFileTime;
+    // A file time was taken only where the list dates the picture by it, or by its name's
+    // same date.
+    if (edits == TKindEdits::keExif) entry->Zusatz()->TimeSource = TTimeSource::tsMetadata;
     SetStatusPanelText(1,
                        QString::fromUtf8(Texts::SCaptureTimePrefix) + QString::fromStdString(text));
     if (const char* refusal = FileTimeRefusalText(fileTime))
@@ -60,7 +64,7 @@ void TForm1::Kommentar1Click() {
     const int index = ListBox1->currentRow();
     if (!Entry(index)) return;
     const std::string path = FullName(index);
-    if (!IsJPEGName(path)) {
+    if (EditsOf(path) != TKindEdits::keExif) {
         CenteredMessageDlg(QString::fromStdString(NotEditableMessage(path, SNoCommentForKind)),
                            TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
         return;
@@ -75,7 +79,7 @@ void TForm1::N90drehen1Click() {
     const int index = ListBox1->currentRow();
     TPictureItem* entry = Entry(index);
     if (!entry) return;
-    if (!IsJPEGName(entry->FileName())) {
+    if (EditsOf(entry->FileName()) != TKindEdits::keExif) {
         CenteredMessageDlg(
             QString::fromStdString(NotEditableMessage(entry->FileName(), SOnlyForJPEG)),
             TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);

@@ -1,14 +1,24 @@
 #include "CaptureInfo.h"
 
+#include "CaptureTime.h"
 #include "PictureKind.h"
 #include "containers/PictureContainers.h"
 
 namespace Quillet {
 
 TCaptureInfo ReadCaptureInfo(const std::string& fileName) {
+    using Vexa::Exif::TPictureContainer;
     const TPictureKind* kind = PictureKindOf(fileName);
-    if (!kind) return {};
-    return Vexa::Exif::ReadCaptureValues(fileName, kind->Container);
+    if (!kind || kind->Container == TPictureContainer::pcNone) return {};
+    const Vexa::Exif::TCaptureValues values =
+        Vexa::Exif::ReadCaptureValues(fileName, kind->Container);
+    if (values.DateTimeOriginal != 0) return {false, values.DateTimeOriginal, values.Orientation};
+    // Most photos stop above; a copy without DateTimeOriginal may still be dated by its
+    // XMP packet or its IFD0 DateTime, which only the whole block holds.
+    Vexa::Exif::TExifData exif;
+    LoadPictureExif(exif, fileName);
+    const TDateTime captureTime = MetadataCaptureTime(exif);
+    return {values.Empty && captureTime == 0, captureTime, values.Orientation};
 }
 
 void LoadPictureExif(Vexa::Exif::TExifData& data, const std::string& fileName) {

@@ -4,14 +4,23 @@
 
 #include "exif/Exif.h"
 
+#include <functional>
 #include <string>
 
 namespace Quillet {
 
-using TCaptureInfo = Vexa::Exif::TCaptureValues;
+struct TCaptureInfo {
+    bool Empty = true; // the file has no metadata: the values below mean nothing
+    // The metadata's own capture time (see MetadataCaptureTime), 0 without one.
+    TDateTime CaptureTime = 0;
+    Vexa::Exif::TTiffOrientation Orientation = Vexa::Exif::TTiffOrientation::toUndefined;
+};
+
+using TCaptureInfoReader = std::function<TCaptureInfo(const std::string& fileName)>;
 
 // Raises when the file cannot be opened or its EXIF block is unreadable; a kind without
-// EXIF data, and a name of no picture kind, give empty values.
+// EXIF data, and a name of no picture kind, give empty values. The EXIF block is read in
+// full only for a picture without DateTimeOriginal, whose time its XMP packet or IFD0 gives.
 TCaptureInfo ReadCaptureInfo(const std::string& fileName);
 
 // Loads the EXIF block of the file, wherever its kind keeps it, as LoadFromJPEG loads a

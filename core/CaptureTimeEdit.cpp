@@ -1,7 +1,7 @@
 #include "CaptureTimeEdit.h"
 
+#include "CaptureTime.h"
 #include "NameDate.h"
-#include "PictureKind.h"
 #include "exif/Exif.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
@@ -22,6 +22,14 @@ constexpr int FirstFileYear = 1980;
 constexpr int LastFileYear = 2107;
 // A two-digit year means this year or one of the 99 after it.
 constexpr int TwoDigitYearPivot = 1950;
+
+// Why a kind that takes only a file time cannot take this one, after SOnlyForJPEGTime.
+inline constexpr const char* STimeInMetadata =
+    " Dieses %1-Bild trägt seine Aufnahmezeit in seinen Metadaten, die nur gelesen werden.";
+inline constexpr const char* STimeFromItsName =
+    " Dieses %1-Bild hat seine Aufnahmezeit aus seinem Namen; eine neue Dateizeit änderte sie "
+    "nicht.";
+
 // The offsets of the zones in use around the world.
 constexpr int MinZoneMinutes = -12 * 60;
 constexpr int MaxZoneMinutes = 14 * 60;
@@ -241,13 +249,29 @@ TFileTimeResult SetFileModificationTime(const std::string& path, TDateTime value
     return errno == EPERM ? TFileTimeResult::ftNotOwner : TFileTimeResult::ftRefused;
 }
 
+TKindEdits CaptureTimeEditOf(const std::string& path, std::optional<TDateTime> value) {
+    const TKindEdits edits = EditsOf(path);
+    if (edits == TKindEdits::keNone)
+        throw EPictureNotEditable(NotEditableMessage(path, SOnlyForJPEGTime));
+    if (edits == TKindEdits::keExif) return edits;
+    // Only the file time changes: the picture must be one the list dates by it.
+    const TCaptureTime now = ReadCaptureTime(path);
+    const char* cause = now.Source == TTimeSource::tsMetadata ? STimeInMetadata
+                        : now.Source == TTimeSource::tsName && value && *value != now.Value
+                            ? STimeFromItsName
+                            : nullptr;
+    if (!cause) return edits;
+    std::string message = std::string(SOnlyForJPEGTime) + cause;
+    message.replace(message.find("%1"), 2, PictureKindOf(path)->Name);
+    throw EPictureNotEditable(message);
+}
+
 TFileTimeResult ApplyCaptureTime(const std::string& path, TDateTime value,
                                  std::optional<int> zoneMinutes) {
-    // Its file time would not change the capture time its own EXIF data gives.
-    if (IsReadOnlyExifKind(path)) throw Exception(NotEditableMessage(path, SOnlyForJPEGTime));
+    const TKindEdits edits = CaptureTimeEditOf(path, value);
     TFileTime before;
     if (!LastWriteTime(path, before)) throw EOSError(path, errno);
-    if (IsJPEGName(path)) {
+    if (edits == TKindEdits::keExif) {
         Vexa::Exif::TExifData exif;
         exif.LoadFromJPEG(path);
         exif.SetDateTime(value);
@@ -266,6 +290,7 @@ TFileTimeResult ApplyCaptureTime(const std::string& path, TDateTime value,
 }
 
 bool SetCaptureTimeZone(const std::string& path, int zoneMinutes, bool dryRun) {
+    RequireExifEdit(path, SOnlyForJPEGTime);
     TFileTime before;
     if (!LastWriteTime(path, before)) throw EOSError(path, errno);
     Vexa::Exif::TExifData exif;
@@ -295,20 +320,22 @@ bool SetCaptureTimeZone(const std::string& path, int zoneMinutes, bool dryRun) {
 
 TFromNameResult CaptureTimeFromName(const std::string& path, bool dryRun) {
     TFromNameResult result;
-    if (IsJPEGName(path)) {
-        Vexa::Exif::TExifData exif;
-        exif.LoadFromJPEG(path);
-        if (exif.DateTimeOriginal() != 0) {
-            result.Outcome = TFromNameOutcome::fnHasExifTime;
-            return result;
-        }
-        exif.RefuseDamagedBlock();
+    if (ReadCaptureTime(path).Source == TTimeSource::tsMetadata) {
+        result.Outcome = TFromNameOutcome::fnHasExifTime;
+        return result;
     }
     const auto nameDate = DateFromName(path);
     if (!nameDate) return result;
     result.Outcome = TFromNameOutcome::fnDated;
     result.Value = nameDate->Value;
-    if (!dryRun) result.FileTime = ApplyCaptureTime(path, nameDate->Value);
+    if (!dryRun) {
+        result.FileTime = ApplyCaptureTime(path, nameDate->Value);
+    } else if (CaptureTimeEditOf(path, nameDate->Value) == TKindEdits::keExif) {
+        // A file the real run could not read or write fails the dry run alike.
+        Vexa::Exif::TExifData exif;
+        exif.LoadFromJPEG(path);
+        exif.RefuseDamagedBlock();
+    }
     return result;
 }
 

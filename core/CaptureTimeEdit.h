@@ -2,6 +2,7 @@
 // A new capture time for one picture: the user's text, the EXIF dates of a JPEG file and
 // the file's modification time.
 
+#include "PictureKind.h"
 #include "platform/DateTime.h"
 
 #include <optional>
@@ -69,26 +70,35 @@ const char* FileTimeRefusalText(TFileTimeResult result);
 // access time stays.
 TFileTimeResult SetFileModificationTime(const std::string& path, TDateTime value);
 
-// Gives the picture at path the new capture time: for a JPEG file DateTime and
-// DateTimeOriginal written through a safe rewrite (with a zone also their zone tags
-// OffsetTime and OffsetTimeOriginal and the zones of their XMP twins), then for every kind the
-// modification time. When the modification time could not be set the file keeps its former one.
-// Raises the engine's error when the JPEG file cannot be read or written; then nothing has changed.
-// A HEIF, AVIF, WebP, TIFF or RAW file is refused with SOnlyForJPEGTime and its kind: its
-// capture time is in EXIF data that is only read.
+// How the picture at path takes value as its new capture time (any value when none is
+// given): keExif, or keFileTime for a kind that takes it only as its file time. Raises
+// EPictureNotEditable, naming the kind and the cause, when it cannot: the kind's metadata is
+// only read, or it takes only a file time but its metadata or its name gives the time the
+// list shows, which a file time would not change. Raises EOSError when the file's time
+// cannot be read.
+TKindEdits CaptureTimeEditOf(const std::string& path,
+                             std::optional<TDateTime> value = std::nullopt);
+
+// Gives the picture at path the new capture time: for a kind that keeps it in EXIF data
+// (a JPEG file) DateTime and DateTimeOriginal written through a safe rewrite (with a zone
+// also their zone tags OffsetTime and OffsetTimeOriginal and the zones of their XMP twins),
+// then the modification time. When the modification time could not be set the file keeps its
+// former one. Raises EPictureNotEditable as CaptureTimeEditOf does, and the engine's error
+// when the JPEG file cannot be read or written; then nothing has changed.
 TFileTimeResult ApplyCaptureTime(const std::string& path, TDateTime value,
                                  std::optional<int> zoneMinutes = std::nullopt);
 
 // Writes the zone into the zone tag of each EXIF time the JPEG file at path has
 // (OffsetTime, OffsetTimeOriginal, OffsetTimeDigitized) and into their XMP twins; the
-// times stay. False, and the file untouched, when it has none of the three times. The file
+// times stay. False, and the file untouched, when it has none of the three times; a kind
+// whose EXIF data is not written raises EPictureNotEditable (RequireExifEdit). The file
 // keeps its modification time where the system lets it. Raises the engine's error when
 // the file cannot be read or written; then nothing has changed.
 bool SetCaptureTimeZone(const std::string& path, int zoneMinutes, bool dryRun = false);
 
 enum class TFromNameOutcome {
     fnDated,       // the name's date became the capture time
-    fnHasExifTime, // left alone: the picture has its own EXIF capture time
+    fnHasExifTime, // left alone: the picture's metadata gives its capture time
     fnNoNameDate,  // left alone: its name holds no date
 };
 struct TFromNameResult {
@@ -96,9 +106,10 @@ struct TFromNameResult {
     TDateTime Value = 0; // fnDated: the name's date
     TFileTimeResult FileTime = TFileTimeResult::ftSet;
 };
-// Gives a picture without an EXIF capture time the date its name carries, as
-// ApplyCaptureTime does; with dryRun only tells what it would do. Raises the engine's
-// error when a JPEG file cannot be read or written.
+// Gives a picture without a capture time of its own metadata the date its name carries, as
+// ApplyCaptureTime does; with dryRun only tells what it would do, and raises where the real
+// run would: EPictureNotEditable for a kind that cannot take the date, the engine's error
+// when a JPEG file cannot be read (or written).
 TFromNameResult CaptureTimeFromName(const std::string& path, bool dryRun = false);
 
 } // namespace Quillet

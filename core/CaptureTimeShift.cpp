@@ -1,7 +1,8 @@
 #include "CaptureTimeShift.h"
 
+#include "CaptureInfo.h"
+#include "CaptureTime.h"
 #include "CaptureTimeEdit.h"
-#include "PictureKind.h"
 #include "exif/Exif.h"
 #include "exif/TagIDs.h"
 #include "platform/Exception.h"
@@ -161,14 +162,17 @@ std::string TCameraIdentity::Name() const {
 
 TShiftCandidate ReadShiftCandidate(const std::string& path) {
     TShiftCandidate candidate;
-    if (!IsJPEGName(path)) return candidate;
+    const TPictureKind* kind = PictureKindOf(path);
+    if (!kind || kind->Container == Vexa::Exif::TPictureContainer::pcNone) return candidate;
     try {
         TExifData exif;
-        exif.LoadFromJPEG(path);
+        LoadPictureExif(exif, path);
         candidate.Camera = {exif.CameraMake(), exif.CameraModel(), exif.BodySerialNumber()};
-        candidate.CaptureTime = exif.DateTimeOriginal();
+        // Any kind may be the reference of a sync; only a kind we write can be moved.
+        candidate.CaptureTime = MetadataCaptureTime(exif);
         candidate.Dated =
-            exif.DateTimeOriginal() != 0 || exif.DateTime() != 0 || exif.DateTimeDigitized() != 0;
+            kind->Edits == TKindEdits::keExif &&
+            (exif.DateTimeOriginal() != 0 || exif.DateTime() != 0 || exif.DateTimeDigitized() != 0);
     } catch (const std::exception&) {
         // Listed like any other picture the shift cannot move.
     }
@@ -192,7 +196,8 @@ std::optional<int64_t> SyncAmount(const TShiftCandidate& reference,
 
 TShiftResult ShiftCaptureTime(const std::string& path, int64_t seconds) {
     TShiftResult result;
-    if (!IsJPEGName(path)) return result;
+    // A kind that takes only a file time has no EXIF time to move.
+    if (CaptureTimeEditOf(path) != TKindEdits::keExif) return result;
     TFileTime before;
     // The caller names the file: the message is the reason alone.
     if (!LastWriteTime(path, before)) throw Exception(SystemErrorText(errno));
@@ -222,7 +227,8 @@ TShiftResult ShiftCaptureTime(const std::string& path, int64_t seconds) {
         PutBack(exif, held);
     exif.SaveToJPEG(path, true);
 
-    result.CaptureTime = newOriginal;
+    // What the list reads now: also for a picture dated by IFD0 DateTime alone.
+    result.CaptureTime = MetadataCaptureTime(exif);
     result.Outcome = TShiftOutcome::soShifted;
     result.FileTime = SetFileModificationTime(path, newFileTime);
     // The save gave the file the time of now; a refused new time must not leave that.

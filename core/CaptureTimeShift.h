@@ -42,11 +42,11 @@ struct TCameraIdentity {
 };
 
 // What a picture offers the shift of a series: its camera and whether it has a capture
-// time in its EXIF data that can be moved.
+// time in EXIF data that the shift can write.
 struct TShiftCandidate {
     TCameraIdentity Camera;
     bool Dated = false;
-    TDateTime CaptureTime = 0; // DateTimeOriginal, zero when missing
+    TDateTime CaptureTime = 0; // its metadata's capture time (MetadataCaptureTime), or zero
 };
 // Never raises: a file that cannot be read is an undated picture of no known camera.
 TShiftCandidate ReadShiftCandidate(const std::string& path);
@@ -73,7 +73,9 @@ struct TShiftResult {
 // Moves DateTimeOriginal, DateTime and DateTimeDigitized of the JPEG file at path by
 // seconds, each one that holds a valid time; sub-second tags stay as they are. The file is
 // written through the safe save, then its modification time becomes the new capture time.
-// A picture without any of the three is left untouched (soNoCaptureTime). When the
+// A picture without any of the three is left untouched (soNoCaptureTime), and so is one of a
+// kind that takes only a file time; a kind whose metadata is only read, or one whose own
+// time a file time would not change, raises EPictureNotEditable naming it. When the
 // modification time is refused (FileTime) the file keeps its former one where it may. Raises the
 // engine's error when the file cannot be read or written, and EConvertError with SShiftOutOfRange
 // when a time would leave the calendar; then nothing has changed.

@@ -1,5 +1,7 @@
 #include "DateCheck.h"
 
+#include "CaptureInfo.h"
+#include "CaptureTime.h"
 #include "CaptureTimeEdit.h"
 #include "CaptureTimeShift.h"
 #include "CaptureTimeText.h"
@@ -7,7 +9,6 @@
 #include "NameDate.h"
 #include "PictureKind.h"
 #include "exif/Exif.h"
-#include "platform/TextConv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,12 +36,6 @@ constexpr double MaxXMPDifferenceSeconds = 60;
 // A file number longer than this is no counter (and would not fit).
 constexpr size_t MaxFileNumberDigits = 9;
 
-// A time with the zone it was taken in, where one is known.
-struct TZonedTime {
-    TDateTime Value = 0;
-    std::optional<int> ZoneMinutes;
-};
-
 // What the check needs of one picture.
 struct TPictureDates {
     std::string Name;
@@ -64,23 +59,6 @@ std::string ShownTime(const TZonedTime& time) {
     return text;
 }
 
-// An XMP date: "yyyy-MM-ddTHH:mm[:ss[.fraction]]" with "Z" or "+HH:MM" after it, or a date.
-std::optional<TZonedTime> ParseXMPDate(const std::string& text) {
-    const size_t timeStart = text.find('T');
-    size_t zoneStart =
-        timeStart == std::string::npos ? std::string::npos : text.find_first_of("+-Z", timeStart);
-    std::string local = text.substr(0, zoneStart);
-    if (const size_t fraction = local.find('.'); fraction != std::string::npos)
-        local.resize(fraction);
-    TZonedTime result;
-    if (!TryParseIsoCaptureTime(local, result.Value)) return std::nullopt;
-    if (zoneStart == std::string::npos) return result;
-    const std::string zone = text.substr(zoneStart);
-    result.ZoneMinutes = zone == "Z" ? std::optional<int>(0) : ParseZoneOffset(zone);
-    if (!result.ZoneMinutes) return std::nullopt;
-    return result;
-}
-
 std::optional<long> FileNumber(const std::string& name) {
     const size_t dot = name.rfind('.');
     const std::string stem = name.substr(0, dot);
@@ -92,18 +70,15 @@ std::optional<long> FileNumber(const std::string& name) {
 }
 
 void ReadExif(const std::string& path, TPictureDates& picture) {
-    if (!IsJPEGName(path)) return;
+    const TPictureKind* kind = PictureKindOf(path);
+    if (!kind || kind->Container == Vexa::Exif::TPictureContainer::pcNone) return;
     try {
         Vexa::Exif::TExifData exif;
-        exif.LoadFromJPEG(path);
+        LoadPictureExif(exif, path);
         picture.Camera = {exif.CameraMake(), exif.CameraModel(), exif.BodySerialNumber()};
         picture.Exif.Value = exif.DateTimeOriginal();
         picture.Exif.ZoneMinutes = ParseZoneOffset(exif.OffsetTimeOriginal());
-        using NS = Vexa::Exif::TXMPKnownNamespace;
-        const auto* schema = exif.XMPPacket().FindSchema(NS::xsExif);
-        const auto* property = schema ? schema->FindProperty(u"DateTimeOriginal") : nullptr;
-        if (property && property->Kind() == Vexa::Exif::TXMPPropertyKind::xpSimple)
-            picture.XMP = ParseXMPDate(Utf16ToUtf8(property->Value()));
+        picture.XMP = XMPDateTimeOriginal(exif);
     } catch (const std::exception&) {
         // A picture whose metadata cannot be read is checked by what the list knows.
     }
@@ -135,7 +110,9 @@ void CheckPicture(const TPictureDates& picture, TDateTime now,
         SecondsApart(*picture.XMP, picture.Exif) > MaxXMPDifferenceSeconds)
         add(TDateDoubt::ddXMPDisagrees,
             Fill(SXMPDisagrees, ShownTime(*picture.XMP), ShownTime(picture.Exif)));
-    const std::string shown = CaptureTimeText(picture.CaptureTime).toStdString();
+    // A time that is not the picture's own says where it came from.
+    const std::string shown = CaptureTimeText(picture.CaptureTime).toStdString() +
+                              CaptureTimeSourceSuffix(picture.Source);
     if (picture.CaptureTime > now)
         add(TDateDoubt::ddImplausible, Fill(SInTheFuture, shown));
     else if (DecodeDate(picture.CaptureTime).Year < FirstPlausibleYear)

@@ -1,54 +1,23 @@
 #include "FolderScan.h"
 
 #include "Companions.h"
-#include "NameDate.h"
 #include "Orientation.h"
 #include "Sorting.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <set>
 
 namespace Quillet {
 
-namespace {
-
-// The one place where a picture's capture time is chosen from what its file gives: its
-// metadata; without a capture time there (never the zero date of 1899), the date its name
-// carries (a phone's or messenger's copy); only then its file time, the day it was copied.
-void ChooseCaptureTime(TZusatz& zusatz, const std::optional<TCaptureInfo>& info,
-                       const std::string& fullName, TDateTime fileTime) {
-    if (info && !info->Empty && info->DateTimeOriginal != 0) {
-        zusatz.CaptureTime = info->DateTimeOriginal;
-        zusatz.TimeSource = TTimeSource::tsMetadata;
-        return;
-    }
-    const auto nameDate = DateFromName(fullName);
-    zusatz.CaptureTime = nameDate ? nameDate->Value : fileTime;
-    zusatz.TimeSource = nameDate ? TTimeSource::tsName : TTimeSource::tsFileTime;
-}
-
-} // namespace
-
-TDateTime DosPrecisionFileTime(time_t seconds) {
-    return UnixToLocalDateTime(seconds & ~time_t(1));
-}
-
 std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileTime,
                                     const TCaptureInfoReader& readCaptureInfo) {
-    std::optional<TCaptureInfo> info;
-    const TPictureKind* kind = PictureKindOf(fullName);
-    if (kind && kind->Container != Vexa::Exif::TPictureContainer::pcNone) {
-        try {
-            info = readCaptureInfo(fullName);
-        } catch (const std::exception&) {
-            // A damaged or unreadable EXIF block lists the picture as one without it.
-        }
-    }
+    const std::optional<TCaptureInfo> info = ReadCaptureInfoQuietly(fullName, readCaptureInfo);
     auto zusatz = std::make_unique<TZusatz>();
-    ChooseCaptureTime(*zusatz, info, fullName, fileTime);
+    const TCaptureTime captureTime = ChooseCaptureTime(info, fullName, fileTime);
+    zusatz->CaptureTime = captureTime.Value;
+    zusatz->TimeSource = captureTime.Source;
     if (info && !info->Empty) {
         zusatz->TurnCode = OrientationToTurnCode(info->Orientation);
         zusatz->Orientation = static_cast<int32_t>(info->Orientation);

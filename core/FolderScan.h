@@ -3,6 +3,7 @@
 // capture time and turn of each.
 
 #include "CaptureInfo.h"
+#include "CaptureTime.h"
 #include "PictureKind.h"
 #include "Zusatz.h"
 
@@ -16,15 +17,8 @@
 
 namespace Quillet {
 
-// A file time as local date-time with the seconds rounded down to an even number, the
-// precision of the file times the program has always shown.
-TDateTime DosPrecisionFileTime(time_t seconds);
-
-using TCaptureInfoReader = std::function<TCaptureInfo(const std::string& fileName)>;
-
-// The entry's record for one picture file. A kind with EXIF data takes its capture time and
-// turn from it; without EXIF data, without a capture time in it, or when reading fails, the
-// picture takes the date its name carries (DateFromName), else the file time.
+// The entry's record for one picture file: its capture time by ChooseCaptureTime, and the
+// turn its metadata gives.
 std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileTime,
                                     const TCaptureInfoReader& readCaptureInfo);
 

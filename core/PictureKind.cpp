@@ -8,26 +8,27 @@ namespace {
 
 using C = Vexa::Exif::TPictureContainer;
 using D = TPreviewDecoder;
+using E = TKindEdits;
 
 const std::vector<TPictureKind>& PictureKinds() {
     static const std::vector<TPictureKind> kinds = {
-        {"JPEG", {".jpg", ".jpeg"}, C::pcJPEG, D::pdJPEG, true, false},
-        {"PNG", {".png"}, C::pcPNG, D::pdImageReader, false, false},
-        {"BMP", {".bmp"}, C::pcNone, D::pdImageReader, false, false},
-        {"GIF", {".gif"}, C::pcNone, D::pdImageReader, false, false},
-        {"PCX", {".pcx"}, C::pcNone, D::pdImageReader, false, false},
-        {"HEIF", {".heic", ".heif", ".hif"}, C::pcHEIF, D::pdHEIF, false, false},
-        {"AVIF", {".avif"}, C::pcHEIF, D::pdHEIF, false, false},
-        {"WebP", {".webp"}, C::pcWebP, D::pdImageReader, false, false},
-        {"TIFF", {".tif", ".tiff"}, C::pcTIFF, D::pdImageReader, false, false},
+        {"JPEG", {".jpg", ".jpeg"}, C::pcJPEG, D::pdJPEG, E::keExif, false},
+        {"PNG", {".png"}, C::pcPNG, D::pdImageReader, E::keFileTime, false},
+        {"BMP", {".bmp"}, C::pcNone, D::pdImageReader, E::keFileTime, false},
+        {"GIF", {".gif"}, C::pcNone, D::pdImageReader, E::keFileTime, false},
+        {"PCX", {".pcx"}, C::pcNone, D::pdImageReader, E::keFileTime, false},
+        {"HEIF", {".heic", ".heif", ".hif"}, C::pcHEIF, D::pdHEIF, E::keNone, false},
+        {"AVIF", {".avif"}, C::pcHEIF, D::pdHEIF, E::keNone, false},
+        {"WebP", {".webp"}, C::pcWebP, D::pdImageReader, E::keNone, false},
+        {"TIFF", {".tif", ".tiff"}, C::pcTIFF, D::pdImageReader, E::keNone, false},
         {"RAW",
          {".dng", ".cr2", ".nef", ".nrw", ".arw", ".orf", ".rw2", ".pef", ".srw"},
          C::pcTIFF,
          D::pdRawPreview,
-         false,
+         E::keNone,
          true},
-        {"RAW", {".cr3"}, C::pcCR3, D::pdRawPreview, false, true},
-        {"RAW", {".raf"}, C::pcRAF, D::pdRawPreview, false, true},
+        {"RAW", {".cr3"}, C::pcCR3, D::pdRawPreview, E::keNone, true},
+        {"RAW", {".raf"}, C::pcRAF, D::pdRawPreview, E::keNone, true},
     };
     return kinds;
 }
@@ -63,20 +64,22 @@ bool ReportsFromExif(std::string_view name) {
     return kind && kind->Container != C::pcNone && kind->Container != C::pcPNG;
 }
 
-bool IsEditablePictureName(std::string_view name) {
+TKindEdits EditsOf(std::string_view name) {
     const TPictureKind* kind = PictureKindOf(name);
-    return kind && kind->Editable;
-}
-
-bool IsReadOnlyExifKind(std::string_view name) {
-    return ReportsFromExif(name) && !IsEditablePictureName(name);
+    return kind ? kind->Edits : TKindEdits::keNone;
 }
 
 std::string NotEditableMessage(std::string_view name, const char* commandMessage) {
     std::string message = commandMessage;
-    if (IsReadOnlyExifKind(name))
-        message += " " + std::string(PictureKindOf(name)->Name) + "-Bilder werden nur gelesen.";
+    const TPictureKind* kind = PictureKindOf(name);
+    if (kind && kind->Edits == TKindEdits::keNone)
+        message += " " + std::string(kind->Name) + "-Bilder werden nur gelesen.";
     return message;
+}
+
+void RequireExifEdit(std::string_view name, const char* commandMessage) {
+    if (EditsOf(name) != TKindEdits::keExif)
+        throw EPictureNotEditable(NotEditableMessage(name, commandMessage));
 }
 
 } // namespace Quillet

@@ -1,9 +1,10 @@
 #pragma once
 // The kinds of picture the list shows, told by the name's extension. A kind says where its
-// capture values are read from, how its preview is decoded, and whether the tag commands
-// may edit it; a new kind is one more row in the table of PictureKind.cpp.
+// capture values are read from, how its preview is decoded, and what the tag commands may
+// write to it; a new kind is one more row in the table of PictureKind.cpp.
 
 #include "exif/Exif.h"
+#include "platform/Exception.h"
 
 #include <string>
 #include <string_view>
@@ -19,13 +20,20 @@ enum class TPreviewDecoder {
     pdRawPreview,  // the largest embedded JPEG that libjpeg decodes
 };
 
+// What the tag commands may write to a kind.
+enum class TKindEdits {
+    keExif,     // capture time, comment and quarter turns go into its EXIF block
+    keFileTime, // a new capture time becomes its file time; nothing else is written
+    keNone,     // its metadata is only read
+};
+
 struct TPictureKind {
     std::string_view Name;                  // as messages name the kind: "JPEG", "PNG"
     std::vector<std::string_view> Suffixes; // lower case, with the dot
     Vexa::Exif::TPictureContainer Container;
     TPreviewDecoder Preview;
-    bool Editable; // capture time, comment and quarter turns can be written
-    bool Raw;      // a camera RAW: beside a listed picture of its stem, its companion
+    TKindEdits Edits;
+    bool Raw; // a camera RAW: beside a listed picture of its stem, its companion
 };
 
 // The kind of a file name, or nullptr when the list does not show such files. Suffixes
@@ -38,15 +46,21 @@ bool IsPictureName(std::string_view name);
 bool IsJPEGName(std::string_view name);
 // True when the properties report of the file of this name comes from its EXIF block.
 bool ReportsFromExif(std::string_view name);
-// True when the tag commands may write the file of this name.
-bool IsEditablePictureName(std::string_view name);
 
-// True for a kind that keeps its capture time in its own EXIF block but cannot be written
-// yet: a tag command refuses it, where it sets a PNG's or BMP's file time as ever.
-bool IsReadOnlyExifKind(std::string_view name);
+// What the tag commands may write to the file of this name; keNone for a name of no kind.
+TKindEdits EditsOf(std::string_view name);
+
+// A tag command that the file's kind does not allow; the message names the kind.
+class EPictureNotEditable : public Exception {
+    using Exception::Exception;
+};
 
 // The message of a tag command refused for the file of this name: the command's own message,
-// and for a read-only EXIF kind a sentence naming the kind.
+// and for a kind whose metadata is only read a sentence naming the kind.
 std::string NotEditableMessage(std::string_view name, const char* commandMessage);
+
+// Raises EPictureNotEditable with NotEditableMessage unless the kind of the file of this name
+// takes comments and quarter turns (keExif). A new capture time asks CaptureTimeRefusal.
+void RequireExifEdit(std::string_view name, const char* commandMessage);
 
 } // namespace Quillet

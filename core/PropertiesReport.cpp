@@ -66,10 +66,25 @@ std::string ZoneSuffix(TDateTime value, const std::string& zone) {
     return value != 0 && !zone.empty() ? " (UTC" + zone + ")" : "";
 }
 
+// The zone of the EXIF tag the capture time came from; none for any other source.
+std::string CaptureZone(const TExifData& exif, const TCaptureTime& captureTime) {
+    if (captureTime.Source != TTimeSource::tsMetadata) return {};
+    if (captureTime.Value == exif.DateTimeOriginal()) return exif.OffsetTimeOriginal();
+    if (captureTime.Value == exif.DateTime()) return exif.OffsetTime();
+    return {};
+}
+
+std::string CaptureDateLine(const TCaptureTime& captureTime, const QLocale& locale,
+                            const std::string& zone = {}) {
+    return "Aufnahmedatum: " + DateOrAbsent(captureTime.Value, locale) +
+           (captureTime.Value != 0 ? CaptureTimeSourceSuffix(captureTime.Source) : "") +
+           ZoneSuffix(captureTime.Value, zone);
+}
+
 } // namespace
 
-std::string ExifPropertiesReport(const TExifData& exif, const QLocale& locale,
-                                 std::optional<TJPEGFrameSize> frameSize) {
+std::string ExifPropertiesReport(const TExifData& exif, const TCaptureTime& captureTime,
+                                 const QLocale& locale, std::optional<TJPEGFrameSize> frameSize) {
     const double exposure = exif.ExposureTime().Quotient();
     const std::string shutter =
         exposure == 0 ? std::string(SExposureUnknown) : "1/" + FloatToStr(1 / exposure) + " s";
@@ -92,13 +107,7 @@ std::string ExifPropertiesReport(const TExifData& exif, const QLocale& locale,
          (latitude.empty() || longitude.empty() ? std::string(SValueAbsent)
                                                 : latitude + ", " + longitude) +
          LineEnd;
-    // The capture time, as the list shows it; DateTime is the time of the last change.
-    const TDateTime captured =
-        exif.DateTimeOriginal() != 0 ? exif.DateTimeOriginal() : exif.DateTime();
-    const std::string capturedZone =
-        exif.DateTimeOriginal() != 0 ? exif.OffsetTimeOriginal() : exif.OffsetTime();
-    r += "Aufnahmedatum: " + DateOrAbsent(captured, locale) + ZoneSuffix(captured, capturedZone) +
-         LineEnd;
+    r += CaptureDateLine(captureTime, locale, CaptureZone(exif, captureTime)) + LineEnd;
     r += "Digitalisierungsdatum: " + DateOrAbsent(exif.DateTimeDigitized(), locale) +
          ZoneSuffix(exif.DateTimeDigitized(), exif.OffsetTimeDigitized()) + LineEnd;
     r += LineEnd;
@@ -106,19 +115,27 @@ std::string ExifPropertiesReport(const TExifData& exif, const QLocale& locale,
     return r;
 }
 
-std::string PictureReport(const std::string& path, TDateTime captureTime, const QLocale& locale) {
+std::string PictureReport(const std::string& path, const TCaptureTime& captureTime,
+                          const QLocale& locale) {
     if (!ReportsFromExif(path))
         return std::string(SOtherKindNotice) + LineEnd + LineEnd +
-               "Aufnahmedatum: " + DateText(captureTime, locale);
+               CaptureDateLine(captureTime, locale);
     TExifData exif;
     LoadPictureExif(exif, path);
-    if (exif.Empty()) return path;
+    // Without EXIF data the path, and the date the list gives the picture.
+    if (exif.Empty()) return path + LineEnd + LineEnd + CaptureDateLine(captureTime, locale);
     std::optional<TJPEGFrameSize> frameSize;
-    if (exif.PixelXDimension().Missing || exif.PixelYDimension().Missing) {
+    // Only a JPEG's frame gives its size without decoding; other kinds show a dash.
+    if ((exif.PixelXDimension().Missing || exif.PixelYDimension().Missing) &&
+        PictureKindOf(path)->Container == TPictureContainer::pcJPEG) {
         TBufferedFileStream stream(path);
         frameSize = ReadJPEGFrameSize(stream);
     }
-    return ExifPropertiesReport(exif, locale, frameSize);
+    return ExifPropertiesReport(exif, captureTime, locale, frameSize);
+}
+
+std::string PictureReport(const std::string& path, const QLocale& locale) {
+    return PictureReport(path, ReadCaptureTime(path), locale);
 }
 
 std::string CompanionsReport(const std::vector<std::string>& companions) {

@@ -2,6 +2,7 @@
 // The properties report of one picture: camera, exposure, size, resolution, position,
 // dates and comment of a JPEG file, lines ending in CR LF.
 
+#include "CaptureTime.h"
 #include "CaptureTimeText.h"
 #include "exif/JPEGUtils.h"
 #include "platform/DateTime.h"
@@ -27,19 +28,22 @@ inline constexpr const char* SExposureUnknown = "unbekannt";
 // The value of a line whose tag the picture does not have.
 inline constexpr const char* SValueAbsent = "–";
 
-// The 17 report lines of loaded EXIF data. Numbers use the decimal separator of
-// FormatSettings(), dates the locale's capture-time form, a position degrees, minutes and
-// seconds. The size is the EXIF pixel size, else frameSize (the JPEG frame's).
-std::string ExifPropertiesReport(const Vexa::Exif::TExifData& exif,
+// The 17 report lines of loaded EXIF data; the capture date is captureTime, the one the list
+// gives the picture, with its source where that is not the metadata. Numbers use the decimal
+// separator of FormatSettings(), dates the locale's capture-time form, a position degrees,
+// minutes and seconds. The size is the EXIF pixel size, else frameSize (the JPEG frame's).
+std::string ExifPropertiesReport(const Vexa::Exif::TExifData& exif, const TCaptureTime& captureTime,
                                  const QLocale& locale = CaptureTimeLocale(),
                                  std::optional<Vexa::Exif::TJPEGFrameSize> frameSize = {});
 
-// The report of the picture at path: for a JPEG file, and a kind that keeps an EXIF block
-// (HEIF, AVIF, WebP, TIFF, RAW), the EXIF report, or the path alone when it holds no EXIF
-// data; for other kinds the notice and the list's capture time. Raises the engine's error
-// when such a file cannot be read.
-std::string PictureReport(const std::string& path, TDateTime captureTime,
+// The report of the picture at path, whose capture time is captureTime: for a JPEG file,
+// and a kind that keeps an EXIF block (HEIF, AVIF, WebP, TIFF, RAW), the EXIF report, or the
+// path and the capture date when it holds no EXIF data; for other kinds the notice and the
+// capture date. Raises the engine's error when such a file cannot be read.
+std::string PictureReport(const std::string& path, const TCaptureTime& captureTime,
                           const QLocale& locale = CaptureTimeLocale());
+// The same with the capture time read from the file (ReadCaptureTime).
+std::string PictureReport(const std::string& path, const QLocale& locale = CaptureTimeLocale());
 
 // The report's closing lines that name a picture's companions; empty without any.
 std::string CompanionsReport(const std::vector<std::string>& companions);

@@ -24,7 +24,7 @@ const TCliCommand Command{
     Run};
 
 void CheckCommentKind(const std::string& fileName) {
-    if (!IsJPEGName(fileName)) throw Exception(NotEditableMessage(fileName, SNoCommentForKind));
+    RequireExifEdit(fileName, SNoCommentForKind);
     SettleSavesBeside(fileName);
 }
 

@@ -21,9 +21,10 @@ const TCliCommand Command{
     "YYYY-MM-DD HH:MM:SS and the turn code (quarter turns clockwise that show it upright),\n"
     "separated by tabs, and for a picture with companions (its RAW file, video, sidecars;\n"
     "see 'quillet-cli rename --help') a fourth column with their names, separated by \", \".\n"
-    "A JPEG takes its time from EXIF DateTimeOriginal, every other file its modification\n"
-    "time. Without --sort the order is the folder's own; --sort name and --sort time order\n"
-    "as the window's sort buttons do. --json prints a JSON array of objects with name,\n"
+    "A picture takes its own metadata's time (EXIF DateTimeOriginal, else the XMP packet's,\n"
+    "else IFD0 DateTime), else the date in its name, else its modification time. Without\n"
+    "--sort the order is the folder's own; --sort name and --sort time order as the window's\n"
+    "sort buttons do. --json prints a JSON array of objects with name,\n"
     "captureTime, turnCode and companions (an array of names).\n",
     Run};
 

@@ -1,8 +1,6 @@
 // quillet-cli report: the properties report that "Eigenschaften" shows.
 
 #include "CliCommand.h"
-#include "core/FolderScan.h"
-#include "core/PictureKind.h"
 #include "core/PropertiesReport.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
@@ -32,19 +30,12 @@ int Run(const std::vector<std::string>& args) {
     const std::string& fileName = args[0];
     FormatSettings().DecimalSeparator = QLocale().decimalPoint().at(0).toLatin1();
     try {
-        TDateTime captureTime = 0;
-        if (!ReportsFromExif(fileName)) {
-            TFileTime fileTime;
-            if (!LastWriteTime(fileName, fileTime)) {
-                ReportFileError(fileName, "Datei nicht gefunden");
-                return ecFileFailed;
-            }
-            // The capture time the window's list gives the picture.
-            captureTime =
-                ReadZusatz(fileName, DosPrecisionFileTime(fileTime.Seconds), ReadCaptureInfo)
-                    ->CaptureTime;
+        TFileTime fileTime;
+        if (!LastWriteTime(fileName, fileTime)) {
+            ReportFileError(fileName, "Datei nicht gefunden");
+            return ecFileFailed;
         }
-        std::string lines = MessageLines(PictureReport(fileName, captureTime));
+        std::string lines = MessageLines(PictureReport(fileName));
         if (lines.empty() || lines.back() != '\n') lines += '\n';
         std::fputs(lines.c_str(), stdout);
     } catch (const std::exception& e) {

@@ -41,7 +41,7 @@ int Run(const std::vector<std::string>& args) {
         return UsageError(Command, "N must be a whole number, not '" + turnsText + "'");
     const bool named = files.size() > 1;
     return ForEachFile(files, [turns, named](const std::string& fileName) {
-        if (!IsJPEGName(fileName)) throw Exception(NotEditableMessage(fileName, SOnlyForJPEG));
+        RequireExifEdit(fileName, SOnlyForJPEG);
         SettleSavesBeside(fileName);
         const int orientation = TurnCodeToOrientation(TurnJPEGFile(fileName, turns % 4));
         if (named)

@@ -118,6 +118,7 @@ int Sync(const std::string& referenceName, const std::string& sameMomentName,
     std::printf("%s: %s\n", BytesToDisplayText(sameMoment.Camera.Name()).c_str(),
                 TimeShiftText(*amount).c_str());
     std::vector<std::string> moving;
+    bool anyUnmoved = false;
     for (const std::string& file : files) {
         const TShiftCandidate candidate = ReadShiftCandidate(file);
         if (!candidate.Camera.SameAs(sameMoment.Camera)) {
@@ -126,17 +127,27 @@ int Sync(const std::string& referenceName, const std::string& sameMomentName,
         }
         moving.push_back(file);
         if (!dryRun) continue;
-        const auto shifted = candidate.CaptureTime != 0
+        // The dry run fails a file where the shift would.
+        std::string refusal;
+        try {
+            CaptureTimeEditOf(file);
+        } catch (const EPictureNotEditable& e) {
+            refusal = e.Message();
+        }
+        const auto shifted = refusal.empty() && candidate.Dated && candidate.CaptureTime != 0
                                  ? ShiftDateTime(candidate.CaptureTime, *amount)
                                  : std::nullopt;
         if (shifted)
             std::printf("%s: %s -> %s\n", file.c_str(), TimeText(candidate.CaptureTime).c_str(),
                         TimeText(*shifted).c_str());
         else
-            std::printf("%s: %s\n", file.c_str(), Texts::SNoExifCaptureTime);
+            std::printf("%s: %s\n", file.c_str(),
+                        refusal.empty() ? Texts::SNoExifCaptureTime : refusal.c_str());
+        anyUnmoved = anyUnmoved || !shifted;
     }
     std::fflush(stdout);
-    return dryRun ? ecSuccess : ShiftFiles(moving, *amount);
+    if (dryRun) return anyUnmoved ? ecFileFailed : ecSuccess;
+    return ShiftFiles(moving, *amount);
 }
 
 int SetZone(int zoneMinutes, const std::vector<std::string>& files, bool dryRun) {

@@ -164,6 +164,33 @@ TEST_F(ShiftWindow, MovesThePicturesOfTheShownCamera) {
     EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 01.01.2025 00:30:00");
 }
 
+// A photo dated by IFD0 DateTime alone moves, and the list shows its new time at once; a
+// TIFF of the same camera, whose EXIF data is only read, is not among the pictures counted.
+TEST_F(ShiftWindow, MovesAPhotoDatedByDateTimeAloneAndCountsOnlyWhatItCanWrite) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    MakePicture("-size 16x16 xc:navy -strip", Folder() + "a.jpg");
+    ASSERT_EQ(RunCommand("exiftool -q -overwrite_original -Make=Canon -Model=Z "
+                         "'-ModifyDate=2024:07:01 10:00:00' " +
+                         ShellQuote(Folder() + "a.jpg")),
+              0);
+    Photo("b.tif", "Canon", "2024:07:01 10:30:00");
+    const auto tiff = ReadFileBytes(Folder() + "b.tif");
+    auto form = Open();
+    EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 01.07.2024 10:00:00");
+    WithDialog(*form, [](TVerschiebenForm& d) {
+        EXPECT_EQ(d.CameraButton->text(), "alle Bilder der Kamera „Canon Z“ (1)");
+        EXPECT_EQ(d.AllButton->text(), "alle Bilder der Liste (1)");
+        d.AmountEdit->selectAll();
+        QTest::keyClicks(d.AmountEdit, "+1:00:00");
+        QTest::mouseClick(d.OkButton, Qt::LeftButton);
+    });
+    std::string modified;
+    RunCommand("exiftool -s3 -ModifyDate " + ShellQuote(Folder() + "a.jpg"), &modified);
+    EXPECT_EQ(modified, "2024:07:01 11:00:00\n");
+    EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 01.07.2024 11:00:00");
+    EXPECT_EQ(ReadFileBytes(Folder() + "b.tif"), tiff);
+}
+
 // The amount taken from the shown picture's right time, for every picture of the list.
 TEST_F(ShiftWindow, MovesTheListByTheShownPicturesRightTime) {
     QUILLET_REQUIRE_TOOL("exiftool");

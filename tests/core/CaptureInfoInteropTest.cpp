@@ -49,3 +49,35 @@ TEST(CaptureInfo, ScanReadsWhatExiftoolWrote) {
         EXPECT_EQ(found.at(c.Name).TurnCode, c.TurnCode) << c.Name;
     }
 }
+
+// The picture's own times in their order: EXIF DateTimeOriginal, the XMP packet's
+// DateTimeOriginal, its CreateDate, IFD0 DateTime; any of them before the name's date.
+TEST(CaptureInfo, MetadataTimesTakeTheirTurnBeforeTheName) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    QUILLET_REQUIRE_TOOL("convert");
+    TTempDir dir;
+    const char* const original = "'-EXIF:DateTimeOriginal=2024:01:01 01:01:01' ";
+    const char* const xmpOriginal = "'-XMP-exif:DateTimeOriginal=2023:02:02 02:02:02' ";
+    const char* const xmpCreated = "'-XMP-xmp:CreateDate=2022:03:03 03:03:03-05:00' ";
+    const char* const modified = "'-ModifyDate=2021:04:04 04:04:04' ";
+    const struct {
+        std::string Tags;
+        TDateTime CaptureTime;
+    } cases[] = {
+        {std::string(original) + xmpOriginal + xmpCreated + modified,
+         EncodeDateTime(2024, 1, 1, 1, 1, 1, 0)},
+        {std::string(xmpOriginal) + xmpCreated + modified, EncodeDateTime(2023, 2, 2, 2, 2, 2, 0)},
+        {std::string(xmpCreated) + modified, EncodeDateTime(2022, 3, 3, 3, 3, 3, 0)},
+        {modified, EncodeDateTime(2021, 4, 4, 4, 4, 4, 0)},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::string file = dir / ("IMG_20200505_050505_" + std::to_string(index++) + ".jpg");
+        ASSERT_EQ(RunCommand("convert -size 8x8 xc:red jpg:" + ShellQuote(file) + " 2>/dev/null"),
+                  0);
+        ASSERT_EQ(RunCommand("exiftool -q -overwrite_original " + c.Tags + ShellQuote(file)), 0);
+        const TCaptureTime time = ReadCaptureTime(file);
+        EXPECT_EQ(time.Value, c.CaptureTime) << c.Tags;
+        EXPECT_EQ(time.Source, TTimeSource::tsMetadata) << c.Tags;
+    }
+}

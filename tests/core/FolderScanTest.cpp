@@ -12,25 +12,11 @@
 #include <map>
 
 using namespace Quillet;
+using QuilletTest::SetLocalFileTime;
 using QuilletTest::TTempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets a file's modification time to a local date and time.
-void SetLocalFileTime(const std::string& fileName, int year, int month, int day, int hour,
-                      int minute, int second) {
-    tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    const timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, fileName.c_str(), times, 0), 0);
-}
 
 void Touch(const TTempDir& dir, const std::string& name, const std::string& content = "x") {
     QuilletTest::WriteFileBytes(dir / name, std::vector<uint8_t>(content.begin(), content.end()));
@@ -69,7 +55,7 @@ TEST(FolderScan, TodaysKindsAreListedByTheirExtension) {
           "a.cr3", "a.nef", "a.nrw", "a.arw", "a.orf", "a.rw2", "a.raf", "a.pef", "a.srw"}) {
         EXPECT_TRUE(IsPictureName(name)) << name;
         EXPECT_FALSE(IsJPEGName(name)) << name;
-        EXPECT_FALSE(IsEditablePictureName(name)) << name;
+        EXPECT_EQ(EditsOf(name), TKindEdits::keNone) << name;
     }
     for (const char* name : {"a.mov", "a.mp4", "a.xmp", "a.thm", "a.heics", "a.crw"})
         EXPECT_FALSE(IsPictureName(name)) << name;

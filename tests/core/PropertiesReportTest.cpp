@@ -47,7 +47,7 @@ std::string MakeCameraJPEG(const TTempDir& dir, TFractionValue exposure) {
 
 TEST_F(PropertiesReport, CameraJPEGLineByLine) {
     const std::string path = MakeCameraJPEG(Dir, {1, 125});
-    EXPECT_EQ(PictureReport(path, 0, German),
+    EXPECT_EQ(PictureReport(path, German),
               "Hersteller: Canon\r\n"
               "Kameramodell: Canon EOS 5D\r\n"
               "Brennweite: 50 mm\r\n"
@@ -75,7 +75,7 @@ TEST_F(PropertiesReport, CaptureDateIsDateTimeOriginal) {
     exif.LoadFromJPEG(path);
     exif.Sections(TExifSectionKind::skExif).SetStringValue(0x9003, "2019:08:01 12:30:15");
     exif.SaveToJPEG(path, true);
-    const std::string report = PictureReport(path, 0, German);
+    const std::string report = PictureReport(path, German);
     EXPECT_NE(report.find("\r\nAufnahmedatum: 01.08.2019 12:30:15\r\n"), std::string::npos)
         << report;
 }
@@ -90,7 +90,7 @@ TEST_F(PropertiesReport, ShutterLineForLongAndMissingExposures) {
         {{1, 0}, "Verschlusszeit: unbekannt\r\n"},
     };
     for (const auto& c : cases) {
-        const std::string report = PictureReport(MakeCameraJPEG(Dir, c.Exposure), 0, German);
+        const std::string report = PictureReport(MakeCameraJPEG(Dir, c.Exposure), German);
         EXPECT_NE(report.find(c.Line), std::string::npos) << c.Line << "\n" << report;
     }
 }
@@ -108,7 +108,7 @@ TEST_F(PropertiesReport, LinesOfTagsThePictureLacks) {
         {"only the make",
          [](TExifData&) {},
          {"Brennweite: –", "Digitalzoom: –", "Blendenzahl: –", "Abstand: –", "Abmessungen: 16 x 16",
-          "Position: –", "Aufnahmedatum: –", "Digitalisierungsdatum: –"}},
+          "Position: –", "Digitalisierungsdatum: –"}},
         {"position in whole seconds",
          [](TExifData& exif) {
              TExifSection& gps = exif.Sections(TExifSectionKind::skGPS);
@@ -154,7 +154,7 @@ TEST_F(PropertiesReport, LinesOfTagsThePictureLacks) {
         exif.Sections(TExifSectionKind::skMain).SetStringValue(0x010F, "Canon");
         c.SetUp(exif);
         exif.SaveToJPEG(path, true);
-        const std::string report = PictureReport(path, 0, German);
+        const std::string report = PictureReport(path, German);
         for (const std::string& line : c.Lines)
             EXPECT_NE(report.find("\r\n" + line + "\r\n"), std::string::npos)
                 << c.Name << ": " << line << "\n"
@@ -162,23 +162,40 @@ TEST_F(PropertiesReport, LinesOfTagsThePictureLacks) {
     }
 }
 
-TEST_F(PropertiesReport, JPEGWithoutExifIsItsPath) {
+// A picture without a capture time of its own says where the date it shows came from.
+TEST_F(PropertiesReport, JPEGWithoutExifIsItsPathAndTheDateTheListGivesIt) {
     const std::string path = Dir / "plain.jpg";
     MakePlainJPEG(path);
-    EXPECT_EQ(PictureReport(path, 0, German), path);
+    SetLocalFileTime(path, 2020, 6, 5, 7, 8, 9);
+    EXPECT_EQ(PictureReport(path, German),
+              path + "\r\n\r\nAufnahmedatum: 05.06.2020 07:08:08 (Dateizeit)");
+    const std::string named = Dir / "IMG_20190303_101112.jpg";
+    MakePlainJPEG(named);
+    EXPECT_EQ(PictureReport(named, German),
+              named + "\r\n\r\nAufnahmedatum: 03.03.2019 10:11:12 (aus dem Namen)");
 }
 
-TEST_F(PropertiesReport, OtherKindsShowTheListsCaptureTime) {
-    EXPECT_EQ(PictureReport(Dir / "bild.png", EncodeDateTime(2020, 2, 29, 18, 30, 0, 0), German),
-              "Leider sind von diesem Dateityp nur wenig Informationen zu bekommen:\r\n\r\n"
-              "Aufnahmedatum: 29.02.2020 18:30:00");
+TEST_F(PropertiesReport, OtherKindsShowTheListsCaptureTimeWithItsSource) {
+    const TDateTime leapDay = EncodeDateTime(2020, 2, 29, 18, 30, 0, 0);
+    const struct {
+        TTimeSource Source;
+        const char* Line;
+    } cases[] = {
+        {TTimeSource::tsMetadata, "Aufnahmedatum: 29.02.2020 18:30:00"},
+        {TTimeSource::tsName, "Aufnahmedatum: 29.02.2020 18:30:00 (aus dem Namen)"},
+        {TTimeSource::tsFileTime, "Aufnahmedatum: 29.02.2020 18:30:00 (Dateizeit)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PictureReport(Dir / "bild.png", {leapDay, c.Source}, German),
+                  std::string("Leider sind von diesem Dateityp nur wenig Informationen zu "
+                              "bekommen:\r\n\r\n") +
+                      c.Line);
 }
 
 TEST_F(PropertiesReport, UnreadableJPEGRaisesTheEnginesError) {
     const std::string path = Dir / "broken.jpg";
     WriteFileBytes(path, {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'});
-    EXPECT_THROW_MSG(PictureReport(path, 0, German), EInvalidJPEGHeader,
-                     "JPEG header is not valid");
+    EXPECT_THROW_MSG(PictureReport(path, German), EInvalidJPEGHeader, "JPEG header is not valid");
 }
 
 } // namespace

@@ -2,12 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace QuilletTest {
 
 void MakePlainJPEG(const std::string& fileName) {
     const auto bytes = ReadFileBytes(QUILLET_SOURCE_DIR "/tests/fixtures/plain-16x16.jpg");
     ASSERT_EQ(bytes.size(), 323u) << "the fixture plain-16x16.jpg is missing or changed";
     WriteFileBytes(fileName, bytes);
+}
+
+void SetLocalFileTime(const std::string& fileName, int year, int month, int day, int hour,
+                      int minute, int second) {
+    tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    const timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, fileName.c_str(), times, 0), 0);
 }
 
 std::vector<uint8_t> PictureData(const std::string& fileName) {

@@ -15,6 +15,10 @@ void MakePlainJPEG(const std::string& fileName);
 // The bytes from the first SOS marker to the end: what a metadata edit must never touch.
 std::vector<uint8_t> PictureData(const std::string& fileName);
 
+// Sets a file's modification time to a local date and time.
+void SetLocalFileTime(const std::string& fileName, int year, int month, int day, int hour,
+                      int minute, int second);
+
 // What exiftool reads of one tag, printed with -s3 (and -n when numeric).
 std::string ExiftoolValue(const std::string& fileName, const std::string& tag, bool numeric);
 

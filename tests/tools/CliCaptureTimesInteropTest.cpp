@@ -269,4 +269,59 @@ TEST_F(CliCaptureTimes, CheckListsEachDoubtfulPictureWithItsReason) {
     EXPECT_EQ(out, "[]\n");
 }
 
+// An edit that a picture's kind cannot take fails that file, naming the kind and the cause,
+// in a dry run as in the real run, and leaves the file as it was.
+TEST_F(CliCaptureTimes, EditsAKindCannotTakeAreRefusedWithTheKindNamed) {
+    const std::string tiff = Photo("Scan.tif", "'-DateTimeOriginal=2024:07:14 10:21:37'");
+    const std::string webp = Photo("IMG_20240714_102137.webp", "");
+    const std::string png = Photo("Karte.png", "'-DateTimeOriginal=2024:07:14 10:21:37'");
+    const std::string readOnly = "Die Aufnahmezeit lässt sich nur bei jpg-Bildern ändern. ";
+    const std::string tiffRead = readOnly + "TIFF-Bilder werden nur gelesen.";
+    const std::string webpRead = readOnly + "WebP-Bilder werden nur gelesen.";
+    const std::string pngOwn = readOnly + "Dieses PNG-Bild trägt seine Aufnahmezeit in seinen "
+                                          "Metadaten, die nur gelesen werden.";
+    const struct {
+        std::string Before, File, After, Message;
+    } cases[] = {
+        {"settime --shift +1:00:00 ", tiff, "", tiffRead},
+        {"settime --zone +02:00 ", tiff, "", tiffRead},
+        {"settime --dry-run --zone +02:00 ", tiff, "", tiffRead},
+        {"settime ", tiff, " '2024-07-15 08:00:00'", tiffRead},
+        {"settime --dry-run --from-name ", webp, "", webpRead},
+        {"settime --from-name ", webp, "", webpRead},
+        {"settime ", png, " '2024-07-15 08:00:00'", pngOwn},
+        {"settime --shift +1:00:00 ", png, "", pngOwn},
+        {"comment --set Urlaub ", tiff, "",
+         "Leider ist es bei diesem Dateityp unmöglich Kommentare zu speichern. TIFF-Bilder "
+         "werden nur gelesen."},
+    };
+    for (const auto& c : cases) {
+        const auto before = ReadFileBytes(c.File);
+        std::string out, err;
+        EXPECT_EQ(Run(c.Before + ShellQuote(c.File) + c.After, out, err), 1) << c.Before;
+        EXPECT_EQ(out, "") << c.Before;
+        EXPECT_EQ(err, c.File + ": " + c.Message + "\n") << c.Before;
+        EXPECT_EQ(ReadFileBytes(c.File), before) << c.Before;
+    }
+    // The time the edits could not move is the one every reader finds.
+    EXPECT_EQ(Tags(tiff, "-DateTimeOriginal"), "DateTimeOriginal: 2024:07:14 10:21:37\n");
+}
+
+// The check reads every kind as it reads a JPEG: the same picture is doubted alike.
+TEST_F(CliCaptureTimes, CheckDoubtsTheSamePictureOfEveryKindAlike) {
+    fs::create_directory(Dir / "Arten");
+    for (const char* name : {"Arten/IMG_20240801_090000.jpg", "Arten/IMG_20240801_090000.tif",
+                             "Arten/IMG_20240801_090000.webp"})
+        Photo(name, "'-DateTimeOriginal=2024:08:02 09:00:00'");
+    // Dated by IFD0 DateTime alone: dated, not doubted.
+    Photo("Arten/Bearbeitet.tif", "'-ModifyDate=2019:03:03 10:11:12'");
+    Photo("Arten/Bearbeitet.jpg", "'-ModifyDate=2019:03:03 10:11:12'");
+    std::string out, err;
+    EXPECT_EQ(Run("check " + ShellQuote(Dir / "Arten"), out, err), 1) << err;
+    const std::string otherDay = "\tdas Datum im Namen (01.08.2024) ist ein anderer Tag als die "
+                                 "EXIF-Aufnahmezeit (02.08.2024 09:00:00)\n";
+    EXPECT_EQ(out, "IMG_20240801_090000.jpg" + otherDay + "IMG_20240801_090000.tif" + otherDay +
+                       "IMG_20240801_090000.webp" + otherDay);
+}
+
 } // namespace
