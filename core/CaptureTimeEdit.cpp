@@ -16,10 +16,6 @@ namespace Quillet {
 
 namespace {
 
-// The years a file-system time of the FAT family can hold; we keep the same range
-// everywhere so a picture behaves alike on a card and on a disk.
-constexpr int FirstFileYear = 1980;
-constexpr int LastFileYear = 2107;
 // A two-digit year means this year or one of the 99 after it.
 constexpr int TwoDigitYearPivot = 1950;
 
@@ -233,20 +229,36 @@ const char* FileTimeRefusalText(TFileTimeResult result) {
     return nullptr;
 }
 
+std::string FileTimeNotHeldText(const std::string& path) {
+    std::string text = SFileTimeNotHeld;
+    text.replace(text.find("%1"), 2, FileSystemName(path));
+    return text;
+}
+
 TFileTimeResult SetFileModificationTime(const std::string& path, TDateTime value) {
     TDateParts date;
     TTimeParts time;
     DecodeDateTime(value, date, time);
-    if (date.Year < FirstFileYear || date.Year > LastFileYear) return TFileTimeResult::ftRefused;
     TDateTime even;
     if (!TryEncodeDateTime(date.Year, date.Month, date.Day, time.Hour, time.Minute,
                            time.Second & ~1, 0, even))
         return TFileTimeResult::ftRefused;
+    // A file the user may not write is refused for that cause, not for its time.
+    if (!IsWritable(path)) throw EOSError(path, EACCES);
     time_t seconds;
-    if (!LocalDateTimeToUnix(even, seconds) || !IsWritable(path)) return TFileTimeResult::ftRefused;
-    if (SetLastWriteTime(path, {seconds, 0})) return TFileTimeResult::ftSet;
-    // Write permission lets anyone change the bytes, but only the owner may choose the time.
-    return errno == EPERM ? TFileTimeResult::ftNotOwner : TFileTimeResult::ftRefused;
+    TFileTime before;
+    if (!LocalDateTimeToUnix(even, seconds) || !LastWriteTime(path, before))
+        return TFileTimeResult::ftRefused;
+    if (!SetLastWriteTime(path, {seconds, 0}))
+        // Write permission lets anyone change the bytes, but only the owner may choose the time.
+        return errno == EPERM ? TFileTimeResult::ftNotOwner : TFileTimeResult::ftRefused;
+    // The file system is asked, not a table of ranges: a FAT card keeps 1980 to 2107 and
+    // takes any other time without an error, as a time it can hold.
+    TFileTime taken;
+    if (LastWriteTime(path, taken) && taken.Seconds == seconds && taken.Nanoseconds == 0)
+        return TFileTimeResult::ftSet;
+    SetLastWriteTime(path, before);
+    return TFileTimeResult::ftRefused;
 }
 
 TKindEdits CaptureTimeEditOf(const std::string& path, std::optional<TDateTime> value) {
@@ -271,19 +283,29 @@ TFileTimeResult ApplyCaptureTime(const std::string& path, TDateTime value,
     const TKindEdits edits = CaptureTimeEditOf(path, value);
     TFileTime before;
     if (!LastWriteTime(path, before)) throw EOSError(path, errno);
-    if (edits == TKindEdits::keExif) {
-        Vexa::Exif::TExifData exif;
-        exif.LoadFromJPEG(path);
-        exif.SetDateTime(value);
-        exif.SetDateTimeOriginal(value);
-        if (zoneMinutes) {
-            const std::string zone = ZoneOffsetText(*zoneMinutes);
-            exif.SetOffsetTime(zone);
-            exif.SetOffsetTimeOriginal(zone);
-        }
-        exif.SaveToJPEG(path, true);
+    if (edits == TKindEdits::keFileTime) return SetFileModificationTime(path, value);
+    Vexa::Exif::TExifData exif;
+    exif.LoadFromJPEG(path);
+    exif.RefuseDamagedBlock();
+    exif.SetDateTime(value);
+    exif.SetDateTimeOriginal(value);
+    if (zoneMinutes) {
+        const std::string zone = ZoneOffsetText(*zoneMinutes);
+        exif.SetOffsetTime(zone);
+        exif.SetOffsetTimeOriginal(zone);
     }
-    const TFileTimeResult result = SetFileModificationTime(path, value);
+    // A time the file system cannot hold is known before anything is written: the file
+    // stays as it was.
+    const TFileTimeResult taken = SetFileModificationTime(path, value);
+    if (taken == TFileTimeResult::ftRefused) return taken;
+    try {
+        exif.SaveToJPEG(path, true);
+    } catch (...) {
+        SetLastWriteTime(path, before);
+        throw;
+    }
+    const TFileTimeResult result =
+        taken == TFileTimeResult::ftSet ? SetFileModificationTime(path, value) : taken;
     // The rewrite gave the file the time of the save; a refused new time must not leave it.
     if (result != TFileTimeResult::ftSet) SetLastWriteTime(path, before);
     return result;

@@ -19,6 +19,10 @@ inline constexpr const char* SFileTimeNotTaken =
     " Leider konnte das neue Datum nicht in die Datei übernommen werden,\n\r"
     " da es zu weit in der Vergangenheit/Zukunft liegt.\n\r"
     " Temporär wurde das Datum aber in diesem Programm übernommen.";
+// A file time the file system cannot hold (a FAT card keeps 1980 to 2107); %1 names the
+// file system. Nothing of the file was changed.
+inline constexpr const char* SFileTimeNotHeld =
+    "Das Dateisystem %1 kann diese Dateizeit nicht speichern; die Datei bleibt, wie sie war.";
 // Only the owner may choose a file's time; another user with write permission may rewrite
 // it, which stamps it with the time of the save.
 inline constexpr const char* SFileTimeNotOwner =
@@ -60,14 +64,18 @@ std::string IsoDateTimeText(TDateTime value, char separator, bool withMillisecon
 // Whether a file took its new modification time, and why not.
 enum class TFileTimeResult {
     ftSet,
-    ftRefused,  // a year outside 1980 to 2107, or a time the file system cannot hold
+    ftRefused,  // a time the file system cannot hold
     ftNotOwner, // the file belongs to another user: only its owner may set its times
 };
 // The message for a refused file time, in the form of the message texts; null for ftSet.
 const char* FileTimeRefusalText(TFileTimeResult result);
+// SFileTimeNotHeld for the file system of path.
+std::string FileTimeNotHeldText(const std::string& path);
 
 // Sets the file's modification time to value (local time), rounded down to an even second;
-// access time stays.
+// access time stays. The file system is asked whether it holds the time (it is read back);
+// when it does not, the file keeps its former time and the result is ftRefused. Raises
+// EOSError when the user may not write the file.
 TFileTimeResult SetFileModificationTime(const std::string& path, TDateTime value);
 
 // How the picture at path takes value as its new capture time (any value when none is

@@ -225,12 +225,26 @@ TShiftResult ShiftCaptureTime(const std::string& path, int64_t seconds) {
     if (newDigitized != 0) exif.SetDateTimeDigitized(newDigitized);
     for (const THeldTag& held : subSeconds)
         PutBack(exif, held);
-    exif.SaveToJPEG(path, true);
+    // A time the file system cannot hold is known before anything is written: the file
+    // stays as it was.
+    const TFileTimeResult taken = SetFileModificationTime(path, newFileTime);
+    if (taken == TFileTimeResult::ftRefused) {
+        result.Outcome = TShiftOutcome::soFailed;
+        result.Error = FileTimeNotHeldText(path);
+        return result;
+    }
+    try {
+        exif.SaveToJPEG(path, true);
+    } catch (...) {
+        SetLastWriteTime(path, before);
+        throw;
+    }
 
     // What the list reads now: also for a picture dated by IFD0 DateTime alone.
     result.CaptureTime = MetadataCaptureTime(exif);
     result.Outcome = TShiftOutcome::soShifted;
-    result.FileTime = SetFileModificationTime(path, newFileTime);
+    result.FileTime =
+        taken == TFileTimeResult::ftSet ? SetFileModificationTime(path, newFileTime) : taken;
     // The save gave the file the time of now; a refused new time must not leave that.
     if (result.FileTime != TFileTimeResult::ftSet) SetLastWriteTime(path, before);
     return result;

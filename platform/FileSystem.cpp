@@ -6,7 +6,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace Quillet {
 
@@ -32,6 +35,27 @@ bool SetLastWriteTime(const std::string& path, TFileTime time) {
 
 bool IsWritable(const std::string& path) {
     return ::access(path.c_str(), W_OK) == 0;
+}
+
+std::string FileSystemName(const std::string& path) {
+    struct statfs info {};
+    if (::statfs(path.c_str(), &info) != 0) return {};
+    // The magic numbers of <linux/magic.h>, and exFAT's, which it lacks.
+    static const struct {
+        unsigned long Magic;
+        const char* Name;
+    } names[] = {{0xEF53, "ext4"},        {0x4D44, "vfat"},      {0x2011BAB0, "exfat"},
+                 {0x5346544E, "ntfs"},    {0x7366746E, "ntfs3"}, {0x65735546, "fuse"},
+                 {0x9123683E, "btrfs"},   {0x58465342, "xfs"},   {0x01021994, "tmpfs"},
+                 {0x794C7630, "overlay"}, {0x6969, "nfs"},       {0xFE534D42, "smb2"},
+                 {0xFF534D42, "cifs"},    {0xF2F52010, "f2fs"},  {0x9660, "iso9660"},
+                 {0x15013346, "udf"},     {0x482B, "hfsplus"}};
+    const auto magic = static_cast<unsigned long>(info.f_type);
+    for (const auto& known : names)
+        if (known.Magic == magic) return known.Name;
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "0x%lX", magic);
+    return hex;
 }
 
 bool IsFolder(const std::string& path) {

@@ -20,6 +20,9 @@ bool LastWriteTime(const std::string& path, TFileTime& time);
 bool SetLastWriteTime(const std::string& path, TFileTime time);
 // True when the user may write the file at path.
 bool IsWritable(const std::string& path);
+// The name of the kind of file system that holds path, as mount names it ("ext4", "vfat",
+// "exfat"); "fuse" for one in user space, the kind's number in hex when it is none we know.
+std::string FileSystemName(const std::string& path);
 
 // True for a folder, or a link to one.
 bool IsFolder(const std::string& path);

@@ -60,8 +60,10 @@ std::string TimeText(TDateTime value) {
     return IsoDateTimeText(value, ' ', false);
 }
 
-// A file time the system refused fails the file, with the reason.
-void ThrowIfRefused(TFileTimeResult result) {
+// A file time the system refused fails the file, with the reason; a time its file system
+// cannot hold left the file as it was.
+void ThrowIfRefused(TFileTimeResult result, const std::string& file) {
+    if (result == TFileTimeResult::ftRefused) throw Exception(FileTimeNotHeldText(file));
     if (const char* refusal = FileTimeRefusalText(result)) throw Exception(MessageLines(refusal));
 }
 
@@ -96,7 +98,7 @@ int SetTime(const std::vector<std::string>& operands) {
     }
     return ForEachFile({operands.begin(), operands.end() - 1}, [&typed](const std::string& file) {
         SettleSavesBeside(file);
-        ThrowIfRefused(ApplyCaptureTime(file, typed.Value, typed.ZoneMinutes));
+        ThrowIfRefused(ApplyCaptureTime(file, typed.Value, typed.ZoneMinutes), file);
     });
 }
 
@@ -165,7 +167,7 @@ int FromName(const std::vector<std::string>& files, bool dryRun) {
         switch (result.Outcome) {
         case TFromNameOutcome::fnDated:
             if (dryRun) std::printf("%s: %s\n", file.c_str(), TimeText(result.Value).c_str());
-            ThrowIfRefused(result.FileTime);
+            ThrowIfRefused(result.FileTime, file);
             return;
         case TFromNameOutcome::fnHasExifTime:
             std::fflush(stdout);

@@ -190,21 +190,20 @@ TEST_F(TagCommands, CaptureTimeMidnightOffersDateAndEnterKeyPlacesAtMinusOne) {
     EXPECT_EQ(position, QPoint(-1, -1));
 }
 
-TEST_F(TagCommands, CaptureTime1975ShowsTheThreeLineMessage) {
+// A time before 1980 is the file's time where the file system holds it, without a word.
+TEST_F(TagCommands, CaptureTime1975IsTakenWhereTheFileSystemHoldsIt) {
     Select("bild.png");
-    std::shared_ptr<TSeenDialog> message;
+    std::shared_ptr<TSeenDialog> message = AnswerNextDialog("OK");
     auto seen = WithNextDialog<ZeitForm>([&](ZeitForm& d) {
         d.TimeEdit->setText("01.06.1975 12:00:00");
-        message = AnswerNextDialog("OK");
         d.OkButton->click();
     });
     Form->Aufnahmezeit1->trigger();
     ASSERT_TRUE(*seen);
-    EXPECT_EQ(message->Text.toStdString(),
-              " Leider konnte das neue Datum nicht in die Datei übernommen werden,\n"
-              " da es zu weit in der Vergangenheit/Zukunft liegt.\n"
-              " Temporär wurde das Datum aber in diesem Programm übernommen.");
+    EXPECT_TRUE(message->Text.isEmpty()) << message->Text.toStdString();
     EXPECT_EQ(Current().CaptureTime, EncodeDateTime(1975, 6, 1, 12, 0, 0, 0));
+    EXPECT_EQ(ExiftoolValue(Dir / "bild.png", "FileModifyDate", false).substr(0, 19),
+              "1975:06:01 12:00:00");
 }
 
 TEST_F(TagCommands, CommentOtherKindEscWritesBackAndOkWithLineBreaks) {

@@ -209,20 +209,18 @@ TEST_F(CaptureTimeApply, OtherKindsTakeOnlyTheFileTime) {
     EXPECT_EQ(LocalModificationTime(path), "2000-01-01 00:00:00");
 }
 
-TEST_F(CaptureTimeApply, TimeOutsideFileRangeWritesExifButKeepsFileTime) {
+// Scanned family photos are dated before 1980 all the time: the file system says which times
+// it holds, not the range of a FAT card.
+TEST_F(CaptureTimeApply, TimesBeyondTheRangeOfACardAreTakenWhereTheFileSystemHoldsThem) {
     const std::string path = Dir / "alt.jpg";
     MakePlainJPEG(path);
-    const timespec old[2] = {{0, UTIME_OMIT}, {1262347200, 0}}; // 2010-01-01 12:00 UTC
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
-    const std::string oldTime = LocalModificationTime(path);
-    EXPECT_EQ(ApplyCaptureTime(path, EncodeDateTime(1975, 6, 1, 12, 0, 0, 0)),
-              TFileTimeResult::ftRefused);
-    EXPECT_EQ(ExiftoolValue(path, "DateTimeOriginal", false), "1975:06:01 12:00:00");
-    EXPECT_EQ(LocalModificationTime(path), oldTime);
-    EXPECT_EQ(SetFileModificationTime(path, EncodeDateTime(2108, 1, 1, 0, 0, 0, 0)),
-              TFileTimeResult::ftRefused);
-    EXPECT_EQ(SetFileModificationTime(path, EncodeDateTime(2107, 12, 31, 23, 59, 59, 0)),
+    EXPECT_EQ(ApplyCaptureTime(path, EncodeDateTime(1975, 6, 1, 12, 0, 1, 0)),
               TFileTimeResult::ftSet);
+    EXPECT_EQ(ExiftoolValue(path, "DateTimeOriginal", false), "1975:06:01 12:00:01");
+    EXPECT_EQ(LocalModificationTime(path), "1975-06-01 12:00:00");
+    EXPECT_EQ(SetFileModificationTime(path, EncodeDateTime(2108, 1, 1, 0, 0, 0, 0)),
+              TFileTimeResult::ftSet);
+    EXPECT_EQ(LocalModificationTime(path), "2108-01-01 00:00:00");
 }
 
 // In Germany 02:00 to 03:00 of 28 March 2021 does not exist. The EXIF data gets the time as

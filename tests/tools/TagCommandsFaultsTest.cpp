@@ -331,4 +331,40 @@ TEST_P(SaveKeepsFileMetadata, ModeOwnerXattrsLinksAndTimes) {
 INSTANTIATE_TEST_SUITE_P(Commands, SaveKeepsFileMetadata,
                          testing::Values("settime", "comment", "rotate"));
 
+// A file system that takes a file time without an error and keeps another, as a FAT card
+// does outside 1980 to 2107 (here every utimensat reports success and changes nothing): the
+// new time is refused before anything is written, with the file system named, and the
+// picture keeps its bytes and its time.
+TEST(FileTimeNotHeld, RefusedBeforeAnythingIsWritten) {
+    REQUIRE_STRACE();
+    TTempDir dir;
+    const std::string photo = dir / "foto.jpg", png = dir / "bild.png";
+    MakeCameraJPEG(photo);
+    ASSERT_EQ(RunCommand("convert -size 8x8 xc:red " + ShellQuote(png)), 0);
+    const std::pair<std::string, std::string> edits[] = {
+        {photo, "settime " + ShellQuote(photo) + " '1979-06-01 12:00:00'"},
+        {photo, "settime --shift +1:00:00 " + ShellQuote(photo)},
+        {png, "settime " + ShellQuote(png) + " '2150-06-01 12:00:00'"}};
+    for (const auto& [file, edit] : edits) {
+        ASSERT_EQ(RunCommand("touch -d '2020-01-01 12:00:00' " + ShellQuote(file)), 0);
+        const auto bytes = ReadFileBytes(file);
+        struct stat before {};
+        ASSERT_EQ(stat(file.c_str(), &before), 0);
+        std::string err;
+        EXPECT_EQ(RunCommand("strace -f -o /dev/null -e inject=utimensat:retval=0 " + Cli(edit) +
+                                 " 2>&1 >/dev/null",
+                             &err),
+                  1)
+            << edit;
+        EXPECT_NE(err.find("kann diese Dateizeit nicht speichern; die Datei bleibt, wie sie war"),
+                  std::string::npos)
+            << edit << "\n"
+            << err;
+        EXPECT_EQ(ReadFileBytes(file), bytes) << edit;
+        struct stat after {};
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << edit;
+    }
+}
+
 } // namespace
