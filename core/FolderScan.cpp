@@ -2,7 +2,6 @@
 
 #include "Companions.h"
 #include "NameDate.h"
-#include "Orientation.h"
 #include "Sorting.h"
 #include "platform/FileSystem.h"
 
@@ -49,10 +48,7 @@ std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileT
     }
     auto zusatz = std::make_unique<TZusatz>();
     ChooseCaptureTime(*zusatz, info, fullName, fileTime);
-    if (info && !info->Empty) {
-        zusatz->TurnCode = OrientationToTurnCode(info->Orientation);
-        zusatz->Orientation = static_cast<int32_t>(info->Orientation);
-    }
+    if (info && !info->Empty) zusatz->Orientation = static_cast<int32_t>(info->Orientation);
     return zusatz;
 }
 
