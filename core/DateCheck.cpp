@@ -64,23 +64,6 @@ std::string ShownTime(const TZonedTime& time) {
     return text;
 }
 
-// An XMP date: "yyyy-MM-ddTHH:mm[:ss[.fraction]]" with "Z" or "+HH:MM" after it, or a date.
-std::optional<TZonedTime> ParseXMPDate(const std::string& text) {
-    const size_t timeStart = text.find('T');
-    size_t zoneStart =
-        timeStart == std::string::npos ? std::string::npos : text.find_first_of("+-Z", timeStart);
-    std::string local = text.substr(0, zoneStart);
-    if (const size_t fraction = local.find('.'); fraction != std::string::npos)
-        local.resize(fraction);
-    TZonedTime result;
-    if (!TryParseIsoCaptureTime(local, result.Value)) return std::nullopt;
-    if (zoneStart == std::string::npos) return result;
-    const std::string zone = text.substr(zoneStart);
-    result.ZoneMinutes = zone == "Z" ? std::optional<int>(0) : ParseZoneOffset(zone);
-    if (!result.ZoneMinutes) return std::nullopt;
-    return result;
-}
-
 std::optional<long> FileNumber(const std::string& name) {
     const size_t dot = name.rfind('.');
     const std::string stem = name.substr(0, dot);
@@ -102,8 +85,10 @@ void ReadExif(const std::string& path, TPictureDates& picture) {
         using NS = Vexa::Exif::TXMPKnownNamespace;
         const auto* schema = exif.XMPPacket().FindSchema(NS::xsExif);
         const auto* property = schema ? schema->FindProperty(u"DateTimeOriginal") : nullptr;
-        if (property && property->Kind() == Vexa::Exif::TXMPPropertyKind::xpSimple)
-            picture.XMP = ParseXMPDate(Utf16ToUtf8(property->Value()));
+        if (property && property->Kind() == Vexa::Exif::TXMPPropertyKind::xpSimple) {
+            if (const auto date = Vexa::Exif::ParseXMPDate(property->Value()))
+                picture.XMP = TZonedTime{date->Value, date->ZoneMinutes};
+        }
     } catch (const std::exception&) {
         // A picture whose metadata cannot be read is checked by what the list knows.
     }
