@@ -129,9 +129,9 @@ void RememberTakeCompanions(const std::string& settingsFile, const std::string& 
     } catch (const std::exception&) {
     }
     try {
-        const std::filesystem::path userFolder = std::filesystem::path(configHome) / "quillet";
-        std::filesystem::create_directories(userFolder);
-        WriteIniValue(userFolder / "quillet.ini", SettingsSection, TakeCompanionsKey, value);
+        const std::string userFile = UserSettingsFile(configHome);
+        std::filesystem::create_directories(std::filesystem::path(userFile).parent_path());
+        WriteIniValue(userFile, SettingsSection, TakeCompanionsKey, value);
     } catch (const std::exception&) {
     }
 }
