@@ -85,11 +85,11 @@ void TForm1::N90drehen1Click() {
             TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
         return;
     }
-    // The entry takes the new turn only once the file holds it, so the two never disagree.
-    const int turnCode = (entry->Zusatz()->TurnCode + 1) % 4;
-    WriteTurnCode(FullName(index), turnCode);
-    entry->Zusatz()->TurnCode = turnCode;
-    entry->Zusatz()->Orientation = TurnCodeToOrientation(turnCode);
+    // What is shown turns, a mirror kept; the entry takes the new orientation only once the
+    // file holds it, so the two never disagree.
+    const int orientation = TurnedOrientation(entry->Zusatz()->Orientation, 1);
+    WriteOrientation(FullName(index), orientation);
+    entry->Zusatz()->Orientation = orientation;
     ShowPicture(index);
 }
 

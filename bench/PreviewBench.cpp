@@ -41,12 +41,12 @@ void Report(benchmark::State& state, const QImage& image) {
 }
 
 void PreviewDecode(benchmark::State& state) {
-    const int turnCode = int(state.range(0));
+    const int quarterTurns = int(state.range(0));
     QImage image;
     for (auto _ : state) {
-        image =
-            Quillet::DecodePreview(PhotoFile.toStdString(), turnCode, Quillet::DefaultPreviewArea)
-                .Image;
+        image = Quillet::DecodePreview(PhotoFile.toStdString(), quarterTurns,
+                                       Quillet::DefaultPreviewArea)
+                    .Image;
         benchmark::DoNotOptimize(image.constBits());
     }
     Report(state, image);
@@ -55,10 +55,10 @@ BENCHMARK(PreviewDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A full-size decode and turn: an area as large as the photo.
 void FullSizeDecode(benchmark::State& state) {
-    const int turnCode = int(state.range(0));
+    const int quarterTurns = int(state.range(0));
     QImage image;
     for (auto _ : state) {
-        image = Quillet::DecodePreview(PhotoFile.toStdString(), turnCode, {6000, 6000}).Image;
+        image = Quillet::DecodePreview(PhotoFile.toStdString(), quarterTurns, {6000, 6000}).Image;
         benchmark::DoNotOptimize(image.constBits());
     }
     Report(state, image);

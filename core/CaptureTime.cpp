@@ -21,26 +21,12 @@ std::optional<TZonedTime> XMPDateProperty(Vexa::Exif::TExifData& exif,
     const auto* property = schema ? schema->FindProperty(name) : nullptr;
     if (!property || property->Kind() != Vexa::Exif::TXMPPropertyKind::xpSimple)
         return std::nullopt;
-    return ParseXMPDate(Utf16ToUtf8(property->Value()));
+    const auto date = Vexa::Exif::ParseXMPDate(property->Value());
+    if (!date) return std::nullopt;
+    return TZonedTime{date->Value, date->ZoneMinutes};
 }
 
 } // namespace
-
-std::optional<TZonedTime> ParseXMPDate(std::string_view text) {
-    const size_t timeStart = text.find('T');
-    const size_t zoneStart =
-        timeStart == std::string_view::npos ? text.npos : text.find_first_of("+-Z", timeStart);
-    std::string_view local = text.substr(0, zoneStart);
-    if (const size_t fraction = local.find('.'); fraction != local.npos)
-        local = local.substr(0, fraction);
-    TZonedTime result;
-    if (!TryParseIsoCaptureTime(local, result.Value)) return std::nullopt;
-    if (zoneStart == text.npos) return result;
-    const std::string_view zone = text.substr(zoneStart);
-    result.ZoneMinutes = zone == "Z" ? std::optional<int>(0) : ParseZoneOffset(zone);
-    if (!result.ZoneMinutes) return std::nullopt;
-    return result;
-}
 
 std::optional<TZonedTime> XMPDateTimeOriginal(Vexa::Exif::TExifData& exif) {
     return XMPDateProperty(exif, Vexa::Exif::TXMPKnownNamespace::xsExif, u"DateTimeOriginal");

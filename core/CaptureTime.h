@@ -34,10 +34,6 @@ struct TZonedTime {
     std::optional<int> ZoneMinutes; // east of UTC
 };
 
-// An XMP date: "yyyy-MM-ddTHH:mm[:ss[.fraction]]" with "Z" or "+HH:MM" after it, or a date
-// alone; the time as written, the zone beside it. nullopt for anything else.
-std::optional<TZonedTime> ParseXMPDate(std::string_view text);
-
 // The XMP packet's exif:DateTimeOriginal.
 std::optional<TZonedTime> XMPDateTimeOriginal(Vexa::Exif::TExifData& exif);
 // The XMP packet's capture time: exif:DateTimeOriginal, else xmp:CreateDate.

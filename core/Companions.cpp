@@ -1,5 +1,6 @@
 #include "Companions.h"
 
+#include "PictureKind.h"
 #include "Settings.h"
 
 #include <algorithm>
@@ -13,12 +14,11 @@ namespace {
 constexpr std::string_view SettingsSection = "Umbenennen";
 constexpr std::string_view TakeCompanionsKey = "ZugehoerigeDateien";
 
-// Files named by the picture's stem: camera RAW, video clips and Live Photos, a video's
-// thumbnail, a voice memo, phone edits, the XMP sidecar of most programs.
-constexpr std::array<std::string_view, 29> StemExtensions = {
-    ".dng", ".cr2", ".cr3", ".crw", ".nef", ".nrw", ".arw", ".srf", ".sr2", ".orf",
-    ".rw2", ".raf", ".pef", ".srw", ".x3f", ".3fr", ".iiq", ".rwl", ".erf", ".mrw",
-    ".kdc", ".dcr", ".mos", ".mov", ".mp4", ".thm", ".wav", ".aae", ".xmp"};
+// Files named by the picture's stem besides a camera RAW (IsCameraRawName): video clips and
+// Live Photos, a video's thumbnail, a voice memo, phone edits, the XMP sidecar of most
+// programs.
+constexpr std::array<std::string_view, 6> StemExtensions = {".mov", ".mp4", ".thm",
+                                                            ".wav", ".aae", ".xmp"};
 // Sidecars named by a member's full name (darktable, RawTherapee, DxO).
 constexpr std::array<std::string_view, 3> FullNameExtensions = {".xmp", ".pp3", ".dop"};
 
@@ -98,7 +98,7 @@ FindCompanions(const std::vector<std::string>& names, const TListedPicture& isLi
                 continue;
             }
         }
-        if (ExtensionIn(name, StemExtensions)) {
+        if (IsCameraRawName(name) || ExtensionIn(name, StemExtensions)) {
             const auto face = stemFace.find(StemOf(name));
             if (face != stemFace.end()) {
                 join(name, face->second);
@@ -129,9 +129,9 @@ void RememberTakeCompanions(const std::string& settingsFile, const std::string& 
     } catch (const std::exception&) {
     }
     try {
-        const std::filesystem::path userFolder = std::filesystem::path(configHome) / "quillet";
-        std::filesystem::create_directories(userFolder);
-        WriteIniValue(userFolder / "quillet.ini", SettingsSection, TakeCompanionsKey, value);
+        const std::string userFile = UserSettingsFile(configHome);
+        std::filesystem::create_directories(std::filesystem::path(userFile).parent_path());
+        WriteIniValue(userFile, SettingsSection, TakeCompanionsKey, value);
     } catch (const std::exception&) {
     }
 }

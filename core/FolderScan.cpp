@@ -1,7 +1,6 @@
 #include "FolderScan.h"
 
 #include "Companions.h"
-#include "Orientation.h"
 #include "Sorting.h"
 #include "platform/FileSystem.h"
 
@@ -18,10 +17,7 @@ std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileT
     const TCaptureTime captureTime = ChooseCaptureTime(info, fullName, fileTime);
     zusatz->CaptureTime = captureTime.Value;
     zusatz->TimeSource = captureTime.Source;
-    if (info && !info->Empty) {
-        zusatz->TurnCode = OrientationToTurnCode(info->Orientation);
-        zusatz->Orientation = static_cast<int32_t>(info->Orientation);
-    }
+    if (info && !info->Empty) zusatz->Orientation = static_cast<int32_t>(info->Orientation);
     return zusatz;
 }
 

@@ -2,40 +2,40 @@
 
 namespace Quillet {
 
-using O = TTiffOrientation;
+namespace {
 
-int OrientationToTurnCode(int orientation) {
-    switch (static_cast<O>(orientation)) {
-    case O::toRightTop:
-        return 1;
-    case O::toBottomRight:
-        return 2;
-    case O::toLeftBottom:
-        return 3;
-    default:
-        return 0;
-    }
+// Indexed by quarter turns clockwise after the mirror, if any.
+constexpr TTiffOrientation Unmirrored[4] = {
+    TTiffOrientation::toTopLeft, TTiffOrientation::toRightTop, TTiffOrientation::toBottomRight,
+    TTiffOrientation::toLeftBottom};
+constexpr TTiffOrientation Mirrored[4] = {
+    TTiffOrientation::toTopRight, TTiffOrientation::toRightBottom, TTiffOrientation::toBottomLeft,
+    TTiffOrientation::toLeftTop};
+
+int QuarterTurnsOf(int turns) {
+    return ((turns % 4) + 4) % 4;
 }
 
-int TurnCodeToOrientation(int turnCode) {
-    static constexpr O orientations[4] = {O::toTopLeft, O::toRightTop, O::toBottomRight,
-                                          O::toLeftBottom};
-    return static_cast<int>(orientations[((turnCode % 4) + 4) % 4]);
-}
+} // namespace
 
 TPictureView OrientationToView(int orientation) {
-    switch (static_cast<O>(orientation)) {
-    case O::toTopRight:
-        return {0, true};
-    case O::toBottomLeft:
-        return {2, true};
-    case O::toLeftTop:
-        return {3, true};
-    case O::toRightBottom:
-        return {1, true};
-    default:
-        return {OrientationToTurnCode(orientation), false};
+    for (int turns = 0; turns < 4; ++turns) {
+        if (static_cast<int>(Unmirrored[turns]) == orientation) return {turns, false};
+        if (static_cast<int>(Mirrored[turns]) == orientation) return {turns, true};
     }
+    return {};
+}
+
+int ViewToOrientation(TPictureView view) {
+    const int turns = QuarterTurnsOf(view.QuarterTurns);
+    return static_cast<int>(view.Mirrored ? Mirrored[turns] : Unmirrored[turns]);
+}
+
+int TurnedOrientation(int orientation, int quarterTurns) {
+    TPictureView view = OrientationToView(orientation);
+    // A turn of what is shown comes after the mirror, so only the turns add up.
+    view.QuarterTurns += quarterTurns % 4;
+    return ViewToOrientation(view);
 }
 
 } // namespace Quillet

@@ -10,6 +10,29 @@ using C = Vexa::Exif::TPictureContainer;
 using D = TPreviewDecoder;
 using E = TKindEdits;
 
+// Every camera RAW known by its extension, with the container its EXIF block is read from.
+// pcNone: a RAW we cannot read, listed never on its own but still going with a picture of
+// its stem.
+struct TCameraRaw {
+    std::string_view Suffix;
+    C Container;
+};
+constexpr TCameraRaw CameraRaws[] = {
+    {".dng", C::pcTIFF}, {".cr2", C::pcTIFF}, {".nef", C::pcTIFF}, {".nrw", C::pcTIFF},
+    {".arw", C::pcTIFF}, {".orf", C::pcTIFF}, {".rw2", C::pcTIFF}, {".pef", C::pcTIFF},
+    {".srw", C::pcTIFF}, {".cr3", C::pcCR3},  {".raf", C::pcRAF},  {".crw", C::pcNone},
+    {".srf", C::pcNone}, {".sr2", C::pcNone}, {".x3f", C::pcNone}, {".3fr", C::pcNone},
+    {".iiq", C::pcNone}, {".rwl", C::pcNone}, {".erf", C::pcNone}, {".mrw", C::pcNone},
+    {".kdc", C::pcNone}, {".dcr", C::pcNone}, {".mos", C::pcNone},
+};
+
+std::vector<std::string_view> CameraRawSuffixes(C container) {
+    std::vector<std::string_view> suffixes;
+    for (const TCameraRaw& raw : CameraRaws)
+        if (raw.Container == container) suffixes.push_back(raw.Suffix);
+    return suffixes;
+}
+
 const std::vector<TPictureKind>& PictureKinds() {
     static const std::vector<TPictureKind> kinds = {
         {"JPEG", {".jpg", ".jpeg"}, C::pcJPEG, D::pdJPEG, E::keExif, false},
@@ -21,14 +44,9 @@ const std::vector<TPictureKind>& PictureKinds() {
         {"AVIF", {".avif"}, C::pcHEIF, D::pdHEIF, E::keNone, false},
         {"WebP", {".webp"}, C::pcWebP, D::pdImageReader, E::keNone, false},
         {"TIFF", {".tif", ".tiff"}, C::pcTIFF, D::pdImageReader, E::keNone, false},
-        {"RAW",
-         {".dng", ".cr2", ".nef", ".nrw", ".arw", ".orf", ".rw2", ".pef", ".srw"},
-         C::pcTIFF,
-         D::pdRawPreview,
-         E::keNone,
-         true},
-        {"RAW", {".cr3"}, C::pcCR3, D::pdRawPreview, E::keNone, true},
-        {"RAW", {".raf"}, C::pcRAF, D::pdRawPreview, E::keNone, true},
+        {"RAW", CameraRawSuffixes(C::pcTIFF), C::pcTIFF, D::pdRawPreview, E::keNone, true},
+        {"RAW", CameraRawSuffixes(C::pcCR3), C::pcCR3, D::pdRawPreview, E::keNone, true},
+        {"RAW", CameraRawSuffixes(C::pcRAF), C::pcRAF, D::pdRawPreview, E::keNone, true},
     };
     return kinds;
 }
@@ -47,6 +65,12 @@ const TPictureKind* PictureKindOf(std::string_view name) {
         for (std::string_view suffix : kind.Suffixes)
             if (EndsWithIgnoringCase(name, suffix)) return &kind;
     return nullptr;
+}
+
+bool IsCameraRawName(std::string_view name) {
+    return std::any_of(std::begin(CameraRaws), std::end(CameraRaws), [name](const TCameraRaw& raw) {
+        return EndsWithIgnoringCase(name, raw.Suffix);
+    });
 }
 
 bool IsPictureName(std::string_view name) {

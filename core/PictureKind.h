@@ -42,6 +42,9 @@ const TPictureKind* PictureKindOf(std::string_view name);
 
 // True for the names the list shows.
 bool IsPictureName(std::string_view name);
+// True for a camera RAW's name, also of a RAW kind the list cannot show on its own (.crw,
+// .x3f, ...), which still goes with a picture of its stem.
+bool IsCameraRawName(std::string_view name);
 // True when the name ends in ".jpg" or ".jpeg" in any letter case.
 bool IsJPEGName(std::string_view name);
 // True when the properties report of the file of this name comes from its EXIF block.

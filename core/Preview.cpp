@@ -98,7 +98,7 @@ struct TFileCloser {
 };
 
 TPreviewPicture DecodeJPEGStream(FILE* file, TPictureView view, QSize area) {
-    if (view.TurnCode % 2 != 0) area.transpose();
+    if (view.QuarterTurns % 2 != 0) area.transpose();
 
     TJPEGDecompressor d;
     d.Info.err = Vexa::Exif::InitJPEGErrors(d.Errors);
@@ -281,8 +281,7 @@ TPreviewPicture DecodePreview(const std::string& fileName, TPictureView view, QS
 }
 
 TPictureView PreviewView(const TZusatz& zusatz) {
-    const TPictureView view = OrientationToView(zusatz.Orientation);
-    return view.Mirrored ? view : TPictureView(zusatz.TurnCode);
+    return OrientationToView(zusatz.Orientation);
 }
 
 bool PreviewNeedsSharperDecode(const TPreviewPicture& picture, QSize area) {
@@ -315,8 +314,8 @@ void TurnLeft90(QImage& bitmap) {
           [](int x, int y, int w, int) { return QPoint(y, w - 1 - x); });
 }
 
-void TurnByCode(QImage& bitmap, int turnCode) {
-    switch (turnCode) {
+void TurnClockwise(QImage& bitmap, int quarterTurns) {
+    switch (quarterTurns) {
     case 1:
         TurnRight90(bitmap);
         break;
@@ -333,7 +332,7 @@ void TurnByCode(QImage& bitmap, int turnCode) {
 
 void ApplyView(QImage& bitmap, TPictureView view) {
     if (view.Mirrored) bitmap = bitmap.mirrored(true, false);
-    TurnByCode(bitmap, view.TurnCode);
+    TurnClockwise(bitmap, view.QuarterTurns);
 }
 
 QImage BrokenPicture() {

@@ -33,7 +33,7 @@ struct TPreviewPicture {
 // EInvalidGraphic or EFOpenError when the file cannot be shown.
 TPreviewPicture DecodePreview(const std::string& fileName, TPictureView view, QSize area);
 
-// The view of a listed picture: its turn code, mirrored where its orientation says so.
+// The view of a listed picture, as its orientation says.
 TPictureView PreviewView(const TZusatz& zusatz);
 
 // True when a picture decoded at reduced scale is too small to fill the area sharply.
@@ -48,8 +48,8 @@ QImage FitToArea(const QImage& picture, QSize area);
 void TurnRight90(QImage& bitmap);
 void Turn180(QImage& bitmap);
 void TurnLeft90(QImage& bitmap);
-// Applies TurnCode quarter turns clockwise (0 to 3).
-void TurnByCode(QImage& bitmap, int turnCode);
+// Applies quarterTurns quarter turns clockwise (0 to 3).
+void TurnClockwise(QImage& bitmap, int quarterTurns);
 // Mirrors left to right where the view says so, then turns.
 void ApplyView(QImage& bitmap, TPictureView view);
 

@@ -4,26 +4,25 @@ namespace Quillet {
 
 namespace {
 
-void SaveTurnCode(Vexa::Exif::TExifData& exif, const std::string& path, int turnCode) {
-    exif.SetOrientation(TTiffOrientation(TurnCodeToOrientation(turnCode)));
+void SaveOrientation(Vexa::Exif::TExifData& exif, const std::string& path, int orientation) {
+    exif.SetOrientation(TTiffOrientation(orientation));
     exif.SaveToJPEG(path, true);
 }
 
 } // namespace
 
-void WriteTurnCode(const std::string& path, int turnCode) {
+void WriteOrientation(const std::string& path, int orientation) {
     Vexa::Exif::TExifData exif;
     exif.LoadFromJPEG(path);
-    SaveTurnCode(exif, path, turnCode);
+    SaveOrientation(exif, path, orientation);
 }
 
 int TurnJPEGFile(const std::string& path, int quarterTurns) {
     Vexa::Exif::TExifData exif;
     exif.LoadFromJPEG(path);
-    const int from = OrientationToTurnCode(exif.Orientation());
-    const int turnCode = (((from + quarterTurns) % 4) + 4) % 4;
-    SaveTurnCode(exif, path, turnCode);
-    return turnCode;
+    const int orientation = TurnedOrientation(static_cast<int>(exif.Orientation()), quarterTurns);
+    SaveOrientation(exif, path, orientation);
+    return orientation;
 }
 
 } // namespace Quillet

@@ -9,12 +9,12 @@ namespace Quillet {
 
 inline constexpr const char* SOnlyForJPEG = "Funktioniert nur für jpg-Bilder!";
 
-// Writes the orientation of turnCode into the JPEG file at path through a safe rewrite.
+// Writes the EXIF orientation (1 to 8) into the JPEG file at path through a safe rewrite.
 // Raises the engine's error when the file cannot be read or written; then it is unchanged.
-void WriteTurnCode(const std::string& path, int turnCode);
+void WriteOrientation(const std::string& path, int orientation);
 
-// Turns the JPEG file at path by quarterTurns further quarter turns clockwise, starting
-// from the turn its orientation stands for. Returns the new turn code.
+// Turns the JPEG file at path by quarterTurns quarter turns clockwise from the orientation
+// it holds, a mirror kept. Returns the new orientation.
 int TurnJPEGFile(const std::string& path, int quarterTurns);
 
 } // namespace Quillet

@@ -46,12 +46,14 @@ QString HomeSub(const char* sub) {
 
 } // namespace
 
+std::string UserSettingsFile(const std::string& configHome) {
+    return (std::filesystem::path(configHome) / "quillet" / "quillet.ini").string();
+}
+
 std::string SettingsFileFor(const std::string& programFile, const std::string& configHome) {
-    const std::filesystem::path userFile =
-        std::filesystem::path(configHome) / "quillet" / "quillet.ini";
+    const std::string userFile = UserSettingsFile(configHome);
     std::error_code ignored;
-    if (!configHome.empty() && std::filesystem::is_regular_file(userFile, ignored))
-        return userFile.string();
+    if (!configHome.empty() && std::filesystem::is_regular_file(userFile, ignored)) return userFile;
     return std::filesystem::path(programFile).replace_extension(".ini").string();
 }
 

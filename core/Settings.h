@@ -14,6 +14,9 @@ namespace Quillet {
 // need not exist). An installed program's own folder is not the user's to write.
 std::string SettingsFileFor(const std::string& programFile, const std::string& configHome);
 
+// The user's own settings file in the config folder configHome: quillet/quillet.ini.
+std::string UserSettingsFile(const std::string& configHome);
+
 // The value of key in [section] of an INI file; section and key names match in any case,
 // quotes around a value are removed. Nothing when the file, section or key is missing.
 std::optional<std::string> ReadIniValue(const std::string& fileName, std::string_view section,

@@ -16,10 +16,8 @@ class TZusatz {
 public:
     TDateTime CaptureTime = 0;
     TTimeSource TimeSource = TTimeSource::tsFileTime;
-    // Quarter turns clockwise that show the picture upright: 0 to 3.
-    int32_t TurnCode = 0;
-    // The EXIF orientation the file gave, 0 for none. TurnCode stands for the unmirrored
-    // ones; the preview also needs the mirrored ones (2, 4, 5, 7).
+    // The EXIF orientation the file gave (for a HEIF its container's), 0 for none. Its view
+    // and its quarter turns come from OrientationToView (Orientation.h).
     int32_t Orientation = 0;
     // The files that belong to the picture and go with it (see Companions.h), in name order.
     std::vector<std::string> Companions;

@@ -171,12 +171,10 @@ void TCustomExifData::SetZoneTag(uint16_t id, TXMPKnownNamespace dateSchema,
     const TXMPSchema* schema = XMPPacket().FindSchema(dateSchema);
     const TXMPProperty* date = schema ? schema->FindProperty(dateName) : nullptr;
     if (!date || date->Kind() != PK::xpSimple) return;
-    std::u16string text = date->Value();
-    const size_t timeStart = text.find(u'T');
-    if (timeStart == std::u16string::npos) return;
-    const size_t zoneStart = text.find_first_of(u"+-Z", timeStart);
-    if (zoneStart != std::u16string::npos) text.resize(zoneStart);
-    XMPPacket().UpdateProperty(dateSchema, dateName, text + XMPText(zone));
+    const std::u16string_view text = date->Value();
+    if (text.find(u'T') == std::u16string_view::npos) return;
+    const std::u16string local(SplitXMPDate(text).Local);
+    XMPPacket().UpdateProperty(dateSchema, dateName, local + XMPText(zone));
 }
 
 TTiffOrientation TCustomExifData::GetOrientationTag(TExifSectionKind kind) const {

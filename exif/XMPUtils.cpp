@@ -544,16 +544,86 @@ void TXMPPacket::UpdateIntProperty(TXMPKnownNamespace schemaKind, std::u16string
 
 namespace {
 
-// The zone designator at the end of an XMP date-time text: "Z", "+hh:mm" or "-hh:mm".
+// Reads exactly count decimal digits at text[at] and moves at past them.
+bool ReadDigits(std::u16string_view text, size_t& at, size_t count, int& value) {
+    if (text.size() - std::min(at, text.size()) < count) return false;
+    value = 0;
+    for (size_t end = at + count; at < end; ++at) {
+        if (text[at] < u'0' || text[at] > u'9') return false;
+        value = value * 10 + (text[at] - u'0');
+    }
+    return true;
+}
+
+bool ReadChar(std::u16string_view text, size_t& at, char16_t c) {
+    if (at >= text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+}
+
+} // namespace
+
+TXMPDateParts SplitXMPDate(std::u16string_view text) {
+    const size_t timeStart = text.find(u'T');
+    if (timeStart == std::u16string_view::npos) return {text, {}};
+    const size_t zoneStart = std::min(text.find_first_of(u"+-Z", timeStart), text.size());
+    return {text.substr(0, zoneStart), text.substr(zoneStart)};
+}
+
+std::optional<int> XMPZoneMinutes(std::u16string_view zone) {
+    if (zone == u"Z") return 0;
+    size_t at = 1;
+    int hours, minutes;
+    if (zone.size() != 6 || (zone[0] != u'+' && zone[0] != u'-') ||
+        !ReadDigits(zone, at, 2, hours) || !ReadChar(zone, at, u':') ||
+        !ReadDigits(zone, at, 2, minutes) || hours > 23 || minutes > 59)
+        return std::nullopt;
+    const int offset = hours * 60 + minutes;
+    return zone[0] == u'-' ? -offset : offset;
+}
+
+std::optional<TXMPDate> ParseXMPDate(std::u16string_view text) {
+    const TXMPDateParts parts = SplitXMPDate(text);
+    const std::u16string_view local = parts.Local;
+    size_t at = 0;
+    int year, month, day, hour = 0, minute = 0, second = 0, milliSecond = 0;
+    if (!ReadDigits(local, at, 4, year) || !ReadChar(local, at, u'-') ||
+        !ReadDigits(local, at, 2, month) || !ReadChar(local, at, u'-') ||
+        !ReadDigits(local, at, 2, day))
+        return std::nullopt;
+    if (ReadChar(local, at, u'T')) {
+        if (!ReadDigits(local, at, 2, hour) || !ReadChar(local, at, u':') ||
+            !ReadDigits(local, at, 2, minute))
+            return std::nullopt;
+        if (ReadChar(local, at, u':')) {
+            if (!ReadDigits(local, at, 2, second)) return std::nullopt;
+            if (ReadChar(local, at, u'.')) {
+                // Milliseconds from the first three digits of any fraction.
+                const size_t fractionStart = at;
+                int digit;
+                for (int scale = 100; ReadDigits(local, at, 1, digit); scale /= 10)
+                    milliSecond += digit * scale;
+                if (at == fractionStart) return std::nullopt;
+            }
+        }
+    }
+    TXMPDate date;
+    if (at != local.size() || !Quillet::TryEncodeDateTime(year, month, day, hour, minute, second,
+                                                          milliSecond, date.Value))
+        return std::nullopt;
+    if (!parts.Zone.empty()) {
+        date.ZoneMinutes = XMPZoneMinutes(parts.Zone);
+        if (!date.ZoneMinutes) return std::nullopt;
+    }
+    return date;
+}
+
+namespace {
+
+// The zone designator the date-time text of an XMP property ends with, if well formed.
 std::u16string_view ZoneOf(std::u16string_view text) {
-    if (text.ends_with(u'Z')) return text.substr(text.size() - 1);
-    if (text.size() < 6) return {};
-    const std::u16string_view zone = text.substr(text.size() - 6);
-    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    if ((zone[0] == u'+' || zone[0] == u'-') && digit(zone[1]) && digit(zone[2]) &&
-        zone[3] == u':' && digit(zone[4]) && digit(zone[5]))
-        return zone;
-    return {};
+    const std::u16string_view zone = SplitXMPDate(text).Zone;
+    return XMPZoneMinutes(zone) ? zone : std::u16string_view();
 }
 
 } // namespace

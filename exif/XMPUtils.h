@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,24 @@ using Quillet::TStream;
 // The first bytes of an APP1 payload that holds an XMP packet: the XMP basic namespace
 // URI and one zero byte.
 inline constexpr std::string_view XMPSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
+
+// An XMP date text cut at its zone designator: Zone is what follows the time's first "Z",
+// "+" or "-" (well formed: "Z", "+hh:mm" or "-hh:mm"); a date without a time has none.
+struct TXMPDateParts {
+    std::u16string_view Local, Zone;
+};
+TXMPDateParts SplitXMPDate(std::u16string_view text);
+
+// Minutes east of UTC of a well-formed zone designator: "Z", "+hh:mm" or "-hh:mm".
+std::optional<int> XMPZoneMinutes(std::u16string_view zone);
+
+struct TXMPDate {
+    Quillet::TDateTime Value = 0; // as written, in the zone the text names if any
+    std::optional<int> ZoneMinutes;
+};
+// An XMP date "YYYY-MM-DD", optionally with "Thh:mm", ":ss", a fraction of a second and a
+// zone designator; nullopt for anything else, an impossible date or time included.
+std::optional<TXMPDate> ParseXMPDate(std::u16string_view text);
 
 class EInvalidXMPPacket : public EVexaExifException {
 public:

@@ -19,9 +19,9 @@ const TCliCommand Command{
     "       quillet-cli rotate --turns N FILE...\n\n"
     "Turns FILE by N quarter turns clockwise (default 1; negative turns counter-clockwise)\n"
     "as \"90° drehen\" does: only the EXIF orientation changes, never the picture data.\n"
-    "Prints the new orientation value (1, 6, 3 or 8); for several files one line each,\n"
-    "FILE, a tab and the value. A file that fails is named on stderr, the others are still\n"
-    "turned (exit status 1).\n",
+    "Prints the new orientation value (1 to 8; a mirrored picture stays mirrored); for\n"
+    "several files one line each, FILE, a tab and the value. A file that fails is named on\n"
+    "stderr, the others are still turned (exit status 1).\n",
     Run};
 
 int Run(const std::vector<std::string>& args) {
@@ -43,7 +43,7 @@ int Run(const std::vector<std::string>& args) {
     return ForEachFile(files, [turns, named](const std::string& fileName) {
         RequireExifEdit(fileName, SOnlyForJPEG);
         SettleSavesBeside(fileName);
-        const int orientation = TurnCodeToOrientation(TurnJPEGFile(fileName, turns % 4));
+        const int orientation = TurnJPEGFile(fileName, turns);
         if (named)
             std::printf("%s\t%d\n", fileName.c_str(), orientation);
         else

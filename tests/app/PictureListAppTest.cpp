@@ -91,19 +91,19 @@ TEST(PictureList, ScanListsPicturesAndShowsTheFirst) {
     EXPECT_EQ(form->Image1->Picture().size(), QSize(800, 600));
 }
 
-TEST(PictureList, PreviewIsTurnedByTheEntrysTurnCode) {
+TEST(PictureList, PreviewIsTurnedByTheEntrysOrientation) {
     TTempDir dir;
     MakePicture("-size 80x40 xc:red", dir / "quer.jpg");
     auto form = OpenWindow(dir, dir.Path().string());
     ASSERT_EQ(form->ListBox1->count(), 1);
     EXPECT_EQ(form->Image1->Picture().size(), QSize(80, 40));
     const std::pair<int, QSize> cases[] = {
-        {1, {40, 80}}, {2, {80, 40}}, {3, {40, 80}}, {0, {80, 40}}};
-    for (const auto& [turnCode, size] : cases) {
-        form->Entry(0)->Zusatz()->TurnCode = turnCode;
+        {6, {40, 80}}, {3, {80, 40}}, {8, {40, 80}}, {1, {80, 40}}};
+    for (const auto& [orientation, size] : cases) {
+        form->Entry(0)->Zusatz()->Orientation = orientation;
         form->ShowPicture(0);
         WaitForPreview(*form);
-        EXPECT_EQ(form->Image1->Picture().size(), size) << turnCode;
+        EXPECT_EQ(form->Image1->Picture().size(), size) << orientation;
     }
 }
 

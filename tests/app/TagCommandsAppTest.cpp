@@ -6,6 +6,7 @@
 #include "exif/Exif.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -249,19 +250,19 @@ TEST_F(TagCommands, CommentOtherKindEscWritesBackAndOkWithLineBreaks) {
     EXPECT_EQ(ExiftoolValue(path, "XPComment", false), "Zeile 1..Zeile 2");
 }
 
-TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsTurnCodeOnFailure) {
+TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsOrientationOnFailure) {
     Select("bild.png");
     auto refused = AnswerNextDialog("OK");
     Form->N90drehen1->trigger();
     EXPECT_EQ(refused->Text.toStdString(), "Funktioniert nur für jpg-Bilder!");
     // A notice is acknowledged, not agreed to.
     EXPECT_EQ(refused->Buttons, QStringList{"OK"});
-    EXPECT_EQ(Current().TurnCode, 0);
+    EXPECT_EQ(Current().Orientation, 0);
 
     Select("Foto.JPG");
     const auto picture = PictureData(Dir / "Foto.JPG");
     Form->N90drehen1->trigger();
-    EXPECT_EQ(Current().TurnCode, 1);
+    EXPECT_EQ(Current().Orientation, 6);
     EXPECT_EQ(ExiftoolValue(Dir / "Foto.JPG", "Orientation", true), "6");
     WaitForPreview(*Form);
     EXPECT_EQ(Form->Image1->Picture().width(), 16);
@@ -272,7 +273,7 @@ TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsTurnCodeOnFailure) {
     Form->N90drehen1->trigger();
     EXPECT_EQ(error->Title, "Quillet");
     EXPECT_EQ(error->Text, "Die Datei ist kein gültiges JPEG-Bild");
-    EXPECT_EQ(Current().TurnCode, 0);
+    EXPECT_EQ(Current().Orientation, 0);
     EXPECT_EQ(ReadFileBytes(Dir / "kaputt.jpg"),
               (std::vector<uint8_t>{'k', 'e', 'i', 'n', ' ', 'B', 'i', 'l', 'd'}));
 
@@ -283,7 +284,43 @@ TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsTurnCodeOnFailure) {
     auto refusal = AnswerNextDialog("OK");
     Form->N90drehen1->trigger();
     EXPECT_EQ(refusal->Text.toStdString(), Dir / "Foto.JPG" + ": Keine Berechtigung");
-    EXPECT_EQ(Current().TurnCode, 1);
+    EXPECT_EQ(Current().Orientation, 6);
+}
+
+// A mirrored photo turned from its menu stays mirrored: in the preview and in the file.
+TEST(TurnInTheWindow, AMirroredPhotoStaysMirrored) {
+    TTempDir dir;
+    // Stored red left and blue right; orientation 2 shows it mirrored, blue left.
+    const std::string path = dir / "Spiegel.jpg";
+    MakePicture("-size 32x16 xc:red -fill blue -draw 'rectangle 16,0 31,15' -quality 95", path);
+    ASSERT_EQ(RunCommand("exiftool -q -overwrite_original -Orientation#=2 " + ShellQuote(path)), 0);
+    auto form = OpenWindow(dir, dir.Path().string());
+    ASSERT_EQ(form->ListBox1->count(), 1);
+    const auto shownAt = [&form](double x, double y) {
+        const QImage drawn = form->Image1->grab().toImage();
+        const QSize picture =
+            form->Image1->Picture().size().scaled(drawn.size(), Qt::KeepAspectRatio);
+        return MainColour(drawn.pixelColor(int(picture.width() * x), int(picture.height() * y)));
+    };
+    EXPECT_EQ(shownAt(0.25, 0.5), 'b');
+    EXPECT_EQ(shownAt(0.75, 0.5), 'r');
+
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->ListBox1->setFocus();
+    form->ListBox1->setCurrentRow(0);
+    QTest::keyClick(form->ListBox1, Qt::Key_Menu);
+    ASSERT_TRUE(form->PopupMenu1->isVisible());
+    QTest::mouseClick(form->PopupMenu1, Qt::LeftButton, {},
+                      form->PopupMenu1->actionGeometry(form->N90drehen1).center());
+    // Turned clockwise as shown: blue above red, no longer red above blue as a lost mirror
+    // would show it.
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return form->Image1->Picture().height() == 32; }));
+    WaitForPreview(*form);
+    EXPECT_EQ(form->Image1->Picture().size(), QSize(16, 32));
+    EXPECT_EQ(shownAt(0.5, 0.25), 'b');
+    EXPECT_EQ(shownAt(0.5, 0.75), 'r');
+    EXPECT_EQ(ExiftoolValue(path, "Orientation", true), "7");
 }
 
 // A photo whose EXIF block cannot be read whole: the window refuses each edit with the

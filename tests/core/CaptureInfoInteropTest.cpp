@@ -17,21 +17,21 @@ TEST(CaptureInfo, ScanReadsWhatExiftoolWrote) {
         const char* Name;
         const char* Tags;
         TDateTime CaptureTime;
-        int TurnCode;
+        int Orientation;
     } cases[] = {
         {"upright.jpg", "-DateTimeOriginal='2024:07:14 10:21:37' -Orientation#=1",
-         EncodeDateTime(2024, 7, 14, 10, 21, 37, 0), 0},
+         EncodeDateTime(2024, 7, 14, 10, 21, 37, 0), 1},
         {"half.JPG", "-DateTimeOriginal='2023:01:02 03:04:05' -Orientation#=3",
-         EncodeDateTime(2023, 1, 2, 3, 4, 5, 0), 2},
+         EncodeDateTime(2023, 1, 2, 3, 4, 5, 0), 3},
         {"right.jpeg", "-DateTimeOriginal='2022:12:31 23:59:59' -Orientation#=6",
-         EncodeDateTime(2022, 12, 31, 23, 59, 59, 0), 1},
+         EncodeDateTime(2022, 12, 31, 23, 59, 59, 0), 6},
         {"left.Jpeg", "-DateTimeOriginal='2021:06:01 00:00:00' -Orientation#=8",
-         EncodeDateTime(2021, 6, 1, 0, 0, 0, 0), 3},
+         EncodeDateTime(2021, 6, 1, 0, 0, 0, 0), 8},
         {"mirrored.jpg", "-DateTimeOriginal='2020:02:29 12:00:00' -Orientation#=5",
-         EncodeDateTime(2020, 2, 29, 12, 0, 0, 0), 0},
+         EncodeDateTime(2020, 2, 29, 12, 0, 0, 0), 5},
         // Without a capture time in its EXIF data a photo takes its file time.
         {"undated.jpg", "-Make=Quillet -Orientation#=6 -FileModifyDate='2019:05:06 07:08:10'",
-         EncodeDateTime(2019, 5, 6, 7, 8, 10, 0), 1},
+         EncodeDateTime(2019, 5, 6, 7, 8, 10, 0), 6},
     };
     for (const auto& c : cases) {
         const std::string file = dir / c.Name;
@@ -46,7 +46,7 @@ TEST(CaptureInfo, ScanReadsWhatExiftoolWrote) {
         found[picture.Name] = *picture.Zusatz;
     for (const auto& c : cases) {
         EXPECT_EQ(found.at(c.Name).CaptureTime, c.CaptureTime) << c.Name;
-        EXPECT_EQ(found.at(c.Name).TurnCode, c.TurnCode) << c.Name;
+        EXPECT_EQ(found.at(c.Name).Orientation, c.Orientation) << c.Name;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "TagFixtures.h"
 #include "core/CommentEdit.h"
+#include "core/FolderScan.h"
+#include "core/Preview.h"
 #include "core/QuarterTurn.h"
 #include "exif/ExifErrors.h"
 
@@ -67,11 +69,18 @@ protected:
     TTempDir Dir;
 };
 
-TEST(QuarterTurnTable, TurnCodesToOrientation) {
-    EXPECT_EQ(TurnCodeToOrientation(0), 1);
-    EXPECT_EQ(TurnCodeToOrientation(1), 6);
-    EXPECT_EQ(TurnCodeToOrientation(2), 3);
-    EXPECT_EQ(TurnCodeToOrientation(3), 8);
+TEST(QuarterTurnTable, MirrorsStayThroughTurnsAndOtherValuesTurnAsUpright) {
+    const struct {
+        int From, Clockwise, CounterClockwise;
+    } cases[] = {
+        {1, 6, 8}, {6, 3, 1}, {3, 8, 6}, {8, 1, 3}, {2, 7, 5},
+        {7, 4, 2}, {4, 5, 7}, {5, 2, 4}, {0, 6, 8}, {9, 6, 8},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TurnedOrientation(c.From, 1), c.Clockwise) << c.From;
+        EXPECT_EQ(TurnedOrientation(c.From, -1), c.CounterClockwise) << c.From;
+        EXPECT_EQ(TurnedOrientation(c.From, 5), c.Clockwise) << c.From;
+    }
 }
 
 TEST_F(QuarterTurn, StepsFromNoExifRoundTripWithPictureDataUntouched) {
@@ -86,22 +95,65 @@ TEST_F(QuarterTurn, StepsFromNoExifRoundTripWithPictureDataUntouched) {
     }
 }
 
-TEST_F(QuarterTurn, MirroredOrientationsTurnFromUpright) {
-    for (const char* mirrored : {"2", "4", "5", "7"}) {
-        const std::string path = Dir / (std::string(mirrored) + ".jpg");
-        MakePlainJPEG(path);
+// What ImageMagick shows of a file we turned is what it showed before, turned by as many
+// quarter turns: for every orientation, the mirrored ones and one outside 1 to 8 included.
+// Our preview of the turned file shows the same picture.
+TEST_F(QuarterTurn, EveryOrientationTurnsAsImageMagickShowsIt) {
+    QUILLET_REQUIRE_TOOL("convert");
+    QUILLET_REQUIRE_TOOL("exiftool");
+    // Four colours in blocks the JPEG grid keeps apart, in a picture wider than high: each of
+    // the eight ways to show it looks different.
+    const std::string original = Dir / "original.jpg";
+    ASSERT_EQ(RunCommand("convert -size 32x16 xc:white -fill red -draw 'rectangle 0,0 15,7' "
+                         "-fill blue -draw 'rectangle 16,0 31,7' -fill lime -draw "
+                         "'rectangle 0,8 15,15' -sampling-factor 1x1 -quality 100 " +
+                         ShellQuote(original)),
+              0);
+    const auto shownByImageMagick = [](const std::string& path, const std::string& turn) {
+        std::string ppm;
+        EXPECT_EQ(
+            RunCommand("convert " + ShellQuote(path) + " -auto-orient " + turn + " ppm:-", &ppm),
+            0);
+        return ppm;
+    };
+    for (int orientation : {1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+        const std::string start = Dir / ("start" + std::to_string(orientation) + ".jpg");
+        fs::copy_file(original, start, fs::copy_options::overwrite_existing);
         ASSERT_EQ(RunCommand("exiftool -q -overwrite_original -Orientation#=" +
-                             std::string(mirrored) + " " + ShellQuote(path)),
+                             std::to_string(orientation) + " " + ShellQuote(start)),
                   0);
-        EXPECT_EQ(TurnJPEGFile(path, 1), 1);
-        EXPECT_EQ(ExiftoolValue(path, "Orientation", true), "6") << mirrored;
+        for (int turns : {1, 2, 3, 4, -1}) {
+            const std::string what =
+                std::to_string(orientation) + " turned " + std::to_string(turns);
+            const std::string path = Dir / "turned.jpg";
+            fs::copy_file(start, path, fs::copy_options::overwrite_existing);
+            TurnJPEGFile(path, turns);
+            const std::string expected =
+                shownByImageMagick(start, "-rotate " + std::to_string(90 * turns));
+            EXPECT_EQ(shownByImageMagick(path, ""), expected) << what;
+
+            const QImage shown = QImage::fromData(reinterpret_cast<const uchar*>(expected.data()),
+                                                  int(expected.size()), "PPM");
+            const auto zusatz = ReadZusatz(path, 0, ReadCaptureInfo);
+            const QImage preview = DecodePreview(path, PreviewView(*zusatz), {100, 100}).Image;
+            ASSERT_EQ(preview.size(), shown.size()) << what;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QRgb a = preview.pixel(x, y), b = shown.pixel(x, y);
+                    ASSERT_LE(
+                        std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))}),
+                        24)
+                        << what << " at " << x << "," << y;
+                }
+        }
     }
 }
 
 TEST_F(QuarterTurn, FailedLoadLeavesFileAlone) {
     const std::string path = Dir / "kaputt.jpg";
     WriteFileBytes(path, {'G', 'I', 'F', '8', '9', 'a'});
-    EXPECT_THROW_MSG(WriteTurnCode(path, 1), Vexa::Exif::EInvalidJPEGHeader,
+    EXPECT_THROW_MSG(WriteOrientation(path, 6), Vexa::Exif::EInvalidJPEGHeader,
                      "JPEG header is not valid");
     EXPECT_EQ(ReadFileBytes(path), (std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'}));
 }

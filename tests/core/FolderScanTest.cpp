@@ -123,14 +123,13 @@ TEST(FolderScan, FileTimesHaveEvenSeconds) {
     const auto found = ScanByName(dir.Path().string() + "/", ReadCaptureInfo);
     EXPECT_EQ(found.at("odd.png").CaptureTime, EncodeDateTime(2024, 7, 14, 10, 21, 36, 0));
     EXPECT_EQ(found.at("even.bmp").CaptureTime, EncodeDateTime(2023, 1, 2, 3, 4, 58, 0));
-    EXPECT_EQ(found.at("odd.png").TurnCode, 0);
+    EXPECT_EQ(found.at("odd.png").Orientation, 0);
 }
 
-TEST(FolderScan, OrientationMapGivesQuarterTurns) {
-    const std::pair<int, int> cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 2}, {4, 0},  {5, 0},
-                                         {6, 1}, {7, 0}, {8, 3}, {9, 0}, {-1, 0}, {65535, 0}};
-    for (const auto& [orientation, turnCode] : cases)
-        EXPECT_EQ(OrientationToTurnCode(orientation), turnCode) << orientation;
+// The eight orientations are checked against ImageMagick with the preview and the turns.
+TEST(FolderScan, OrientationsOutsideTheEightShowAsStored) {
+    for (int orientation : {0, 9, -1, 65535})
+        EXPECT_EQ(OrientationToView(orientation), TPictureView()) << orientation;
 }
 
 // The scan's JPEG step over what the EXIF reader returns or raises.
@@ -159,20 +158,20 @@ TEST(FolderScan, JPEGsTakeCaptureTimeAndTurnFromTheirEXIFData) {
     const struct {
         const char* Name;
         TDateTime CaptureTime;
-        int TurnCode;
+        int Orientation;
     } expected[] = {
-        {"six.jpg", taken, 1},
-        {"three.JPEG", taken, 2},
-        {"eight.jpg", taken, 3},
+        {"six.jpg", taken, 6},
+        {"three.JPEG", taken, 3},
+        {"eight.jpg", taken, 8},
         // EXIF data without a capture time: the file time, never the zero date of 1899.
-        {"none.jpg", fileTime, 1},
+        {"none.jpg", fileTime, 6},
         {"empty.jpg", fileTime, 0},
         {"broken.jpg", fileTime, 0},
         {"plain.png", fileTime, 0},
     };
     for (const auto& e : expected) {
         EXPECT_EQ(found.at(e.Name).CaptureTime, e.CaptureTime) << e.Name;
-        EXPECT_EQ(found.at(e.Name).TurnCode, e.TurnCode) << e.Name;
+        EXPECT_EQ(found.at(e.Name).Orientation, e.Orientation) << e.Name;
     }
     // Only kinds that carry EXIF data are read for it: JPEG, and PNG for its eXIf chunk.
     std::sort(readFiles.begin(), readFiles.end());
@@ -191,6 +190,6 @@ TEST(FolderScan, JPEGWithoutEXIFAndTextNamedJPEGTakeTheirFileTime) {
     const auto found = ScanByName(dir.Path().string() + "/", ReadCaptureInfo);
     EXPECT_EQ(found.at("text.jpg").CaptureTime, EncodeDateTime(2021, 3, 4, 5, 6, 6, 0));
     EXPECT_EQ(found.at("plain.jpg").CaptureTime, EncodeDateTime(2021, 3, 4, 5, 6, 10, 0));
-    EXPECT_EQ(found.at("text.jpg").TurnCode, 0);
-    EXPECT_EQ(found.at("plain.jpg").TurnCode, 0);
+    EXPECT_EQ(found.at("text.jpg").Orientation, 0);
+    EXPECT_EQ(found.at("plain.jpg").Orientation, 0);
 }

@@ -57,18 +57,9 @@ TDateTime TruthCaptureTime(const QJsonObject& record) {
     return 0;
 }
 
-// The quarter turns that show a picture of an EXIF orientation upright.
-int TruthTurnCode(const QJsonValue& orientation) {
-    switch (orientation.toInt()) {
-    case 6:
-        return 1;
-    case 3:
-        return 2;
-    case 8:
-        return 3;
-    default:
-        return 0;
-    }
+// The EXIF orientation the truth names; a picture without one shows as stored, as 1 does.
+int TruthOrientation(const QJsonValue& orientation) {
+    return orientation.toInt() == 0 ? 1 : orientation.toInt();
 }
 
 bool IsHEIF(const QJsonObject& record) {
@@ -127,9 +118,9 @@ TEST(PictureKindsCorpus, CaptureTimeAndTurnEqualTheTruth) {
             EXPECT_EQ(zusatz->CaptureTime, FileTime) << name;
         }
         const QJsonObject orientation = record["orientation"].toObject();
-        const int turn = TruthTurnCode(IsHEIF(record) ? orientation["heif_as_exif_orientation"]
-                                                      : orientation["exif"]);
-        EXPECT_EQ(zusatz->TurnCode, turn) << name;
+        const int truth = TruthOrientation(IsHEIF(record) ? orientation["heif_as_exif_orientation"]
+                                                          : orientation["exif"]);
+        EXPECT_EQ(zusatz->Orientation == 0 ? 1 : zusatz->Orientation, truth) << name;
         ++checked;
     }
     EXPECT_GT(checked, 70);

@@ -39,7 +39,7 @@ TEST(Preview, JPEGIsDecodedAtTheSmallestScaleThatCoversTheArea) {
     ASSERT_FALSE(big.empty());
     const struct {
         QSize Area;
-        int TurnCode;
+        int QuarterTurns;
         QSize Decoded;
         bool Reduced;
     } cases[] = {
@@ -50,9 +50,9 @@ TEST(Preview, JPEGIsDecodedAtTheSmallestScaleThatCoversTheArea) {
         {{4000, 4000}, 0, {2400, 1600}, false},
     };
     for (const auto& c : cases) {
-        const TPreviewPicture picture = DecodePreview(big, c.TurnCode, c.Area);
+        const TPreviewPicture picture = DecodePreview(big, c.QuarterTurns, c.Area);
         EXPECT_EQ(picture.Image.size(), c.Decoded)
-            << c.Area.width() << "x" << c.Area.height() << " turn " << c.TurnCode;
+            << c.Area.width() << "x" << c.Area.height() << " turn " << c.QuarterTurns;
         EXPECT_EQ(picture.Reduced, c.Reduced);
     }
 }
@@ -81,7 +81,7 @@ TEST(Preview, JPEGIsTurnedUpright) {
         dir, "halves.jpg", "-size 80x40 xc:red -size 80x40 xc:blue +append -quality 95");
     ASSERT_FALSE(file.empty());
     const struct {
-        int TurnCode;
+        int QuarterTurns;
         QSize Size;
         QPoint Red, Blue;
     } cases[] = {
@@ -91,10 +91,10 @@ TEST(Preview, JPEGIsTurnedUpright) {
         {3, {40, 160}, {20, 150}, {20, 10}},
     };
     for (const auto& c : cases) {
-        const QImage image = DecodePreview(file, c.TurnCode, {4000, 4000}).Image;
-        ASSERT_EQ(image.size(), c.Size) << c.TurnCode;
-        EXPECT_TRUE(IsNear(image.pixel(c.Red), Qt::red)) << c.TurnCode;
-        EXPECT_TRUE(IsNear(image.pixel(c.Blue), Qt::blue)) << c.TurnCode;
+        const QImage image = DecodePreview(file, c.QuarterTurns, {4000, 4000}).Image;
+        ASSERT_EQ(image.size(), c.Size) << c.QuarterTurns;
+        EXPECT_TRUE(IsNear(image.pixel(c.Red), Qt::red)) << c.QuarterTurns;
+        EXPECT_TRUE(IsNear(image.pixel(c.Blue), Qt::blue)) << c.QuarterTurns;
     }
 }
 
@@ -217,7 +217,7 @@ TEST(Preview, HEIFShowsAsItsContainerSaysNotAsItsEXIFOrientation) {
     QuilletTest::RunCommand("exiftool -s3 -n -Orientation " + ShellQuote(file), &written);
     ASSERT_EQ(written, "6\n");
     const auto zusatz = ReadZusatz(file, 0, ReadCaptureInfo);
-    EXPECT_EQ(zusatz->TurnCode, 0);
+    EXPECT_EQ(PreviewView(*zusatz), TPictureView());
     const QImage image = DecodePreview(file, PreviewView(*zusatz), {4000, 4000}).Image;
     ASSERT_EQ(image.size(), QSize(160, 80));
     EXPECT_TRUE(IsNear(image.pixel(20, 20), Qt::red));

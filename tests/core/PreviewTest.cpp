@@ -45,7 +45,7 @@ TEST(Preview, QuarterTurnsMovePixelsLikeTheCornerMapping) {
     TurnLeft90(left);
     EXPECT_EQ(Numbers(left), (std::vector<std::vector<int>>{{3, 6}, {2, 5}, {1, 4}}));
     QImage none = NumberedBitmap();
-    TurnByCode(none, 0);
+    TurnClockwise(none, 0);
     EXPECT_EQ(Numbers(none), (std::vector<std::vector<int>>{{1, 2, 3}, {4, 5, 6}}));
 }
 

@@ -625,6 +625,41 @@ TEST(XMPUpdate, DateTimesAreWrittenWithMillisecondsAndZ) {
     EXPECT_EQ(packet.FindSchema(NS::xsExif)->FindProperty(u"DateTimeOriginal"), nullptr);
 }
 
+TEST(XMPDate, FormsThePacketsWriteAndWhatIsNoDate) {
+    const struct {
+        std::u16string_view Text;
+        bool Valid;
+        Quillet::TDateTime Value;
+        std::optional<int> ZoneMinutes;
+    } cases[] = {
+        {u"2019-08-01", true, Quillet::EncodeDateTime(2019, 8, 1, 0, 0, 0, 0), std::nullopt},
+        {u"2019-08-01T10:20", true, Quillet::EncodeDateTime(2019, 8, 1, 10, 20, 0, 0), {}},
+        {u"2019-08-01T10:20:30", true, Quillet::EncodeDateTime(2019, 8, 1, 10, 20, 30, 0), {}},
+        {u"2019-08-01T10:20:30.5Z", true, Quillet::EncodeDateTime(2019, 8, 1, 10, 20, 30, 500), 0},
+        {u"2019-08-01T10:20:30.12345+02:00", true,
+         Quillet::EncodeDateTime(2019, 8, 1, 10, 20, 30, 123), 120},
+        {u"2019-08-01T10:20-05:30", true, Quillet::EncodeDateTime(2019, 8, 1, 10, 20, 0, 0), -330},
+        {u"", false, 0, {}},
+        {u"2019", false, 0, {}},
+        {u"2019-02-30", false, 0, {}},
+        {u"2019-08-01T25:00", false, 0, {}},
+        {u"2019-08-01T10", false, 0, {}},
+        {u"2019-08-01T10:20:30.", false, 0, {}},
+        {u"2019-08-01T10:20:30+0200", false, 0, {}},
+        {u"2019-08-01T10:20:30+02:00x", false, 0, {}},
+        {u"2019-08-01 10:20:30", false, 0, {}},
+        {u"2019:08:01 10:20:30", false, 0, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = Quillet::Utf16ToUtf8(std::u16string(c.Text));
+        const auto date = ParseXMPDate(c.Text);
+        ASSERT_EQ(date.has_value(), c.Valid) << text;
+        if (!date) continue;
+        EXPECT_EQ(date->Value, c.Value) << text;
+        EXPECT_EQ(date->ZoneMinutes, c.ZoneMinutes) << text;
+    }
+}
+
 TEST(XMPUpdate, RemovePropertiesDeletesEveryMatchAndNotifiesOnce) {
     const std::string text = Wrapped("<rdf:Description " + std::string(ExifNS) +
                                      " exif:A=\"1\" exif:B=\"2\" exif:C=\"3\"/>"

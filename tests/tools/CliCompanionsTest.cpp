@@ -59,10 +59,11 @@ TEST_F(CliCompanions, ListNamesThem) {
     EXPECT_EQ(Cli("list --json " + ShellQuote(Folder()), &out), 0);
     EXPECT_EQ(out, "[\n"
                    "  {\"name\": \"IMG_0001.JPG\", \"captureTime\": \"2024-07-14 10:21:36\", "
-                   "\"turnCode\": 0, \"companions\": [\"IMG_0001.CR2\", \"IMG_0001.JPG.xmp\", "
+                   "\"turnCode\": 0, \"orientation\": 0, \"companions\": [\"IMG_0001.CR2\", "
+                   "\"IMG_0001.JPG.xmp\", "
                    "\"IMG_0001.xmp\"]},\n"
                    "  {\"name\": \"IMG_0002.JPG\", \"captureTime\": \"2024-07-14 10:21:36\", "
-                   "\"turnCode\": 0, \"companions\": [\"IMG_0002.MOV\"]}\n"
+                   "\"turnCode\": 0, \"orientation\": 0, \"companions\": [\"IMG_0002.MOV\"]}\n"
                    "]\n");
 }
 

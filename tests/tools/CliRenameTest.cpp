@@ -53,13 +53,14 @@ TEST_F(CliFolder, ListShowsPicturesAsTheWindowReadsThem) {
                    "b.jpg\t2019-07-14 10:20:30\t0\n");
     EXPECT_EQ(err, "");
     EXPECT_EQ(Cli("list --sort time --json " + ShellQuote(Folder()), &out), 0);
-    EXPECT_EQ(out,
-              "[\n"
-              "  {\"name\": \"b.jpg\", \"captureTime\": \"2019-07-14 10:20:30\", \"turnCode\": 0, "
-              "\"companions\": []},\n"
-              "  {\"name\": \"a.PNG\", \"captureTime\": \"2021-03-04 05:06:06\", \"turnCode\": 0, "
-              "\"companions\": []}\n"
-              "]\n");
+    EXPECT_EQ(out, "[\n"
+                   "  {\"name\": \"b.jpg\", \"captureTime\": \"2019-07-14 10:20:30\", "
+                   "\"turnCode\": 0, \"orientation\": 0, "
+                   "\"companions\": []},\n"
+                   "  {\"name\": \"a.PNG\", \"captureTime\": \"2021-03-04 05:06:06\", "
+                   "\"turnCode\": 0, \"orientation\": 0, "
+                   "\"companions\": []}\n"
+                   "]\n");
 }
 
 TEST_F(CliFolder, ListUsageAndErrors) {

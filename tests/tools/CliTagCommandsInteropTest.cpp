@@ -66,6 +66,26 @@ TEST(CliTagCommands, SettimeCommentRotateAsExiftoolReadsThem) {
     EXPECT_EQ(out, "6\n");
 }
 
+// A mirrored photo keeps its mirror through turns; the list names its turns after the
+// mirror, and its orientation in --json.
+TEST(CliTagCommands, RotateKeepsAMirrorAndListShowsIt) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    TTempDir dir;
+    const std::string file = MakeCameraJPEG(dir, "foto.jpg");
+    ASSERT_EQ(RunCommand("exiftool -q -overwrite_original -Orientation#=2 " + ShellQuote(file)), 0);
+    std::string out;
+    ASSERT_EQ(RunCommand(CliCommand("rotate " + ShellQuote(file)), &out), 0);
+    EXPECT_EQ(out, "7\n");
+    EXPECT_EQ(Exiftool("-s3 -n -Orientation " + ShellQuote(file)), "7\n");
+    ASSERT_EQ(RunCommand(CliCommand("list " + ShellQuote(dir.Path().string())), &out), 0);
+    EXPECT_EQ(out, "foto.jpg\t2019-08-01 10:20:30\t1\n");
+    ASSERT_EQ(RunCommand(CliCommand("list --json " + ShellQuote(dir.Path().string())), &out), 0);
+    EXPECT_NE(out.find("\"turnCode\": 1, \"orientation\": 7,"), std::string::npos) << out;
+    ASSERT_EQ(RunCommand(CliCommand("rotate --turns -2 " + ShellQuote(file)), &out), 0);
+    EXPECT_EQ(out, "5\n");
+    EXPECT_EQ(Exiftool("-s3 -n -Orientation " + ShellQuote(file)), "5\n");
+}
+
 TEST(CliTagCommands, ReportOfACameraJPEGAndOfAPNG) {
     QUILLET_REQUIRE_TOOL("exiftool");
     TTempDir dir;

@@ -77,10 +77,10 @@ std::set<std::string> WithoutNewRequiredTags(const std::set<std::string>& after,
     return kept;
 }
 
-// Four quarter turns lead back to the turn the file had; a mirrored or missing
-// orientation is shown as stored, which the turns write as upright.
+// Four quarter turns lead back to the orientation the file had, a mirrored one too; a
+// missing or unknown orientation is shown as stored, which the turns write as upright.
 std::string OrientationAfterFullTurn(const std::string& before) {
-    return before == "3" || before == "6" || before == "8" ? before : "1";
+    return before.size() == 1 && before[0] >= '1' && before[0] <= '8' ? before : "1";
 }
 
 TEST(TagCommandsCorpus, OnlyTheSetTagsChangeAndPictureDataStays) {
