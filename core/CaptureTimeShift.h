@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +68,7 @@ struct TShiftResult {
     TShiftOutcome Outcome = TShiftOutcome::soNoCaptureTime;
     TDateTime CaptureTime = 0; // the new capture time, as a folder scan will read it
     TFileTimeResult FileTime = TFileTimeResult::ftSet; // soShifted: the file time taken?
-    std::string Error;                                 // soFailed: the error's message
+    std::exception_ptr Error; // soFailed: what was raised, for each face to put in its words
 };
 
 // Moves DateTimeOriginal, DateTime and DateTimeDigitized of the JPEG file at path by

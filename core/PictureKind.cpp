@@ -9,6 +9,8 @@ namespace {
 using C = Vexa::Exif::TPictureContainer;
 using D = TPreviewDecoder;
 
+} // namespace
+
 const std::vector<TPictureKind>& PictureKinds() {
     static const std::vector<TPictureKind> kinds = {
         {"JPEG", {".jpg", ".jpeg"}, C::pcJPEG, D::pdJPEG, true, false},
@@ -31,6 +33,8 @@ const std::vector<TPictureKind>& PictureKinds() {
     };
     return kinds;
 }
+
+namespace {
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) return false;
