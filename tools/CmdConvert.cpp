@@ -7,15 +7,18 @@
 #include "core/PictureKind.h"
 #include "core/Preview.h"
 #include "formats/PCXPlugin.h"
+#include "platform/Exception.h"
 #include "platform/FileOps.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLoggingCategory>
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -35,6 +38,14 @@ std::string FormatList(const QList<QByteArray>& formats) {
         text += "\n";
     }
     return text;
+}
+
+// The format a name's extension names, in lower case; empty without one.
+QByteArray Suffix(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return QByteArray::fromStdString(name.substr(dot + 1)).toLower();
 }
 
 // The extensions that the preview decoders read where Qt has no reader: HEIF, AVIF, RAW.
@@ -65,7 +76,7 @@ int Run(const TParsedArgs& args) {
         return UsageError("convert", Format(Texts::SExpectedForms, {"EIN AUS"}));
     const std::string& in = args.Operands[0];
     const std::string& out = args.Operands[1];
-    const QByteArray format = QFileInfo(QFile::decodeName(QByteArray::fromStdString(out))).suffix().toLower().toLatin1();
+    const QByteArray format = Suffix(out);
     if (format.isEmpty()) return UsageError("convert", Texts::SNoFormatExtension);
     if (!QImageWriter::supportedImageFormats().contains(format))
         return UsageError("convert", Format(Texts::SCannotWriteFormat, {format.toStdString()}));
@@ -83,7 +94,15 @@ int Run(const TParsedArgs& args) {
             return ecFileFailed;
         }
     } else {
-        QImageReader reader(QFile::decodeName(QByteArray::fromStdString(in)));
+        // Opened by its bytes: a name that is no UTF-8 would not survive a QString.
+        const int handle = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+        if (handle < 0) {
+            ReportFileError(in, GermanSystemErrorText(errno));
+            return ecFileFailed;
+        }
+        QFile file;
+        file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        QImageReader reader(&file, Suffix(in));
         image = reader.read();
         if (image.isNull()) {
             ReportFileError(in, PictureReaderErrorText(reader.error()));
