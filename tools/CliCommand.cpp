@@ -28,8 +28,6 @@ struct TErrorWords {
 };
 
 constexpr TErrorWords ErrorWords[] = {
-    {TErrorCode::erReadError, Texts::SReadError},
-    {TErrorCode::erWriteError, Texts::SWriteError},
     {TErrorCode::erInvalidJPEGHeader, Texts::SInvalidJPEGHeader},
     {TErrorCode::erJPEGSegmentTooLarge, Texts::SJPEGSegmentTooLarge},
     {TErrorCode::erInvalidXMPPacket, Texts::SInvalidXMPPacket},

@@ -89,8 +89,6 @@ inline constexpr const char* SNoNameDate = "kein Datum im Namen; nicht geändert
 inline constexpr const char* SHasExifTime = "hat eine EXIF-Aufnahmezeit; nicht geändert";
 
 // The words of the engine's and the codec's errors.
-inline constexpr const char* SReadError = "Die Datei endet vor den Daten, die sie ankündigt";
-inline constexpr const char* SWriteError = "Die Daten konnten nicht ganz geschrieben werden";
 inline constexpr const char* SInvalidJPEGHeader = "Die Datei ist kein gültiges JPEG-Bild";
 inline constexpr const char* SJPEGSegmentTooLarge =
     "Ein JPEG-Segment fasst höchstens 65533 Bytes, zu schreiben waren aber %s";
@@ -110,10 +108,9 @@ inline constexpr const char* SThumbnailTooLarge =
 inline constexpr const char* SThumbnailNotDecodable = "Das Vorschaubild kann nicht gelesen werden";
 inline constexpr const char* SThumbnailNotEncodable =
     "Das Vorschaubild kann nicht gespeichert werden";
-inline constexpr const char* SInvalidPCX = "Die PCX-Datei ist fehlerhaft oder wird nicht unterstützt";
 
 // Qt's picture readers and writers.
-inline constexpr const char* SPictureFileNotFound = "Datei nicht gefunden";
+inline constexpr const char* SPictureFileNotFound = "Datei oder Ordner nicht gefunden";
 inline constexpr const char* SPictureDeviceError = "Die Datei kann nicht gelesen oder geschrieben werden";
 inline constexpr const char* SPictureUnsupported = "Dieses Bildformat wird nicht unterstützt";
 inline constexpr const char* SPictureInvalidData = "Die Bilddaten sind fehlerhaft";

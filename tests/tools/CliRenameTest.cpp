@@ -71,9 +71,9 @@ TEST_F(CliFolder, ListUsageAndErrors) {
     EXPECT_EQ(Cli("list --json " + ShellQuote(Folder()), &out), 0);
     EXPECT_EQ(out, "[]\n");
     EXPECT_EQ(Cli("list --help", &out), 0);
-    EXPECT_NE(out.find("Usage: quillet-cli list"), std::string::npos);
+    EXPECT_NE(out.find("Aufruf: quillet-cli list"), std::string::npos);
     EXPECT_EQ(Cli("rename --help", &out), 0);
-    EXPECT_NE(out.find("Usage: quillet-cli rename"), std::string::npos);
+    EXPECT_NE(out.find("Aufruf: quillet-cli rename"), std::string::npos);
 }
 
 TEST_F(CliFolder, RenameSwapsNumberedNames) {
