@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-
 namespace Quillet {
 
 namespace {
@@ -34,11 +33,13 @@ constexpr TGermanText GermanTexts[] = {
     {TErrorCode::erInvalidMakerNoteFormat,
      "Die Herstellerdaten (MakerNote) haben ein ungültiges Format"},
     {TErrorCode::erInvalidExifData, "Keine EXIF-Daten gefunden"},
-    {TErrorCode::erThumbnailTooLarge, "Das Vorschaubild ist auch verkleinert größer als 61440 Bytes"},
+    {TErrorCode::erThumbnailTooLarge,
+     "Das Vorschaubild ist auch verkleinert größer als 61440 Bytes"},
     {TErrorCode::erThumbnailNotDecodable, "Das Vorschaubild kann nicht gelesen werden"},
     {TErrorCode::erThumbnailNotEncodable, "Das Vorschaubild kann nicht gespeichert werden"},
     {TErrorCode::erPCXInvalidIdentification, "Ungültiges Kennungsbyte im Kopf der PCX-Datei"},
-    {TErrorCode::erPCXVersionNotSupported, "Nur PCX-Dateien ab PC Paintbrush 3.0 werden unterstützt"},
+    {TErrorCode::erPCXVersionNotSupported,
+     "Nur PCX-Dateien ab PC Paintbrush 3.0 werden unterstützt"},
     {TErrorCode::erPCXIllegalWidth, "Ungültige Breite im Kopf der PCX-Datei"},
     {TErrorCode::erPCXIllegalHeight, "Ungültige Höhe im Kopf der PCX-Datei"},
     {TErrorCode::erPCXWidthTooLarge, "Das PCX-Bild ist zu breit"},
@@ -69,7 +70,8 @@ bool InstallGermanTexts(QCoreApplication& application) {
 std::string GermanErrorText(const std::exception& error) {
     if (const auto* own = dynamic_cast<const Exception*>(&error))
         for (const TGermanText& entry : GermanTexts)
-            if (entry.Code == own->Code()) return Format(entry.German, {std::to_string(own->Fact())});
+            if (entry.Code == own->Code())
+                return Format(entry.German, {std::to_string(own->Fact())});
     // The program's own messages, the platform's and the system's reasons are German already.
     return error.what();
 }

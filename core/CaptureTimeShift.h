@@ -6,9 +6,9 @@
 #include "platform/DateTime.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>

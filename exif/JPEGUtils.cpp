@@ -14,12 +14,14 @@ namespace Vexa::Exif {
 using Quillet::TSeekOrigin;
 
 EInvalidJPEGHeader::EInvalidJPEGHeader()
-    : Quillet::EInvalidGraphic(Quillet::TErrorCode::erInvalidJPEGHeader, Consts::SInvalidJPEGHeader) {}
+    : Quillet::EInvalidGraphic(Quillet::TErrorCode::erInvalidJPEGHeader,
+                               Consts::SInvalidJPEGHeader) {}
 
 EJPEGSegmentTooLarge::EJPEGSegmentTooLarge(int64_t payloadSize)
-    : EVexaExifException(Quillet::TErrorCode::erJPEGSegmentTooLarge,
-                         Quillet::Format(Consts::SJPEGSegmentTooLarge, {std::to_string(payloadSize)}),
-                         payloadSize) {}
+    : EVexaExifException(
+          Quillet::TErrorCode::erJPEGSegmentTooLarge,
+          Quillet::Format(Consts::SJPEGSegmentTooLarge, {std::to_string(payloadSize)}),
+          payloadSize) {}
 
 TJPEGMarkers MakeJPEGMarkers(std::initializer_list<uint8_t> markers) {
     TJPEGMarkers set;

@@ -133,11 +133,14 @@ void TPCXFile::LoadFromFile(const std::string& fileName) {
 }
 
 void TPCXFile::ReadHeader(TStream& stream) {
-    if (stream.Size() - stream.Position() < PCXHeaderSize) throw EPCXError(TErrorCode::erPCXTruncated, SPCXTruncated);
+    if (stream.Size() - stream.Position() < PCXHeaderSize)
+        throw EPCXError(TErrorCode::erPCXTruncated, SPCXTruncated);
     stream.ReadBuffer(Header.data(), PCXHeaderSize);
 
-    if (Manufacturer() != PCXManufacturer) throw EPCXError(TErrorCode::erPCXInvalidIdentification, SPCXInvalidIdentification);
-    if (Version() != PCXVersion) throw EPCXError(TErrorCode::erPCXVersionNotSupported, SPCXVersionNotSupported);
+    if (Manufacturer() != PCXManufacturer)
+        throw EPCXError(TErrorCode::erPCXInvalidIdentification, SPCXInvalidIdentification);
+    if (Version() != PCXVersion)
+        throw EPCXError(TErrorCode::erPCXVersionNotSupported, SPCXVersionNotSupported);
     Width = HeaderWord(XmaxOffset) - HeaderWord(XminOffset) + 1;
     if (Width < 0) throw EPCXError(TErrorCode::erPCXIllegalWidth, SPCXIllegalWidth);
     Height = HeaderWord(YmaxOffset) - HeaderWord(YminOffset) + 1;
@@ -147,13 +150,15 @@ void TPCXFile::ReadHeader(TStream& stream) {
     if (!IsSupportedKind(TotalBits, BitsPerPixel(), NPlanes()))
         throw EPCXError(TErrorCode::erPCXUnsupportedFormat, SPCXUnsupportedFormat);
     ColorCount = 1 << TotalBits;
-    if (int64_t(Width) * Height > PCXMaxPixels) throw EPCXError(TErrorCode::erPCXImageTooLarge, SPCXImageTooLarge);
+    if (int64_t(Width) * Height > PCXMaxPixels)
+        throw EPCXError(TErrorCode::erPCXImageTooLarge, SPCXImageTooLarge);
 }
 
 void TPCXFile::LoadFromStream(TStream& stream) {
     ReadHeader(stream);
     const int64_t remaining = stream.Size() - stream.Position();
-    if (TotalBits == 8 && remaining < PCXPaletteBlockSize) throw EPCXError(TErrorCode::erPCXTruncated, SPCXTruncated);
+    if (TotalBits == 8 && remaining < PCXPaletteBlockSize)
+        throw EPCXError(TErrorCode::erPCXTruncated, SPCXTruncated);
     Data.resize(static_cast<size_t>(remaining));
     stream.ReadBuffer(Data.data(), DataLength());
     // The other kinds take their colours from the header; bytes after their rows are
@@ -163,7 +168,8 @@ void TPCXFile::LoadFromStream(TStream& stream) {
         const auto block = Data.end() - PCXPaletteBlockSize;
         std::copy(block, Data.end(), PaletteBlock.begin());
         Data.erase(block, Data.end());
-        if (PaletteBlock[0] != PCXPaletteSignature) throw EPCXError(TErrorCode::erPCXInvalidPalette, SPCXInvalidPalette);
+        if (PaletteBlock[0] != PCXPaletteSignature)
+            throw EPCXError(TErrorCode::erPCXInvalidPalette, SPCXInvalidPalette);
     }
 }
 
@@ -208,7 +214,8 @@ TPCXDecoder::TPCXDecoder(const TPCXFile& file)
     // code bytes; shorter data cannot be whole.
     const int64_t codesPerLine = (int64_t(FScanLine.size()) + PCXMaxRun - 1) / PCXMaxRun;
     const auto needed = CheckedMul<int64_t>(codesPerLine, std::max(file.Height, 0));
-    if (!needed || *needed > static_cast<int64_t>(FData.size())) throw EPCXError(TErrorCode::erPCXTruncated, SPCXTruncated);
+    if (!needed || *needed > static_cast<int64_t>(FData.size()))
+        throw EPCXError(TErrorCode::erPCXTruncated, SPCXTruncated);
 }
 
 void TPCXDecoder::DecodeScanLine() {
@@ -220,7 +227,8 @@ void TPCXDecoder::DecodeScanLine() {
         uint8_t value = code;
         size_t count = 1;
         if (code > LargestLiteral) {
-            if (FPosition >= FData.size()) throw EPCXError(TErrorCode::erPCXTruncated, SPCXTruncated);
+            if (FPosition >= FData.size())
+                throw EPCXError(TErrorCode::erPCXTruncated, SPCXTruncated);
             value = FData[FPosition++];
             count = code - LargestLiteral;
         }

@@ -19,7 +19,8 @@ constexpr int TrueColorPlanes = 3;
 
 QImage NewBitmap(int width, int height, QImage::Format format) {
     QImage bitmap(width, height, format);
-    if (bitmap.isNull() && width > 0 && height > 0) throw EPCXError(TErrorCode::erPCXImageTooLarge, SPCXImageTooLarge);
+    if (bitmap.isNull() && width > 0 && height > 0)
+        throw EPCXError(TErrorCode::erPCXImageTooLarge, SPCXImageTooLarge);
     return bitmap;
 }
 

@@ -21,8 +21,7 @@ constexpr TCliOption DryRunOption{"--dry-run", nullptr,
                                   "alles prüfen und zeigen, was geschähe, aber nichts ändern"};
 
 constexpr TCliOption JSONOnly[] = {JSONOption};
-constexpr TCliOption CommentOptions[] = {
-    {"--set", "TEXT", "jeder DATEI den Kommentar TEXT geben"}};
+constexpr TCliOption CommentOptions[] = {{"--set", "TEXT", "jeder DATEI den Kommentar TEXT geben"}};
 constexpr TCliOption ConvertOptions[] = {
     {"--formats", nullptr, "die Formate zeigen, die gelesen und geschrieben werden"}};
 constexpr TCliOption ListOptions[] = {SortOption, JSONOption};
@@ -152,12 +151,16 @@ constexpr TCliCommandSpec Specs[] = {
      "und zeigt NEU<Tab>ALT. Eine Datei, die seither ersetzt, verschoben oder gelöscht\n"
      "wurde, bleibt, wie sie ist, und wird auf stderr genannt (Rückgabewert 1).\n",
      RenameOptions, TOperandKind::okFolder},
-    {"report", FolderModule, "den Eigenschaftenbericht eines Bildes zeigen", "DATEI",
+    {"report",
+     FolderModule,
+     "den Eigenschaftenbericht eines Bildes zeigen",
+     "DATEI",
      "Zeigt den Eigenschaftenbericht von DATEI, wie das Fenster ihn zeigt, mit den Zahlen-\n"
      "und Datumsformen des Gebietsschemas, Zeilen mit LF. HEIF, AVIF, WebP, TIFF und RAW\n"
      "berichten aus ihrem EXIF-Block wie ein JPEG; für ein PNG, BMP, GIF oder PCX ist die\n"
      "Aufnahmezeit die, die die Liste des Fensters ihm gibt. Ein Ordner ist keine DATEI.\n",
-     {}, TOperandKind::okFiles},
+     {},
+     TOperandKind::okFiles},
     {"rotate", MetadataModule, "JPEG-Bilder verlustfrei um Vierteldrehungen drehen",
      "DATEI [N]\n--turns N DATEI...",
      "Dreht DATEI um N Vierteldrehungen im Uhrzeigersinn (Vorgabe 1; negativ gegen ihn),\n"
@@ -166,13 +169,17 @@ constexpr TCliCommandSpec Specs[] = {
      "Tabulator und den Wert. Eine Datei, bei der es misslingt, wird auf stderr genannt,\n"
      "die anderen werden trotzdem gedreht (Rückgabewert 1).\n",
      RotateOptions, TOperandKind::okFiles},
-    {"segments", MetadataModule, "die Markersegmente von JPEG-Dateien zeigen", "DATEI...",
+    {"segments",
+     MetadataModule,
+     "die Markersegmente von JPEG-Dateien zeigen",
+     "DATEI...",
      "Zeigt für jede Datei ihre Markersegmente in Dateireihenfolge bis SOS: den Abstand des\n"
      "0xFF des Segments vom Dateianfang, den Namen des Markers und die Gesamtgröße des\n"
      "Segments in Bytes; APP1-Segmente sind als Exif oder XMP markiert. Eine Datei, die\n"
      "kein JPEG ist oder nicht gelesen werden kann, gibt nichts auf stdout und eine Zeile\n"
      "auf stderr.\n",
-     {}, TOperandKind::okFiles},
+     {},
+     TOperandKind::okFiles},
     {"settime", MetadataModule, "Bildern eine neue Aufnahmezeit geben",
      "DATEI... ZEIT\n--shift [+|-][T:]H:MM:SS DATEI...\n"
      "[--dry-run] --sync REFERENZ GLEICHZEITIG DATEI...\n[--dry-run] --zone +HH:MM DATEI...\n"

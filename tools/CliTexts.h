@@ -49,8 +49,10 @@ inline constexpr const char* SMovesDone = "%s/%s Umbenennungen";
 inline constexpr const char* SBadSortKey = "--sort braucht name oder time, nicht '%s'";
 inline constexpr const char* SBadTurns = "N muss eine ganze Zahl sein, nicht '%s'";
 inline constexpr const char* SBadSize = "falsche Größe '%s', erwartet BxH wie 567x351";
-inline constexpr const char* SBadShift = "--shift braucht einen Betrag [+|-][T:]H:MM:SS, nicht '%s'";
-inline constexpr const char* SBadZone = "--zone braucht eine Zone +HH:MM (-12:00 bis +14:00), nicht '%s'";
+inline constexpr const char* SBadShift =
+    "--shift braucht einen Betrag [+|-][T:]H:MM:SS, nicht '%s'";
+inline constexpr const char* SBadZone =
+    "--zone braucht eine Zone +HH:MM (-12:00 bis +14:00), nicht '%s'";
 
 // convert
 inline constexpr const char* SFormatsRead = "Lesen:";
@@ -111,7 +113,8 @@ inline constexpr const char* SThumbnailNotEncodable =
 
 // Qt's picture readers and writers.
 inline constexpr const char* SPictureFileNotFound = "Datei oder Ordner nicht gefunden";
-inline constexpr const char* SPictureDeviceError = "Die Datei kann nicht gelesen oder geschrieben werden";
+inline constexpr const char* SPictureDeviceError =
+    "Die Datei kann nicht gelesen oder geschrieben werden";
 inline constexpr const char* SPictureUnsupported = "Dieses Bildformat wird nicht unterstützt";
 inline constexpr const char* SPictureInvalidData = "Die Bilddaten sind fehlerhaft";
 inline constexpr const char* SPictureUnknownError = "Unbekannter Fehler beim Lesen oder Schreiben";

@@ -16,8 +16,7 @@ namespace {
 int Run(const TParsedArgs& args) {
     if (args.Operands.size() != 1) return UsageError("check", Texts::SExpectedOneFolder);
     const std::string& folder = args.Operands[0];
-    if (const int status = CheckFolderOperand("check", folder); status != ecSuccess)
-        return status;
+    if (const int status = CheckFolderOperand("check", folder); status != ecSuccess) return status;
     const bool json = args.Has("--json");
     TProgressLine progress;
     const auto findings = CheckFolderDates(FolderPathOf(folder), Now(), [&progress](int read) {

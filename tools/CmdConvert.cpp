@@ -52,7 +52,8 @@ QByteArray Suffix(const std::string& name) {
 std::string DecoderFormatList() {
     std::string text;
     for (const TPictureKind& kind : PictureKinds()) {
-        if (kind.Preview == TPreviewDecoder::pdImageReader || kind.Preview == TPreviewDecoder::pdJPEG)
+        if (kind.Preview == TPreviewDecoder::pdImageReader ||
+            kind.Preview == TPreviewDecoder::pdJPEG)
             continue;
         for (const std::string_view suffix : kind.Suffixes)
             text += "  " + std::string(suffix.substr(1)) + "  " + std::string(kind.Name) + "\n";
@@ -65,7 +66,8 @@ int Run(const TParsedArgs& args) {
     // A reader's error is reported in the command line's words below.
     QLoggingCategory::setFilterRules(QStringLiteral("quillet.pcx.warning=false"));
     if (args.Has("--formats")) {
-        if (!args.Operands.empty()) return UsageError("convert", Format(Texts::SGoesOnlyWith, {"--formats", "nichts"}));
+        if (!args.Operands.empty())
+            return UsageError("convert", Format(Texts::SGoesOnlyWith, {"--formats", "nichts"}));
         std::printf("%s\n%s%s%s\n%s", Texts::SFormatsRead,
                     FormatList(QImageReader::supportedImageFormats()).c_str(),
                     DecoderFormatList().c_str(), Texts::SFormatsWrite,

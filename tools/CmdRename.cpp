@@ -65,8 +65,7 @@ size_t NameLimit(const std::string& folderPath) {
 std::optional<std::string> FirstBadName(const std::vector<TRenameStep>& plan, size_t limit) {
     for (const TRenameStep& step : plan)
         for (const std::string* name : {&step.TemporaryName, &step.FinalName})
-            if (name->find('/') != std::string::npos || name->size() > limit)
-                return step.FinalName;
+            if (name->find('/') != std::string::npos || name->size() > limit) return step.FinalName;
     return std::nullopt;
 }
 
@@ -83,8 +82,7 @@ int Run(const TParsedArgs& args) {
         return UsageError("rename", Format(Texts::SGoesOnlyWith,
                                            {"--dry-run, --sort, --no-companions", "--pattern"}));
     const std::string& folder = args.Operands[0];
-    if (const int status = CheckFolderOperand("rename", folder); status != ecSuccess)
-        return status;
+    if (const int status = CheckFolderOperand("rename", folder); status != ecSuccess) return status;
     const std::string folderPath = FolderPathOf(folder);
     const std::string journalFolder = DefaultJournalFolder(UserStateFolder());
     const auto pending = FindPendingRenaming(journalFolder, folderPath);

@@ -42,13 +42,15 @@ int ShiftFiles(const std::vector<std::string>& files, int64_t seconds) {
             ReportFileError(files[i], reason);
             anyFailed = true;
         }
-        progress.Show(Format(Texts::SFilesDone, {std::to_string(i + 1), std::to_string(files.size())}));
+        progress.Show(
+            Format(Texts::SFilesDone, {std::to_string(i + 1), std::to_string(files.size())}));
     });
     return anyFailed ? ecFileFailed : ecSuccess;
 }
 
 int SetTime(const std::vector<std::string>& operands) {
-    if (operands.size() < 2) return UsageError("settime", Format(Texts::SExpectedForms, {"DATEI... ZEIT"}));
+    if (operands.size() < 2)
+        return UsageError("settime", Format(Texts::SExpectedForms, {"DATEI... ZEIT"}));
     const std::string& timeText = operands.back();
     TTypedCaptureTime typed;
     if (!TryParseCaptureTime(timeText, typed)) {
@@ -91,8 +93,8 @@ int Sync(const std::string& referenceName, const std::string& sameMomentName,
                                  ? ShiftDateTime(candidate.CaptureTime, *amount)
                                  : std::nullopt;
         if (shifted)
-            std::printf("%s: %s -> %s\n", TextValue(file).c_str(), TimeText(candidate.CaptureTime).c_str(),
-                        TimeText(*shifted).c_str());
+            std::printf("%s: %s -> %s\n", TextValue(file).c_str(),
+                        TimeText(candidate.CaptureTime).c_str(), TimeText(*shifted).c_str());
         else
             std::printf("%s: %s\n", TextValue(file).c_str(), Quillet::Texts::SNoExifCaptureTime);
     }
@@ -103,8 +105,10 @@ int Sync(const std::string& referenceName, const std::string& sameMomentName,
 int SetZone(int zoneMinutes, const std::vector<std::string>& files, bool dryRun) {
     return ForEachFile(files, [&](const std::string& file) {
         if (!dryRun) SettleSavesBeside(file);
-        if (!SetCaptureTimeZone(file, zoneMinutes, dryRun)) throw Exception(Texts::SNoZoneWithoutTime);
-        if (dryRun) std::printf("%s: %s\n", TextValue(file).c_str(), ZoneOffsetText(zoneMinutes).c_str());
+        if (!SetCaptureTimeZone(file, zoneMinutes, dryRun))
+            throw Exception(Texts::SNoZoneWithoutTime);
+        if (dryRun)
+            std::printf("%s: %s\n", TextValue(file).c_str(), ZoneOffsetText(zoneMinutes).c_str());
     });
 }
 
@@ -114,7 +118,8 @@ int FromName(const std::vector<std::string>& files, bool dryRun) {
         const TFromNameResult result = CaptureTimeFromName(file, dryRun);
         switch (result.Outcome) {
         case TFromNameOutcome::fnDated:
-            if (dryRun) std::printf("%s: %s\n", TextValue(file).c_str(), TimeText(result.Value).c_str());
+            if (dryRun)
+                std::printf("%s: %s\n", TextValue(file).c_str(), TimeText(result.Value).c_str());
             ThrowIfRefused(result.FileTime);
             return;
         case TFromNameOutcome::fnHasExifTime:
@@ -133,20 +138,21 @@ int Run(const TParsedArgs& args) {
     for (const char* option : modes) {
         if (!args.Has(option)) continue;
         if (!mode.empty())
-            return UsageError("settime",
-                              Format(Texts::SOnlyOneMode, {"--shift, --sync, --zone, --from-name"}));
+            return UsageError(
+                "settime", Format(Texts::SOnlyOneMode, {"--shift, --sync, --zone, --from-name"}));
         mode = option;
     }
     const bool dryRun = args.Has("--dry-run");
     if (dryRun && (mode.empty() || mode == "--shift"))
-        return UsageError("settime", Format(Texts::SGoesOnlyWith,
-                                            {"--dry-run", "--sync, --zone, --from-name"}));
+        return UsageError(
+            "settime", Format(Texts::SGoesOnlyWith, {"--dry-run", "--sync, --zone, --from-name"}));
     const std::vector<std::string>& operands = args.Operands;
     if (mode.empty()) return SetTime(operands);
     if (operands.empty()) return UsageError("settime", Texts::SNoFileGiven);
     if (mode == "--shift") {
         const auto amount = ParseTimeShift(args.Value("--shift"));
-        if (!amount) return UsageError("settime", Format(Texts::SBadShift, {args.Value("--shift")}));
+        if (!amount)
+            return UsageError("settime", Format(Texts::SBadShift, {args.Value("--shift")}));
         return ShiftFiles(operands, *amount);
     }
     if (mode == "--sync")

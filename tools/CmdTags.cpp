@@ -72,7 +72,8 @@ void PrintText(TFileReport& report) {
         if (section.Count() == 0 && section.LoadErrors().Empty()) continue;
         std::printf("  [%s]", SectionName(section.Kind()));
         if (!section.LoadErrors().Empty())
-            std::printf(" %s: %s", Texts::SLoadErrors, LoadErrorNames(section.LoadErrors()).c_str());
+            std::printf(" %s: %s", Texts::SLoadErrors,
+                        LoadErrorNames(section.LoadErrors()).c_str());
         std::printf("\n");
         for (TExifTag* tag : section) {
             std::string value = BytesToDisplayText(tag->AsString());
@@ -149,8 +150,7 @@ int Run(const TParsedArgs& args) {
         report.FileName = files[i];
         Load(report);
         try {
-            if (json)
-                PrintJSON(report, i + 1 == files.size());
+            if (json) PrintJSON(report, i + 1 == files.size());
             // What was read before an error is still shown; of a file not read at all, nothing.
             else if (report.Error.empty() || !report.Data.Empty())
                 PrintText(report);

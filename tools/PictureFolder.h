@@ -8,10 +8,10 @@
 #include "core/FolderScan.h"
 #include "core/RenameJournal.h"
 #include "core/Sorting.h"
+#include "platform/Exception.h"
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
 #include "platform/TextConv.h"
-#include "platform/Exception.h"
 #include "platform/UserFolders.h"
 
 #include <sys/stat.h>

@@ -99,8 +99,7 @@ int main(int argc, char** argv) {
     if (!spec) return UnknownCommand(argv[1]);
     // Help and usage errors are answered here, without loading a module.
     TParsedArgs args;
-    if (const std::string error = ParseArgs(*spec, {argv + 2, argv + argc}, args);
-        !error.empty()) {
+    if (const std::string error = ParseArgs(*spec, {argv + 2, argv + argc}, args); !error.empty()) {
         PrintUsageError(*spec, error);
         return ecUsage;
     }

@@ -202,7 +202,8 @@ TEST_F(CliArguments, ADryRunRefusesWhatTheRealRunRefuses) {
     const auto before = FolderNames(Dir.Path() / "-ordner");
     for (const char* dryRun : {" --dry-run", ""}) {
         SCOPED_TRACE(dryRun);
-        const TResult r = RunIn(Dir.Path(), std::string("rename --pattern 'a/b 01'") + dryRun + " -- -ordner");
+        const TResult r =
+            RunIn(Dir.Path(), std::string("rename --pattern 'a/b 01'") + dryRun + " -- -ordner");
         EXPECT_EQ(r.Status, 2);
         EXPECT_EQ(r.Out, "");
         EXPECT_EQ(r.Err.rfind("quillet-cli rename: 'a/b 01.jpg' ist kein Dateiname", 0), 0u)
@@ -217,9 +218,10 @@ TEST_F(CliArguments, ADryRunRefusesWhatTheRealRunRefuses) {
 
 TEST_F(CliArguments, OutputKeepsOneValueALineAndNamesRecoverable) {
     // A comment with a line break and a tab stays on its line, escaped.
-    ASSERT_EQ(RunIn(Dir.Path(), "comment --set \"$(printf 'Zeile 1\\nZeile\\t2 \\\\ Ende')\" bild.jpg")
-                  .Status,
-              0);
+    ASSERT_EQ(
+        RunIn(Dir.Path(), "comment --set \"$(printf 'Zeile 1\\nZeile\\t2 \\\\ Ende')\" bild.jpg")
+            .Status,
+        0);
     EXPECT_EQ(RunIn(Dir.Path(), "comment bild.jpg").Out, "Zeile 1\\nZeile\\t2 \\\\ Ende\n");
     const TResult get = RunIn(Dir.Path(), "get bild.jpg");
     EXPECT_NE(get.Out.find("\n  Comments: Zeile 1\\r\\nZeile\\t2 \\\\ Ende\n"), std::string::npos)
