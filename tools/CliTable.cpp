@@ -69,7 +69,8 @@ constexpr TCliCommandSpec Specs[] = {
      "Ohne TEXT zeigt der Befehl den EXIF-Kommentar von DATEI, mit TEXT setzt er ihn; ein\n"
      "leerer TEXT entfernt ihn. Zeilenumbrüche in TEXT werden als CR LF gespeichert. --set\n"
      "gibt jeder DATEI den Kommentar TEXT; eine Datei, bei der es misslingt, wird auf\n"
-     "stderr genannt, die anderen werden trotzdem gesetzt (Rückgabewert 1).\n",
+     "stderr genannt, die anderen werden trotzdem gesetzt (Rückgabewert 1). Gezeigt wird\n"
+     "der Kommentar auf einer Zeile, Zeilenumbrüche als \\n (siehe quillet-cli(1), AUSGABE).\n",
      CommentOptions, TOperandKind::okFiles},
     {"convert", PixelsModule, "ein Bild in ein anderes Format umwandeln (PCX, PNG, BMP, ...)",
      "EIN AUS\n--formats",
@@ -230,8 +231,13 @@ constexpr TCliCommandSpec Specs[] = {
      JSONOnly, TOperandKind::okFiles},
 };
 
+bool IsNegativeNumber(const std::string& arg) {
+    return arg.size() > 1 && arg[0] == '-' &&
+           std::all_of(arg.begin() + 1, arg.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool IsOptionLike(const std::string& arg) {
-    return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
+    return arg.size() > 1 && arg[0] == '-' && !IsNegativeNumber(arg);
 }
 
 const TCliOption* FindOption(const TCliCommandSpec& spec, const std::string& name) {

@@ -3,6 +3,7 @@
 // exit status and both streams; and output a program can read back.
 
 #include "TestSupport.h"
+#include "core/PictureKind.h"
 #include "exif/JPEGImage.h"
 #include "platform/Streams.h"
 
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <string>
 
 using namespace QuilletTest;
@@ -172,6 +174,27 @@ TEST_F(CliArguments, HelpComesFromOneTable) {
     const TResult unknown = RunIn(Dir.Path(), "help gibtsnicht");
     EXPECT_EQ(unknown.Status, 2);
     EXPECT_EQ(unknown.Err.rfind("quillet-cli: unbekannter Befehl 'gibtsnicht'\n", 0), 0u);
+}
+
+// True when text holds word followed by anything but a letter or a digit.
+bool HoldsWord(const std::string& text, const std::string& word) {
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        if (at + word.size() == text.size() || !std::isalnum(uint8_t(text[at + word.size()])))
+            return true;
+    return false;
+}
+
+TEST_F(CliArguments, HelpAndFormatsNameEveryPictureKind) {
+    const std::string list = RunIn(Dir.Path(), "list --help").Out;
+    const std::string formats = RunIn(Dir.Path(), "convert --formats").Out;
+    const std::string readable = formats.substr(0, formats.find("Schreiben:"));
+    for (const Quillet::TPictureKind& kind : Quillet::PictureKinds()) {
+        for (const std::string_view suffix : kind.Suffixes) {
+            SCOPED_TRACE(std::string(suffix));
+            EXPECT_TRUE(HoldsWord(list, std::string(suffix))) << list;
+            EXPECT_TRUE(HoldsWord(readable, "\n  " + std::string(suffix.substr(1)))) << readable;
+        }
+    }
 }
 
 TEST_F(CliArguments, OptionValuesAreTakenAsTheyStand) {
