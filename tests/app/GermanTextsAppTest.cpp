@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "app/UKommentar.h"
 #include "exif/Exif.h"
+#include "formats/PCXConsts.h"
 #include "formats/PCXFile.h"
 #include "platform/Exception.h"
 

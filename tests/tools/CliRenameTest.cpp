@@ -119,14 +119,14 @@ TEST_F(CliFolder, RenameReportsFilesThatKeptTheirNames) {
     EXPECT_EQ(Read("b.jpg"), "b");
 }
 
-TEST_F(CliFolder, RenamePatternErrorsAreTheWindowsTexts) {
+// The command line's own words: the window's name of its field means nothing in a shell.
+TEST_F(CliFolder, RenamePatternErrorsNameThePattern) {
     Write("a.jpg", "a");
     const struct {
         const char* Pattern;
         const char* Message;
     } cases[] = {
-        {"Urlaub", "quillet-cli rename:  Das \"neue Bildernamen\"-Feld enthält keine Zahl - bitte "
-                   "ändern! \n"},
+        {"Urlaub", "quillet-cli rename: das MUSTER enthält keine Zahl: 'Urlaub'\n"},
         {"Bild 2147483648", "quillet-cli rename: '2147483648' ist kein gültiger Integerwert\n"},
     };
     for (const auto& c : cases) {
@@ -134,7 +134,7 @@ TEST_F(CliFolder, RenamePatternErrorsAreTheWindowsTexts) {
         EXPECT_EQ(Cli("rename --pattern " + ShellQuote(c.Pattern) + " " + ShellQuote(Folder()),
                       nullptr, &err),
                   2);
-        EXPECT_EQ(err.substr(0, err.find("Try")), c.Message);
+        EXPECT_EQ(err.substr(0, err.find('\n') + 1), c.Message);
     }
     EXPECT_EQ(Cli("rename " + ShellQuote(Folder())), 2);
     EXPECT_EQ(Cli("rename --pattern x1 --undo " + ShellQuote(Folder())), 2);
