@@ -53,8 +53,8 @@ struct TParsedArgs {
 
 // Reads args after spec: "--" ends the options, "--name=value" gives a one-value option its
 // value, "-h" and "--help" ask for help. An argument that begins with "-" is an option,
-// but for "-" alone and a negative whole number ("-1"), which are operands. Returns an empty text, or
-// the German reason of a usage error.
+// but for "-" alone and a negative whole number ("-1"), which are operands. Returns an empty text,
+// or the German reason of a usage error.
 std::string ParseArgs(const TCliCommandSpec& spec, const std::vector<std::string>& args,
                       TParsedArgs& parsed);
 
