@@ -1,7 +1,7 @@
 #pragma once
 // German texts for what the window shows of errors: Qt's own widget texts, the reasons of
-// failed system calls, and the messages of the EXIF engine and the PCX codec, whose own
-// texts stay English for the command line.
+// failed system calls, and the words for the error codes of the EXIF engine and the PCX
+// codec, whose own message texts stay English.
 
 #include <QString>
 
@@ -17,9 +17,9 @@ namespace Quillet {
 // False when Qt's translations are not installed; the program then runs with Qt's English.
 bool InstallGermanTexts(QCoreApplication& application);
 
-// The message with every engine or codec text in it replaced by its German text; other
-// text stays as it is. Works on composed messages too ("name: JPEG header is not valid").
-std::string GermanErrorText(const std::string& message);
-QString GermanErrorText(const std::exception& error);
+// The error in the window's words: an engine or codec error by its code, any other by its
+// message, which is German already.
+std::string GermanErrorText(const std::exception& error);
+std::string GermanErrorText(const std::exception_ptr& error);
 
 } // namespace Quillet

@@ -210,7 +210,7 @@ public:
         try {
             handler();
         } catch (const std::exception& e) {
-            ShowErrorBox(GermanErrorText(e));
+            ShowErrorBox(QString::fromStdString(GermanErrorText(e)));
         } catch (...) {
             ShowErrorBox(QString());
         }

@@ -123,8 +123,10 @@ void TForm1::AufnahmezeitVerschieben1Click() {
     QStringList fileTimeMessages;
     ShiftCaptureTimes(paths, dialog.Seconds, [&](size_t i, const TShiftResult& result) {
         TPictureItem* entry = Entry(int(rows[i]));
-        if (const std::string reason = ShiftResultText(result); !reason.empty())
-            failures.push_back(entry->FileName() + ": " + GermanErrorText(reason));
+        if (result.Outcome == TShiftOutcome::soFailed)
+            failures.push_back(entry->FileName() + ": " + GermanErrorText(result.Error));
+        else if (const std::string reason = ShiftResultText(result); !reason.empty())
+            failures.push_back(entry->FileName() + ": " + reason);
         if (result.Outcome == TShiftOutcome::soShifted && result.CaptureTime != 0) {
             entry->Zusatz()->CaptureTime = result.CaptureTime;
             entry->Zusatz()->TimeSource = TTimeSource::tsMetadata;

@@ -256,9 +256,9 @@ void ShiftCaptureTimes(const std::vector<std::string>& paths, int64_t seconds,
         TShiftResult result;
         try {
             result = ShiftCaptureTime(paths[i], seconds);
-        } catch (const std::exception& e) {
+        } catch (const std::exception&) {
             result.Outcome = TShiftOutcome::soFailed;
-            result.Error = e.what();
+            result.Error = std::current_exception();
         }
         done(i, result);
     }
@@ -271,7 +271,11 @@ std::string ShiftResultText(const TShiftResult& result) {
     case TShiftOutcome::soNoCaptureTime:
         return Texts::SNoExifCaptureTime;
     case TShiftOutcome::soFailed:
-        return result.Error;
+        try {
+            std::rethrow_exception(result.Error);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
     }
     return {};
 }

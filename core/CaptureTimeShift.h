@@ -6,6 +6,7 @@
 #include "platform/DateTime.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,7 +68,7 @@ struct TShiftResult {
     TShiftOutcome Outcome = TShiftOutcome::soNoCaptureTime;
     TDateTime CaptureTime = 0; // the new capture time, as a folder scan will read it
     TFileTimeResult FileTime = TFileTimeResult::ftSet; // soShifted: the file time taken?
-    std::string Error;                                 // soFailed: the error's message
+    std::exception_ptr Error; // soFailed: what was raised, for each face to put in its words
 };
 
 // Moves DateTimeOriginal, DateTime and DateTimeDigitized of the JPEG file at path by

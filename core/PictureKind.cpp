@@ -33,6 +33,8 @@ std::vector<std::string_view> CameraRawSuffixes(C container) {
     return suffixes;
 }
 
+} // namespace
+
 const std::vector<TPictureKind>& PictureKinds() {
     static const std::vector<TPictureKind> kinds = {
         {"JPEG", {".jpg", ".jpeg"}, C::pcJPEG, D::pdJPEG, E::keExif, false},
@@ -50,6 +52,8 @@ const std::vector<TPictureKind>& PictureKinds() {
     };
     return kinds;
 }
+
+namespace {
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) return false;

@@ -36,6 +36,9 @@ struct TPictureKind {
     bool Raw; // a camera RAW: beside a listed picture of its stem, its companion
 };
 
+// Every kind, in the order of the table.
+const std::vector<TPictureKind>& PictureKinds();
+
 // The kind of a file name, or nullptr when the list does not show such files. Suffixes
 // match in any letter case.
 const TPictureKind* PictureKindOf(std::string_view name);

@@ -237,7 +237,8 @@ private:
                 picture.Assign(picture.Decode()); // already small: encode at the lower quality
             picture.SaveToStream(stream);
             if (stream.Size() > MaxThumbnailSize)
-                throw EVexaExifException(Consts::SThumbnailTooLarge);
+                throw EVexaExifException(Quillet::TErrorCode::erThumbnailTooLarge,
+                                         Consts::SThumbnailTooLarge);
         }
         return stream.Bytes();
     }

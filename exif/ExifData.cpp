@@ -188,14 +188,20 @@ const char* ExifSectionName(TExifSectionKind kind) {
     return "";
 }
 
+namespace {
+std::string DamageName(TExifBlockDamage damage) {
+    return std::string(ExifSectionName(damage.Kind)) + ' ' + TiffLoadErrorName(damage.Error);
+}
+} // namespace
+
 EExifBlockDamaged::EExifBlockDamaged(TExifBlockDamage damage)
-    : EVexaExifException([&] {
-          std::string text = Consts::SExifBlockDamaged;
-          text.replace(text.find("%s"), 2,
-                       std::string(ExifSectionName(damage.Kind)) + ' ' +
-                           TiffLoadErrorName(damage.Error));
-          return text;
-      }()),
+    : EVexaExifException(Quillet::TErrorCode::erExifBlockDamaged,
+                         [&] {
+                             std::string text = Consts::SExifBlockDamaged;
+                             text.replace(text.find("%s"), 2, DamageName(damage));
+                             return text;
+                         }(),
+                         DamageName(damage)),
       Damage(damage) {}
 
 bool HasExifHeader(TStream& stream, bool leaveAtTiffHeader) {

@@ -28,7 +28,8 @@ public:
 // The TIFF header is not valid; also the base of the errors about tag contents.
 class EInvalidTiffData : public EVexaExifException {
 public:
-    EInvalidTiffData() : EVexaExifException(Consts::SInvalidTiffData) {}
+    EInvalidTiffData()
+        : EVexaExifException(Quillet::TErrorCode::erInvalidTiffData, Consts::SInvalidTiffData) {}
 
 protected:
     using EVexaExifException::EVexaExifException;
@@ -36,12 +37,14 @@ protected:
 
 class ENotOnlyASCIIError : public EInvalidTiffData {
 public:
-    ENotOnlyASCIIError() : EInvalidTiffData(Consts::SNotOnlyASCIIError) {}
+    ENotOnlyASCIIError()
+        : EInvalidTiffData(Quillet::TErrorCode::erNotOnlyASCII, Consts::SNotOnlyASCIIError) {}
 };
 
 class ETagAlreadyExists : public EInvalidTiffData {
 public:
-    explicit ETagAlreadyExists(uint16_t id) : EInvalidTiffData(MessageFor(id)) {}
+    explicit ETagAlreadyExists(uint16_t id)
+        : EInvalidTiffData(Quillet::TErrorCode::erTagAlreadyExists, MessageFor(id), id) {}
 
 private:
     static std::string MessageFor(uint16_t id) {
@@ -53,7 +56,9 @@ private:
 
 class EInvalidMakerNoteFormat : public EInvalidTiffData {
 public:
-    EInvalidMakerNoteFormat() : EInvalidTiffData(Consts::SInvalidMakerNoteFormat) {}
+    EInvalidMakerNoteFormat()
+        : EInvalidTiffData(Quillet::TErrorCode::erInvalidMakerNoteFormat,
+                           Consts::SInvalidMakerNoteFormat) {}
 };
 
 // A thumbnail picture that libjpeg cannot decode or encode.
@@ -63,7 +68,8 @@ class EInvalidThumbnail : public EVexaExifException {
 
 class EInvalidExifData : public EVexaExifException {
 public:
-    EInvalidExifData() : EVexaExifException(Consts::SInvalidExifData) {}
+    EInvalidExifData()
+        : EVexaExifException(Quillet::TErrorCode::erInvalidExifData, Consts::SInvalidExifData) {}
 };
 
 class EExifDataPatcherError : public EVexaExifException {
@@ -73,7 +79,9 @@ protected:
 
 class EIllegalEditOfExifData : public EExifDataPatcherError {
 public:
-    EIllegalEditOfExifData() : EExifDataPatcherError(Consts::SIllegalEditOfExifData) {}
+    EIllegalEditOfExifData()
+        : EExifDataPatcherError(Quillet::TErrorCode::erIllegalEditOfExifData,
+                                Consts::SIllegalEditOfExifData) {}
 };
 
 } // namespace Vexa::Exif

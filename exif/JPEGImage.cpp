@@ -169,7 +169,8 @@ void TJPEGImage::Assign(const TJPEGImage& source) {
 TBitmap TJPEGImage::Decode() const {
     TBitmap bitmap;
     if (FData.empty() || !DecodeInto(FData, bitmap))
-        throw EInvalidThumbnail(Consts::SThumbnailNotDecodable);
+        throw EInvalidThumbnail(Quillet::TErrorCode::erThumbnailNotDecodable,
+                                Consts::SThumbnailNotDecodable);
     return bitmap;
 }
 
@@ -180,7 +181,9 @@ void TJPEGImage::Assign(const TBitmap& bitmap) {
     std::vector<uint8_t> data;
     if (encoded) data.assign(buffer, buffer + size);
     std::free(buffer);
-    if (!encoded) throw EInvalidThumbnail(Consts::SThumbnailNotEncodable);
+    if (!encoded)
+        throw EInvalidThumbnail(Quillet::TErrorCode::erThumbnailNotEncodable,
+                                Consts::SThumbnailNotEncodable);
     SetData(std::move(data));
 }
 

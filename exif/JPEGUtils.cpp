@@ -13,11 +13,15 @@ namespace Vexa::Exif {
 
 using Quillet::TSeekOrigin;
 
-EInvalidJPEGHeader::EInvalidJPEGHeader() : Quillet::EInvalidGraphic(Consts::SInvalidJPEGHeader) {}
+EInvalidJPEGHeader::EInvalidJPEGHeader()
+    : Quillet::EInvalidGraphic(Quillet::TErrorCode::erInvalidJPEGHeader,
+                               Consts::SInvalidJPEGHeader) {}
 
 EJPEGSegmentTooLarge::EJPEGSegmentTooLarge(int64_t payloadSize)
     : EVexaExifException(
-          Quillet::Format(Consts::SJPEGSegmentTooLarge, {std::to_string(payloadSize)})) {}
+          Quillet::TErrorCode::erJPEGSegmentTooLarge,
+          Quillet::Format(Consts::SJPEGSegmentTooLarge, {std::to_string(payloadSize)}),
+          payloadSize) {}
 
 TJPEGMarkers MakeJPEGMarkers(std::initializer_list<uint8_t> markers) {
     TJPEGMarkers set;

@@ -117,7 +117,8 @@ TXMPKnownNamespace FindKnownXMPNamespace(std::u16string_view uri) {
                : TXMPKnownNamespace::xsUnknown;
 }
 
-EInvalidXMPPacket::EInvalidXMPPacket() : EVexaExifException(Consts::SInvalidXMPPacket) {}
+EInvalidXMPPacket::EInvalidXMPPacket()
+    : EVexaExifException(Quillet::TErrorCode::erInvalidXMPPacket, Consts::SInvalidXMPPacket) {}
 
 // ---- TXMPNamespaceInfo ----
 
@@ -195,7 +196,9 @@ void TXMPProperty::PassNamespaceOn() {
 }
 
 void TXMPProperty::SetName(std::u16string_view name) {
-    if (name.empty()) throw EInvalidXMPOperation(Consts::SXMPPropertyNameEmpty);
+    if (name.empty())
+        throw EInvalidXMPOperation(Quillet::TErrorCode::erInvalidXMPOperation,
+                                   Consts::SXMPPropertyNameEmpty);
     if (name == FName) return;
     FName = name;
     Changed();
@@ -248,7 +251,8 @@ void TXMPProperty::WriteValue(std::u16string_view text) {
         Changed();
         return;
     case TXMPPropertyKind::xpStructure:
-        throw EInvalidXMPOperation(Consts::SCannotWriteSingleValueToStructureProperty);
+        throw EInvalidXMPOperation(Quillet::TErrorCode::erInvalidXMPOperation,
+                                   Consts::SCannotWriteSingleValueToStructureProperty);
     case TXMPPropertyKind::xpAltArray:
         SubPropertyByName(XDefault).WriteValue(text);
         return;
@@ -286,9 +290,11 @@ TXMPProperty& TXMPProperty::AppendSubProperty(std::u16string name) {
 
 TXMPProperty& TXMPProperty::AddSubProperty(std::u16string_view name) {
     if (FKind == TXMPPropertyKind::xpSimple)
-        throw EInvalidXMPOperation(Consts::SSubPropertiesNotSupported);
+        throw EInvalidXMPOperation(Quillet::TErrorCode::erInvalidXMPOperation,
+                                   Consts::SSubPropertiesNotSupported);
     if (HasNamedItems(FKind) && name.empty())
-        throw EInvalidXMPOperation(Consts::SSubPropertiesMustBeNamed);
+        throw EInvalidXMPOperation(Quillet::TErrorCode::erInvalidXMPOperation,
+                                   Consts::SSubPropertiesMustBeNamed);
     TXMPProperty& sub =
         AppendSubProperty(HasNamedItems(FKind) ? std::u16string(name) : std::u16string());
     Changed();
@@ -313,7 +319,8 @@ void TXMPProperty::SetSubPropertyCount(int count) {
     count = std::max(count, 0);
     if (count == SubPropertyCount()) return;
     if (FKind == TXMPPropertyKind::xpSimple)
-        throw EInvalidXMPOperation(Consts::SSubPropertiesNotSupported);
+        throw EInvalidXMPOperation(Quillet::TErrorCode::erInvalidXMPOperation,
+                                   Consts::SSubPropertiesNotSupported);
     if (count < SubPropertyCount())
         FSubProperties.resize(size_t(count));
     else
@@ -380,8 +387,12 @@ TXMPProperty* TXMPSchema::FindProperty(std::u16string_view name) const {
 }
 
 TXMPProperty& TXMPSchema::AddProperty(std::u16string_view name) {
-    if (PreferredPrefix().empty()) throw EInvalidXMPOperation(Consts::SPreferredPrefixMustBeSet);
-    if (name.empty()) throw EInvalidXMPOperation(Consts::SXMPPropertyNameEmpty);
+    if (PreferredPrefix().empty())
+        throw EInvalidXMPOperation(Quillet::TErrorCode::erInvalidXMPOperation,
+                                   Consts::SPreferredPrefixMustBeSet);
+    if (name.empty())
+        throw EInvalidXMPOperation(Quillet::TErrorCode::erInvalidXMPOperation,
+                                   Consts::SXMPPropertyNameEmpty);
     auto property = std::make_unique<TXMPProperty>(*this, nullptr);
     property->FName = name;
     FProperties.push_back(std::move(property));

@@ -133,27 +133,32 @@ void TPCXFile::LoadFromFile(const std::string& fileName) {
 }
 
 void TPCXFile::ReadHeader(TStream& stream) {
-    if (stream.Size() - stream.Position() < PCXHeaderSize) throw EPCXError(SPCXTruncated);
+    if (stream.Size() - stream.Position() < PCXHeaderSize)
+        throw EPCXError(TErrorCode::erPCXTruncated, SPCXTruncated);
     stream.ReadBuffer(Header.data(), PCXHeaderSize);
 
-    if (Manufacturer() != PCXManufacturer) throw EPCXError(SPCXInvalidIdentification);
-    if (Version() != PCXVersion) throw EPCXError(SPCXVersionNotSupported);
+    if (Manufacturer() != PCXManufacturer)
+        throw EPCXError(TErrorCode::erPCXInvalidIdentification, SPCXInvalidIdentification);
+    if (Version() != PCXVersion)
+        throw EPCXError(TErrorCode::erPCXVersionNotSupported, SPCXVersionNotSupported);
     Width = HeaderWord(XmaxOffset) - HeaderWord(XminOffset) + 1;
-    if (Width < 0) throw EPCXError(SPCXIllegalWidth);
+    if (Width < 0) throw EPCXError(TErrorCode::erPCXIllegalWidth, SPCXIllegalWidth);
     Height = HeaderWord(YmaxOffset) - HeaderWord(YminOffset) + 1;
-    if (Height < 0) throw EPCXError(SPCXIllegalHeight);
-    if (Width > PCXMaxReadWidth) throw EPCXError(SPCXWidthTooLarge);
+    if (Height < 0) throw EPCXError(TErrorCode::erPCXIllegalHeight, SPCXIllegalHeight);
+    if (Width > PCXMaxReadWidth) throw EPCXError(TErrorCode::erPCXWidthTooLarge, SPCXWidthTooLarge);
     TotalBits = static_cast<uint8_t>(NPlanes() * BitsPerPixel());
     if (!IsSupportedKind(TotalBits, BitsPerPixel(), NPlanes()))
-        throw EPCXError(SPCXUnsupportedFormat);
+        throw EPCXError(TErrorCode::erPCXUnsupportedFormat, SPCXUnsupportedFormat);
     ColorCount = 1 << TotalBits;
-    if (int64_t(Width) * Height > PCXMaxPixels) throw EPCXError(SPCXImageTooLarge);
+    if (int64_t(Width) * Height > PCXMaxPixels)
+        throw EPCXError(TErrorCode::erPCXImageTooLarge, SPCXImageTooLarge);
 }
 
 void TPCXFile::LoadFromStream(TStream& stream) {
     ReadHeader(stream);
     const int64_t remaining = stream.Size() - stream.Position();
-    if (TotalBits == 8 && remaining < PCXPaletteBlockSize) throw EPCXError(SPCXTruncated);
+    if (TotalBits == 8 && remaining < PCXPaletteBlockSize)
+        throw EPCXError(TErrorCode::erPCXTruncated, SPCXTruncated);
     Data.resize(static_cast<size_t>(remaining));
     stream.ReadBuffer(Data.data(), DataLength());
     // The other kinds take their colours from the header; bytes after their rows are
@@ -163,7 +168,8 @@ void TPCXFile::LoadFromStream(TStream& stream) {
         const auto block = Data.end() - PCXPaletteBlockSize;
         std::copy(block, Data.end(), PaletteBlock.begin());
         Data.erase(block, Data.end());
-        if (PaletteBlock[0] != PCXPaletteSignature) throw EPCXError(SPCXInvalidPalette);
+        if (PaletteBlock[0] != PCXPaletteSignature)
+            throw EPCXError(TErrorCode::erPCXInvalidPalette, SPCXInvalidPalette);
     }
 }
 
@@ -180,7 +186,7 @@ void TPCXFile::SaveToStream(TStream& stream) {
 void TPCXFile::FillHeader(uint8_t bitsPerPixel, uint8_t planes, int bytesPerLine, int width,
                           int height) {
     if (width > PCXMaxWriteSize || height > PCXMaxWriteSize || bytesPerLine >= PCXMaxWriteSize)
-        throw EPCXError(SPCXBitmapTooLarge);
+        throw EPCXError(TErrorCode::erPCXBitmapTooLarge, SPCXBitmapTooLarge);
     Header.fill(0);
     Header[0] = PCXManufacturer;
     Header[1] = PCXVersion;
@@ -208,19 +214,21 @@ TPCXDecoder::TPCXDecoder(const TPCXFile& file)
     // code bytes; shorter data cannot be whole.
     const int64_t codesPerLine = (int64_t(FScanLine.size()) + PCXMaxRun - 1) / PCXMaxRun;
     const auto needed = CheckedMul<int64_t>(codesPerLine, std::max(file.Height, 0));
-    if (!needed || *needed > static_cast<int64_t>(FData.size())) throw EPCXError(SPCXTruncated);
+    if (!needed || *needed > static_cast<int64_t>(FData.size()))
+        throw EPCXError(TErrorCode::erPCXTruncated, SPCXTruncated);
 }
 
 void TPCXDecoder::DecodeScanLine() {
     const size_t length = FScanLine.size();
     size_t position = 0;
     while (position < length) {
-        if (FPosition >= FData.size()) throw EPCXError(SPCXTruncated);
+        if (FPosition >= FData.size()) throw EPCXError(TErrorCode::erPCXTruncated, SPCXTruncated);
         const uint8_t code = FData[FPosition++];
         uint8_t value = code;
         size_t count = 1;
         if (code > LargestLiteral) {
-            if (FPosition >= FData.size()) throw EPCXError(SPCXTruncated);
+            if (FPosition >= FData.size())
+                throw EPCXError(TErrorCode::erPCXTruncated, SPCXTruncated);
             value = FData[FPosition++];
             count = code - LargestLiteral;
         }

@@ -19,7 +19,8 @@ constexpr int TrueColorPlanes = 3;
 
 QImage NewBitmap(int width, int height, QImage::Format format) {
     QImage bitmap(width, height, format);
-    if (bitmap.isNull() && width > 0 && height > 0) throw EPCXError(SPCXImageTooLarge);
+    if (bitmap.isNull() && width > 0 && height > 0)
+        throw EPCXError(TErrorCode::erPCXImageTooLarge, SPCXImageTooLarge);
     return bitmap;
 }
 
@@ -131,7 +132,7 @@ void EncodeTrueColor(TPCXFile& file, const QImage& bitmap) {
     const int width = bitmap.width();
     file.FillHeader(8, TrueColorPlanes, width, width, bitmap.height());
     const QImage rgb = bitmap.convertToFormat(QImage::Format_RGB888);
-    if (rgb.isNull()) throw EPCXError(SPCXBitmapTooLarge);
+    if (rgb.isNull()) throw EPCXError(TErrorCode::erPCXBitmapTooLarge, SPCXBitmapTooLarge);
     std::array<std::vector<uint8_t>, TrueColorPlanes> planes;
     for (auto& plane : planes)
         plane.resize(size_t(width));
@@ -210,7 +211,7 @@ void TPCXImage::Assign(const QVariant& source) {
     else if (source.metaType() == QMetaType::fromType<QPixmap>())
         SetBitmap(source.value<QPixmap>().toImage());
     else
-        throw EPCXError(SPCXAssignError);
+        throw EPCXError(TErrorCode::erPCXAssignError, SPCXAssignError);
 }
 
 void TPCXImage::AssignTo(QVariant& dest) const {
@@ -219,7 +220,7 @@ void TPCXImage::AssignTo(QVariant& dest) const {
     else if (dest.metaType() == QMetaType::fromType<QPixmap>())
         dest = QPixmap::fromImage(FBitmap);
     else
-        throw EPCXError(SPCXAssignToError);
+        throw EPCXError(TErrorCode::erPCXAssignToError, SPCXAssignToError);
 }
 
 void TPCXImage::Draw(QPainter& painter, const QRect& rect) const {
@@ -244,7 +245,7 @@ void TPCXImage::LoadFromStream(TStream& stream) {
 }
 
 void TPCXImage::Encode() {
-    if (FBitmap.isNull()) throw EPCXError(SPCXBitmapEmpty);
+    if (FBitmap.isNull()) throw EPCXError(TErrorCode::erPCXBitmapEmpty, SPCXBitmapEmpty);
     TPCXFile file;
     switch (FBitmap.format()) {
     case QImage::Format_Mono:
@@ -283,7 +284,7 @@ void TPCXImage::LoadFromClipboardFormat(const QMimeData& data) {
     } else if (data.hasImage()) {
         Assign(data.imageData());
     } else {
-        throw EPCXError(SPCXClipboardLoadFailed);
+        throw EPCXError(TErrorCode::erPCXClipboardLoadFailed, SPCXClipboardLoadFailed);
     }
 }
 

@@ -7,9 +7,9 @@
 
 namespace Quillet {
 
-ERangeError::ERangeError() : Exception(Messages::SRangeError) {}
-EReadError::EReadError() : EStreamError(Messages::SReadError) {}
-EWriteError::EWriteError() : EStreamError(Messages::SWriteError) {}
+ERangeError::ERangeError() : Exception(TErrorCode::erRangeError, Messages::SRangeError) {}
+EReadError::EReadError() : EStreamError(TErrorCode::erReadError, Messages::SReadError) {}
+EWriteError::EWriteError() : EStreamError(TErrorCode::erWriteError, Messages::SWriteError) {}
 
 namespace {
 
@@ -57,10 +57,12 @@ void UseGermanSystemErrorTexts(bool value) {
 }
 
 EOSError::EOSError(const std::string& what, int errorCode)
-    : Exception(what + ": " + SystemErrorText(errorCode)), FErrorCode(errorCode) {}
+    : Exception(TErrorCode::erSystem, what + ": " + SystemErrorText(errorCode), errorCode),
+      FErrorCode(errorCode) {}
 
 EOSError::EOSError(const std::string& path, const std::string& step, int errorCode)
-    : Exception(path + ": " + step + ": " + GermanSystemErrorText(errorCode)),
+    : Exception(TErrorCode::erSystem, path + ": " + step + ": " + GermanSystemErrorText(errorCode),
+                errorCode),
       FErrorCode(errorCode) {}
 
 } // namespace Quillet

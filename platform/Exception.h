@@ -1,20 +1,73 @@
 #pragma once
 // The exception classes of the platform layer. Every error the program raises derives
-// from Exception, which carries its message text.
+// from Exception, which carries its message text and, for the errors of the platform, the
+// engine and the codec, a code with its fact.
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
 namespace Quillet {
 
+// What went wrong, so that the window and the command line can each say it in their own
+// words. The message text stays the engine's own (logs, tests); a code's fact is the one
+// number its words need.
+enum class TErrorCode {
+    erUnspecified, // a message in the program's own words, shown as it is
+    erReadError,
+    erWriteError,
+    erRangeError,
+    erSystem, // fact: errno; the message names the file and the step
+    erInvalidJPEGHeader,
+    erJPEGSegmentTooLarge, // fact: the payload size
+    erInvalidXMPPacket,
+    erInvalidXMPOperation,
+    erInvalidTiffData,
+    erNotOnlyASCII,
+    erTagAlreadyExists, // fact: the tag ID
+    erIllegalEditOfExifData,
+    erInvalidMakerNoteFormat,
+    erInvalidExifData,
+    erExifBlockDamaged, // fact: the directory and its load error, "IFD0 leBadOffset"
+    erThumbnailTooLarge,
+    erThumbnailNotDecodable,
+    erThumbnailNotEncodable,
+    erPCXInvalidIdentification,
+    erPCXVersionNotSupported,
+    erPCXIllegalWidth,
+    erPCXIllegalHeight,
+    erPCXWidthTooLarge,
+    erPCXUnsupportedFormat,
+    erPCXInvalidPalette,
+    erPCXTruncated,
+    erPCXImageTooLarge,
+    erPCXBitmapEmpty,
+    erPCXBitmapTooLarge,
+    erPCXAssignError,
+    erPCXAssignToError,
+    erPCXClipboardLoadFailed,
+};
+
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : FMessage(std::move(message)) {}
+    Exception(TErrorCode code, std::string message, int64_t fact = 0)
+        : FMessage(std::move(message)), FCode(code), FFact(fact) {}
+    // A fact that is a name, the same in every language.
+    Exception(TErrorCode code, std::string message, std::string fact)
+        : FMessage(std::move(message)), FCode(code), FFactText(std::move(fact)) {}
     const char* what() const noexcept override { return FMessage.c_str(); }
     const std::string& Message() const noexcept { return FMessage; }
+    TErrorCode Code() const noexcept { return FCode; }
+    int64_t Fact() const noexcept { return FFact; }
+    // The fact as the words of the faces put it in: the name, or the number.
+    std::string FactText() const { return FFactText.empty() ? std::to_string(FFact) : FFactText; }
 
 private:
     std::string FMessage;
+    TErrorCode FCode = TErrorCode::erUnspecified;
+    int64_t FFact = 0;
+    std::string FFactText;
 };
 
 // A text that is not a valid number or date.

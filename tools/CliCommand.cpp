@@ -2,28 +2,48 @@
 
 #include "CliCommand.h"
 #include "CliModule.h"
+#include "CliTexts.h"
 #include "ProgressLine.h"
+#include "platform/Exception.h"
 #include "platform/FileOps.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <set>
 
 namespace Quillet::Cli {
 
 namespace {
+
 std::vector<TCliCommand>& Registry() {
     static std::vector<TCliCommand> commands;
     return commands;
 }
 
-bool WantsHelp(const std::vector<std::string>& args) {
-    return std::any_of(args.begin(), args.end(),
-                       [](const std::string& a) { return a == "--help" || a == "-h"; });
-}
+struct TErrorWords {
+    TErrorCode Code;
+    const char* Text; // "%s" stands for the error's fact
+};
+
+constexpr TErrorWords ErrorWords[] = {
+    {TErrorCode::erInvalidJPEGHeader, Texts::SInvalidJPEGHeader},
+    {TErrorCode::erJPEGSegmentTooLarge, Texts::SJPEGSegmentTooLarge},
+    {TErrorCode::erInvalidXMPPacket, Texts::SInvalidXMPPacket},
+    {TErrorCode::erInvalidXMPOperation, Texts::SInvalidXMPOperation},
+    {TErrorCode::erInvalidTiffData, Texts::SInvalidTiffData},
+    {TErrorCode::erNotOnlyASCII, Texts::SNotOnlyASCII},
+    {TErrorCode::erTagAlreadyExists, Texts::STagAlreadyExists},
+    {TErrorCode::erIllegalEditOfExifData, Texts::SIllegalEditOfExifData},
+    {TErrorCode::erInvalidMakerNoteFormat, Texts::SInvalidMakerNoteFormat},
+    {TErrorCode::erInvalidExifData, Texts::SInvalidExifData},
+    {TErrorCode::erExifBlockDamaged, Texts::SExifBlockDamaged},
+    {TErrorCode::erThumbnailTooLarge, Texts::SThumbnailTooLarge},
+    {TErrorCode::erThumbnailNotDecodable, Texts::SThumbnailNotDecodable},
+    {TErrorCode::erThumbnailNotEncodable, Texts::SThumbnailNotEncodable},
+};
+
 } // namespace
 
 bool RegisterCommand(const TCliCommand& command) {
@@ -31,32 +51,67 @@ bool RegisterCommand(const TCliCommand& command) {
     return true;
 }
 
-int ParseJSONAndFiles(const TCliCommand& command, const std::vector<std::string>& args, bool& json,
-                      std::vector<std::string>& files) {
-    json = false;
-    for (const auto& arg : args) {
-        if (arg == "--json")
-            json = true;
-        else if (arg.size() > 1 && arg[0] == '-')
-            return UsageError(command, "unknown option " + arg);
-        else
-            files.push_back(arg);
-    }
-    return files.empty() ? UsageError(command, "no file given") : ecSuccess;
-}
-
-int UsageError(const TCliCommand& command, const std::string& message) {
-    std::fprintf(stderr, "quillet-cli %s: %s\nTry 'quillet-cli %s --help'.\n", command.Name,
-                 message.c_str(), command.Name);
+int UsageError(const char* commandName, const std::string& message) {
+    PrintUsageError(*FindCommandSpec(commandName), message);
     return ecUsage;
 }
 
+std::string ErrorText(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Exception*>(&error))
+        for (const TErrorWords& words : ErrorWords)
+            if (words.Code == own->Code()) return Format(words.Text, {own->FactText()});
+    return error.what();
+}
+
+std::string ErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return ErrorText(e);
+    }
+}
+
 void ReportFileError(const std::string& fileName, const std::string& message) {
+    std::fflush(stdout);
     // System errors name their file already.
     if (message.starts_with(fileName + ": "))
         std::fprintf(stderr, "%s\n", message.c_str());
     else
         std::fprintf(stderr, "%s: %s\n", fileName.c_str(), message.c_str());
+}
+
+void ReportFileError(const std::string& fileName, const std::exception& error) {
+    ReportFileError(fileName, ErrorText(error));
+}
+
+std::string TextValue(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                char escape[5];
+                std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
 }
 
 void SettleSavesBeside(const std::string& fileName) {
@@ -72,12 +127,12 @@ int ForEachFile(const std::vector<std::string>& files,
     TProgressLine progress;
     bool anyFailed = false;
     for (size_t i = 0; i < files.size(); ++i) {
-        progress.Show(std::to_string(i) + "/" + std::to_string(files.size()) + " files");
+        progress.Show(Format(Texts::SFilesDone, {std::to_string(i), std::to_string(files.size())}));
         try {
             work(files[i]);
         } catch (const std::exception& e) {
             progress.Finish();
-            ReportFileError(files[i], e.what());
+            ReportFileError(files[i], e);
             anyFailed = true;
         }
     }
@@ -86,26 +141,34 @@ int ForEachFile(const std::vector<std::string>& files,
 
 } // namespace Quillet::Cli
 
-// argv[1] is one of this module's commands: quillet-cli only calls a module for its own.
+// argv[1] is one of this module's commands: quillet-cli only calls a module for its own,
+// after it has answered --help and usage errors itself.
 extern "C" __attribute__((visibility("default"))) int QuilletCliRun(int argc, char** argv) {
     using namespace Quillet::Cli;
     const auto& commands = Registry();
     const auto command = std::find_if(commands.begin(), commands.end(), [&](const TCliCommand& c) {
         return argc > 1 && std::strcmp(c.Name, argv[1]) == 0;
     });
-    if (command == commands.end()) {
-        std::fprintf(stderr, "quillet-cli: unknown command '%s'\n", argc > 1 ? argv[1] : "");
+    const TCliCommandSpec* spec = argc > 1 ? FindCommandSpec(argv[1]) : nullptr;
+    if (command == commands.end() || !spec) {
+        std::fprintf(stderr, "quillet-cli: %s\n",
+                     Quillet::Format(Texts::SUnknownCommand, {argc > 1 ? argv[1] : ""}).c_str());
         return ecUsage;
     }
-    const std::vector<std::string> args(argv + 2, argv + argc);
-    if (WantsHelp(args)) {
-        std::fputs(command->Usage, stdout);
+    TParsedArgs args;
+    if (const std::string error = ParseArgs(*spec, {argv + 2, argv + argc}, args); !error.empty())
+        return UsageError(spec->Name, error);
+    if (args.Help) {
+        PrintCommandHelp(*spec, stdout);
         return ecSuccess;
     }
+    // The reasons of failed system calls in the words of the rest of the output.
+    Quillet::UseGermanSystemErrorTexts(true);
     try {
         return command->Run(args);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "quillet-cli %s: %s\n", command->Name, e.what());
+        std::fflush(stdout);
+        std::fprintf(stderr, "quillet-cli %s: %s\n", command->Name, ErrorText(e).c_str());
         return ecFileFailed;
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The commands of quillet-cli. Each command lives in a file of its own and registers
-// itself with QUILLET_CLI_COMMAND in the module that runs it; quillet-cli's table names
-// the module of each command.
+// The commands of quillet-cli. Each command lives in a file of its own and registers its
+// run function with QUILLET_CLI_COMMAND in the module that runs it; its name, options and
+// help stand in the one table of CliTable.cpp.
 
 #include "CliModule.h"
+#include "CliTable.h"
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,21 +15,27 @@ namespace Quillet::Cli {
 
 struct TCliCommand {
     const char* Name;
-    const char* Usage; // the command's own --help text
-    int (*Run)(const std::vector<std::string>& args);
+    int (*Run)(const TParsedArgs& args);
 };
 
 bool RegisterCommand(const TCliCommand& command);
 
-// Splits "[--json] FILE..." into the flag and the files; returns ecUsage (after saying why)
-// for an unknown option or no file, else ecSuccess.
-int ParseJSONAndFiles(const TCliCommand& command, const std::vector<std::string>& args, bool& json,
-                      std::vector<std::string>& files);
+// Prints "quillet-cli NAME: message" and the hint to the command's help on stderr;
+// returns ecUsage.
+int UsageError(const char* commandName, const std::string& message);
 
-// Prints "quillet-cli NAME: message" and the usage hint on stderr; returns ecUsage.
-int UsageError(const TCliCommand& command, const std::string& message);
+// The error in the command line's words: an engine or codec error by its code, any other
+// by its message, which is German already.
+std::string ErrorText(const std::exception& error);
+std::string ErrorText(const std::exception_ptr& error);
+
 // One line on stderr naming the file and the error.
 void ReportFileError(const std::string& fileName, const std::string& message);
+void ReportFileError(const std::string& fileName, const std::exception& error);
+
+// A value for the text output, on one line: a backslash, line breaks, tabs and the other
+// control bytes escaped as \\, \n, \r, \t and \xHH. Other bytes stay as they are.
+std::string TextValue(const std::string& bytes);
 
 // Settles the interrupted saves in the folder of a file that is about to be rewritten, once
 // per folder in this process: a batch of files of one folder lists that folder once, not
@@ -42,5 +50,5 @@ int ForEachFile(const std::vector<std::string>& files,
 
 } // namespace Quillet::Cli
 
-#define QUILLET_CLI_COMMAND(ident, ...)                                                            \
-    static const bool ident##Registered = ::Quillet::Cli::RegisterCommand({__VA_ARGS__})
+#define QUILLET_CLI_COMMAND(ident, name, run)                                                      \
+    static const bool ident##Registered = ::Quillet::Cli::RegisterCommand({name, run})

@@ -3,6 +3,7 @@
 
 #include "CliCommand.h"
 #include "CliJSON.h"
+#include "CliTexts.h"
 #include "PictureFolder.h"
 #include "core/DateCheck.h"
 
@@ -12,36 +13,14 @@ namespace Quillet::Cli {
 
 namespace {
 
-int Run(const std::vector<std::string>& args);
-const TCliCommand Command{
-    "check",
-    "Usage: quillet-cli check [--json] FOLDER\n\n"
-    "Lists the pictures of FOLDER whose capture time is doubtful, one line per picture and\n"
-    "reason: the name, a tab and the reason. The reasons:\n"
-    "  noCaptureTime    neither the metadata nor the file name gives a time\n"
-    "  nameOtherDay     the date in the name is another day than the EXIF time\n"
-    "  xmpDisagrees     the XMP capture time lies more than a minute from the EXIF one\n"
-    "                   (in UTC where both have a zone)\n"
-    "  implausibleTime  the time lies in the future or before 1990\n"
-    "  outOfSeries      in one camera's series (Make, Model, BodySerialNumber) a higher file\n"
-    "                   number, but an earlier time than the pictures before and after it\n"
-    "--json prints a JSON array of objects with name, reason (the names above) and text.\n"
-    "The exit status is 1 when any picture is listed, else 0.\n",
-    Run};
-
-int Run(const std::vector<std::string>& args) {
-    bool json;
-    std::vector<std::string> folders;
-    if (const int usage = ParseJSONAndFiles(Command, args, json, folders); usage != ecSuccess)
-        return usage;
-    if (folders.size() != 1) return UsageError(Command, "expected one FOLDER");
-    if (!IsFolder(folders[0])) {
-        ReportFileError(folders[0], "not a folder");
-        return ecFileFailed;
-    }
+int Run(const TParsedArgs& args) {
+    if (args.Operands.size() != 1) return UsageError("check", Texts::SExpectedOneFolder);
+    const std::string& folder = args.Operands[0];
+    if (const int status = CheckFolderOperand("check", folder); status != ecSuccess) return status;
+    const bool json = args.Has("--json");
     TProgressLine progress;
-    const auto findings = CheckFolderDates(FolderPathOf(folders[0]), Now(), [&progress](int read) {
-        progress.Show(std::to_string(read) + " pictures read");
+    const auto findings = CheckFolderDates(FolderPathOf(folder), Now(), [&progress](int read) {
+        progress.Show(Format(Texts::SPicturesRead, {std::to_string(read)}));
     });
     progress.Finish();
     if (json) std::fputs("[", stdout);
@@ -49,10 +28,11 @@ int Run(const std::vector<std::string>& args) {
         const TDateFinding& finding = findings[i];
         if (json)
             std::printf("%s\n  {\"name\": %s, \"reason\": \"%s\", \"text\": %s}", i == 0 ? "" : ",",
-                        JSONString(finding.Name).c_str(), DateDoubtCode(finding.Doubt),
+                        JSONFileName(finding.Name).c_str(), DateDoubtCode(finding.Doubt),
                         JSONString(finding.Text).c_str());
         else
-            std::printf("%s\t%s\n", finding.Name.c_str(), finding.Text.c_str());
+            std::printf("%s\t%s\t%s\n", TextValue(finding.Name).c_str(),
+                        DateDoubtCode(finding.Doubt), TextValue(finding.Text).c_str());
     }
     if (json) std::fputs(findings.empty() ? "]\n" : "\n]\n", stdout);
     return findings.empty() ? ecSuccess : ecFileFailed;
@@ -60,6 +40,6 @@ int Run(const std::vector<std::string>& args) {
 
 } // namespace
 
-QUILLET_CLI_COMMAND(Check, Command);
+QUILLET_CLI_COMMAND(Check, "check", Run);
 
 } // namespace Quillet::Cli

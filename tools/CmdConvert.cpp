@@ -2,16 +2,23 @@
 // writers and our own PCX plugin.
 
 #include "CliCommand.h"
+#include "CliTexts.h"
+#include "PictureErrors.h"
 #include "core/PictureKind.h"
 #include "core/Preview.h"
 #include "formats/PCXPlugin.h"
+#include "platform/Exception.h"
 #include "platform/FileOps.h"
 
 #include <QBuffer>
-#include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLoggingCategory>
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -33,32 +40,48 @@ std::string FormatList(const QList<QByteArray>& formats) {
     return text;
 }
 
-int Run(const std::vector<std::string>& args);
-const TCliCommand Command{
-    "convert",
-    "Usage: quillet-cli convert IN OUT\n\n"
-    "Reads the picture IN and writes it as OUT, in the format that OUT's extension\n"
-    "names (out.png, out.pcx, ...). The pixels are converted as stored; an EXIF\n"
-    "orientation is not applied (a HEIF or AVIF keeps the turn of its container, a RAW\n"
-    "gives its largest embedded JPEG). OUT is replaced only once it is written in full.\n"
-    "'quillet-cli convert --formats' lists the formats that can be read and written.\n",
-    Run};
+// The format a name's extension names, in lower case; empty without one.
+QByteArray Suffix(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return QByteArray::fromStdString(name.substr(dot + 1)).toLower();
+}
 
-int Run(const std::vector<std::string>& args) {
+// The extensions that the preview decoders read where Qt has no reader: HEIF, AVIF, RAW.
+std::string DecoderFormatList() {
+    std::string text;
+    for (const TPictureKind& kind : PictureKinds()) {
+        if (kind.Preview == TPreviewDecoder::pdImageReader ||
+            kind.Preview == TPreviewDecoder::pdJPEG)
+            continue;
+        for (const std::string_view suffix : kind.Suffixes)
+            text += "  " + std::string(suffix.substr(1)) + "  " + std::string(kind.Name) + "\n";
+    }
+    return text;
+}
+
+int Run(const TParsedArgs& args) {
     QuilletRegisterImageFormats();
-    if (args.size() == 1 && args[0] == "--formats") {
-        std::printf("Read:\n%sWrite:\n%s",
+    // A reader's error is reported in the command line's words below.
+    QLoggingCategory::setFilterRules(QStringLiteral("quillet.pcx.warning=false"));
+    if (args.Has("--formats")) {
+        if (!args.Operands.empty())
+            return UsageError("convert", Format(Texts::SGoesOnlyWith, {"--formats", "nichts"}));
+        std::printf("%s\n%s%s%s\n%s", Texts::SFormatsRead,
                     FormatList(QImageReader::supportedImageFormats()).c_str(),
+                    DecoderFormatList().c_str(), Texts::SFormatsWrite,
                     FormatList(QImageWriter::supportedImageFormats()).c_str());
         return ecSuccess;
     }
-    if (args.size() != 2) return UsageError(Command, "IN and OUT expected");
-    const std::string& in = args[0];
-    const std::string& out = args[1];
-    const QByteArray format = QFileInfo(QString::fromStdString(out)).suffix().toLower().toLatin1();
-    if (format.isEmpty()) return UsageError(Command, "OUT has no extension that names its format");
+    if (args.Operands.size() != 2)
+        return UsageError("convert", Format(Texts::SExpectedForms, {"EIN AUS"}));
+    const std::string& in = args.Operands[0];
+    const std::string& out = args.Operands[1];
+    const QByteArray format = Suffix(out);
+    if (format.isEmpty()) return UsageError("convert", Texts::SNoFormatExtension);
     if (!QImageWriter::supportedImageFormats().contains(format))
-        return UsageError(Command, "cannot write the format '" + format.toStdString() + "'");
+        return UsageError("convert", Format(Texts::SCannotWriteFormat, {format.toStdString()}));
 
     QImage image;
     const TPictureKind* kind = PictureKindOf(in);
@@ -69,14 +92,22 @@ int Run(const std::vector<std::string>& args) {
         try {
             image = DecodePreview(in, TPictureView(), FullSizeArea).Image;
         } catch (const std::exception& e) {
-            ReportFileError(in, e.what());
+            ReportFileError(in, e);
             return ecFileFailed;
         }
     } else {
-        QImageReader reader(QString::fromStdString(in));
+        // Opened by its bytes: a name that is no UTF-8 would not survive a QString.
+        const int handle = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+        if (handle < 0) {
+            ReportFileError(in, GermanSystemErrorText(errno));
+            return ecFileFailed;
+        }
+        QFile file;
+        file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        QImageReader reader(&file, Suffix(in));
         image = reader.read();
         if (image.isNull()) {
-            ReportFileError(in, reader.errorString().toStdString());
+            ReportFileError(in, PictureReaderErrorText(reader.error()));
             return ecFileFailed;
         }
     }
@@ -84,7 +115,7 @@ int Run(const std::vector<std::string>& args) {
     bytes.open(QIODevice::WriteOnly);
     QImageWriter writer(&bytes, format);
     if (!writer.write(image)) {
-        ReportFileError(out, writer.errorString().toStdString());
+        ReportFileError(out, PictureWriterErrorText(writer.error()));
         return ecFileFailed;
     }
     SafeReplaceFile(out, bytes.data().constData(), size_t(bytes.data().size()));
@@ -93,6 +124,6 @@ int Run(const std::vector<std::string>& args) {
 
 } // namespace
 
-QUILLET_CLI_COMMAND(Convert, Command);
+QUILLET_CLI_COMMAND(Convert, "convert", Run);
 
 } // namespace Quillet::Cli

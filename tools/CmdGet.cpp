@@ -2,6 +2,7 @@
 
 #include "CliCommand.h"
 #include "CliJSON.h"
+#include "CliTexts.h"
 #include "core/CaptureInfo.h"
 #include "core/CaptureTimeEdit.h"
 #include "exif/Exif.h"
@@ -168,54 +169,25 @@ std::vector<TField> Properties(TExifData& data) {
     };
 }
 
-int Run(const std::vector<std::string>& args);
-const TCliCommand Command{
-    "get",
-    "Usage: quillet-cli get [--json] FILE...\n\n"
-    "Prints, for each file, the EXIF data as typed properties, one per line:\n"
-    "  DateTime, DateTimeOriginal, DateTimeDigitized, GPSDateTimeUTC\n"
-    "      YYYY-MM-DDTHH:MM:SS, with .mmm when there are milliseconds; null when missing\n"
-    "  OffsetTime, OffsetTimeOriginal, OffsetTimeDigitized\n"
-    "      the zones of the three times as \"+HH:MM\"; null when missing\n"
-    "  Orientation, ThumbnailOrientation, UserRating   numbers, 0 when missing\n"
-    "  CameraMake, CameraModel, Software, Copyright, ImageDescription,\n"
-    "  Author, Comments, Title, Subject, Keywords     texts, empty when missing\n"
-    "  ExposureTime, FNumber, FocalLength, SubjectDistance, DigitalZoomRatio\n"
-    "      fractions: {text: \"n/d\", value: number}, null when missing\n"
-    "  PixelXDimension, PixelYDimension              numbers, null when missing\n"
-    "  Resolution      {X, Y, Units}; X and Y are fractions, Units 1 when missing\n"
-    "  GPSLatitude, GPSLongitude\n"
-    "      {AsString, Degrees, Minutes, Seconds, Direction}; AsString as \"48,8,30N\"\n"
-    "  GPSAltitudeRef  alTagMissing, alAboveSeaLevel or alBelowSeaLevel\n"
-    "  Flash           {Word, Fired, Mode, Present, RedEyeReduction, StrobeLight, Energy}\n"
-    "  ISOSpeedRatings the values separated by commas\n"
-    "  ExifVersion     such as \"2.30\"\n"
-    "Numbers use a full stop as the decimal separator; texts are printed as UTF-8.\n\n"
-    "--json prints one JSON array with one object per file: \"file\", \"error\" (only when\n"
-    "reading failed) and the properties above under their names.\n"
-    "The exit status is 1 when any file failed, else 0.\n",
-    Run};
-
 void PrintText(const std::string& fileName, const std::vector<TField>& fields) {
-    std::printf("%s:\n", fileName.c_str());
+    std::printf("%s:\n", TextValue(fileName).c_str());
     for (const auto& field : fields)
-        std::printf("  %s: %s\n", field.Name.c_str(), field.Text.c_str());
+        std::printf("  %s: %s\n", field.Name.c_str(), TextValue(field.Text).c_str());
 }
 
 void PrintJSON(const std::string& fileName, const std::string& error,
                const std::vector<TField>& fields, bool last) {
-    std::printf("  {\n    \"file\": %s", JSONString(fileName).c_str());
+    std::printf("  {\n    \"file\": %s", JSONFileName(fileName).c_str());
     if (!error.empty()) std::printf(",\n    \"error\": %s", JSONString(error).c_str());
     for (const auto& field : fields)
         std::printf(",\n    %s: %s", JSONString(field.Name).c_str(), field.JSON.c_str());
     std::printf("\n  }%s\n", last ? "" : ",");
 }
 
-int Run(const std::vector<std::string>& args) {
-    bool json;
-    std::vector<std::string> files;
-    if (const int usage = ParseJSONAndFiles(Command, args, json, files); usage != ecSuccess)
-        return usage;
+int Run(const TParsedArgs& args) {
+    const std::vector<std::string>& files = args.Operands;
+    if (files.empty()) return UsageError("get", Texts::SNoFileGiven);
+    const bool json = args.Has("--json");
     // Scripts read these numbers: never the locale's separator.
     FormatSettings().DecimalSeparator = '.';
     int result = ecSuccess;
@@ -227,7 +199,7 @@ int Run(const std::vector<std::string>& args) {
             LoadPictureExif(data, files[i]);
         } catch (const std::exception& e) {
             // What was read before the error is still shown.
-            error = e.what();
+            error = ErrorText(e);
         }
         const std::vector<TField> fields = Properties(data);
         if (json)
@@ -235,7 +207,6 @@ int Run(const std::vector<std::string>& args) {
         else if (error.empty() || !data.Empty())
             PrintText(files[i], fields);
         if (!error.empty()) {
-            std::fflush(stdout);
             ReportFileError(files[i], error);
             result = ecFileFailed;
         }
@@ -245,6 +216,6 @@ int Run(const std::vector<std::string>& args) {
 }
 } // namespace
 
-QUILLET_CLI_COMMAND(Get, Command);
+QUILLET_CLI_COMMAND(Get, "get", Run);
 
 } // namespace Quillet::Cli

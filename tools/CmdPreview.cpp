@@ -1,9 +1,12 @@
 // quillet-cli preview: the picture the window's preview shows for a file.
 
 #include "CliCommand.h"
+#include "CliTexts.h"
+#include "PictureErrors.h"
 #include "core/FolderScan.h"
 #include "core/Preview.h"
 #include "formats/PCXPlugin.h"
+#include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
 #include <QFile>
@@ -13,7 +16,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace Quillet::Cli {
@@ -60,39 +62,22 @@ void EnsureGuiApplication() {
     QuilletRegisterImageFormats();
 }
 
-int Run(const std::vector<std::string>& args);
-const TCliCommand Command{
-    "preview",
-    "Usage: quillet-cli preview FILE OUT.png [--size WxH]\n\n"
-    "Writes the picture that Quillet's preview shows for FILE into OUT.png: a JPEG turned\n"
-    "upright by its EXIF orientation, every picture scaled to fit WxH keeping its aspect\n"
-    "ratio (default 567x351, the preview's size in the window). A picture that cannot be\n"
-    "decoded gives the window's \"Fehlerhaftes Bild!\" placeholder, a line on stderr and\n"
-    "exit status 1.\n",
-    Run};
-
-int Run(const std::vector<std::string>& args) {
-    std::vector<std::string> files;
+int Run(const TParsedArgs& args) {
     QSize area = DefaultPreviewArea;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--size") {
-            if (i + 1 >= args.size()) return UsageError(Command, "--size needs WxH");
-            const auto size = ParseSize(args[++i]);
-            if (!size)
-                return UsageError(Command,
-                                  "bad size '" + args[i] + "', expected WxH such as 567x351");
-            area = *size;
-        } else {
-            files.push_back(args[i]);
-        }
+    if (args.Has("--size")) {
+        const auto size = ParseSize(args.Value("--size"));
+        if (!size) return UsageError("preview", Format(Texts::SBadSize, {args.Value("--size")}));
+        area = *size;
     }
-    if (files.size() != 2) return UsageError(Command, "expected FILE and OUT.png");
+    const std::vector<std::string>& files = args.Operands;
+    if (files.size() != 2)
+        return UsageError("preview", Format(Texts::SExpectedForms, {"DATEI AUS.png"}));
     const std::string& fileName = files[0];
     const std::string& outName = files[1];
 
     TFileTime fileTime;
     if (!LastWriteTime(fileName, fileTime)) {
-        ReportFileError(fileName, std::strerror(errno));
+        ReportFileError(fileName, GermanSystemErrorText(errno));
         return ecFileFailed;
     }
     EnsureGuiApplication();
@@ -103,13 +88,13 @@ int Run(const std::vector<std::string>& args) {
     try {
         picture = DecodePreview(fileName, PreviewView(*zusatz), area).Image;
     } catch (const std::exception& e) {
-        ReportFileError(fileName, e.what());
+        ReportFileError(fileName, e);
         picture = BrokenPicture();
         result = ecFileFailed;
     }
     QImageWriter writer(QFile::decodeName(QByteArray::fromStdString(outName)), "png");
     if (!writer.write(FitToArea(picture, area))) {
-        ReportFileError(outName, writer.errorString().toStdString());
+        ReportFileError(outName, PictureWriterErrorText(writer.error()));
         return ecFileFailed;
     }
     return result;
@@ -117,6 +102,6 @@ int Run(const std::vector<std::string>& args) {
 
 } // namespace
 
-QUILLET_CLI_COMMAND(Preview, Command);
+QUILLET_CLI_COMMAND(Preview, "preview", Run);
 
 } // namespace Quillet::Cli

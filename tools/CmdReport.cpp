@@ -1,6 +1,7 @@
 // quillet-cli report: the properties report that "Eigenschaften" shows.
 
 #include "CliCommand.h"
+#include "CliTexts.h"
 #include "core/PropertiesReport.h"
 #include "platform/FileSystem.h"
 #include "platform/FormatSettings.h"
@@ -15,31 +16,22 @@ namespace Quillet::Cli {
 
 namespace {
 
-int Run(const std::vector<std::string>& args);
-const TCliCommand Command{
-    "report",
-    "Usage: quillet-cli report FILE\n\n"
-    "Prints the properties report of FILE as the window shows it, in the locale's number\n"
-    "and date forms, lines ending in LF. HEIF, AVIF, WebP, TIFF and RAW files report their\n"
-    "EXIF data as a JPEG does; for a PNG, BMP, GIF or PCX picture the capture time is the one\n"
-    "the window's list gives it.\n",
-    Run};
-
-int Run(const std::vector<std::string>& args) {
-    if (args.size() != 1) return UsageError(Command, "expected FILE");
-    const std::string& fileName = args[0];
+int Run(const TParsedArgs& args) {
+    if (args.Operands.size() != 1) return UsageError("report", Texts::SExpectedOneFile);
+    const std::string& fileName = args.Operands[0];
+    if (IsFolder(fileName)) return UsageError("report", fileName + ": " + Texts::SIsAFolder);
     FormatSettings().DecimalSeparator = QLocale().decimalPoint().at(0).toLatin1();
     try {
         TFileTime fileTime;
         if (!LastWriteTime(fileName, fileTime)) {
-            ReportFileError(fileName, "Datei nicht gefunden");
+            ReportFileError(fileName, Texts::SFileNotFound);
             return ecFileFailed;
         }
         std::string lines = MessageLines(PictureReport(fileName));
         if (lines.empty() || lines.back() != '\n') lines += '\n';
         std::fputs(lines.c_str(), stdout);
     } catch (const std::exception& e) {
-        ReportFileError(fileName, e.what());
+        ReportFileError(fileName, e);
         return ecFileFailed;
     }
     return ecSuccess;
@@ -47,6 +39,6 @@ int Run(const std::vector<std::string>& args) {
 
 } // namespace
 
-QUILLET_CLI_COMMAND(Report, Command);
+QUILLET_CLI_COMMAND(Report, "report", Run);
 
 } // namespace Quillet::Cli

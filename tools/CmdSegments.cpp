@@ -1,6 +1,7 @@
 // quillet-cli segments: the marker segments at the head of JPEG files.
 
 #include "CliCommand.h"
+#include "CliTexts.h"
 #include "exif/Exif.h"
 #include "exif/JPEGUtils.h"
 #include "exif/XMPUtils.h"
@@ -23,47 +24,38 @@ const char* App1Kind(IFoundJPEGSegment& segment) {
     return "";
 }
 
-void PrintSegments(const std::string& fileName) {
+// The lines of one file, printed only once the whole head was read: a file that fails
+// shows nothing on stdout.
+std::string SegmentLines(const std::string& fileName) {
     TFileStream file(fileName, TFileMode::fmOpenRead);
-    std::printf("%s:\n", fileName.c_str());
-    std::printf("  %10lld  SOI   2\n", 0LL);
     TJPEGMarkers everything;
     everything.set();
-    for (const auto& segment : JPEGHeader(file, everything)) {
+    const auto segments = JPEGHeader(file, everything);
+    std::string lines = TextValue(fileName) + ":\n";
+    char line[64];
+    std::snprintf(line, sizeof line, "  %10lld  SOI   2\n", 0LL);
+    lines += line;
+    for (const auto& segment : segments) {
         const uint8_t marker = segment->MarkerNum();
-        std::printf("  %10lld  %-5s %d%s\n", static_cast<long long>(segment->Offset()),
-                    JPEGMarkerName(marker).c_str(), segment->TotalSize(),
-                    marker == JPEGMarker::APP1 ? App1Kind(*segment) : "");
+        std::snprintf(line, sizeof line, "  %10lld  %-5s %d%s\n",
+                      static_cast<long long>(segment->Offset()), JPEGMarkerName(marker).c_str(),
+                      segment->TotalSize(), marker == JPEGMarker::APP1 ? App1Kind(*segment) : "");
+        lines += line;
         // The walk stops behind SOS: the entropy-coded data is not walked.
         if (marker == JPEGMarker::SOS) break;
     }
+    return lines;
 }
 
-int Run(const std::vector<std::string>& args);
-const TCliCommand Command{
-    "segments",
-    "Usage: quillet-cli segments FILE...\n\n"
-    "Prints, for each file, its marker segments in file order up to SOS: the offset of the\n"
-    "segment's 0xFF, the marker name and the segment's total size in bytes; APP1 segments are\n"
-    "marked Exif or XMP. A file that cannot be read ends with one line on stderr.\n",
-    Run};
-
-int Run(const std::vector<std::string>& args) {
-    if (args.empty()) return UsageError(Command, "no file given");
-    int result = ecSuccess;
-    for (const auto& fileName : args) {
-        try {
-            PrintSegments(fileName);
-        } catch (const std::exception& e) {
-            std::fflush(stdout);
-            ReportFileError(fileName, e.what());
-            result = ecFileFailed;
-        }
-    }
-    return result;
+int Run(const TParsedArgs& args) {
+    if (args.Operands.empty()) return UsageError("segments", Texts::SNoFileGiven);
+    return ForEachFile(args.Operands, [](const std::string& fileName) {
+        const std::string lines = SegmentLines(fileName);
+        std::fputs(lines.c_str(), stdout);
+    });
 }
 } // namespace
 
-QUILLET_CLI_COMMAND(Segments, Command);
+QUILLET_CLI_COMMAND(Segments, "segments", Run);
 
 } // namespace Quillet::Cli

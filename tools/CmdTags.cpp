@@ -2,6 +2,7 @@
 
 #include "CliCommand.h"
 #include "CliJSON.h"
+#include "CliTexts.h"
 #include "core/CaptureInfo.h"
 #include "exif/Exif.h"
 #include "platform/TextConv.h"
@@ -55,40 +56,43 @@ void Load(TFileReport& report) {
         report.Loaded = true;
     } catch (const std::exception& e) {
         // Whatever was read before the error is still reported.
-        report.Error = e.what();
+        report.Error = ErrorText(e);
     }
 }
 
 void PrintText(TFileReport& report) {
-    std::printf("%s:\n", report.FileName.c_str());
+    std::printf("%s:\n", TextValue(report.FileName).c_str());
     TExifData& data = report.Data;
     for (TExifSection& section : data) {
         if (section.Count() == 0 && section.LoadErrors().Empty()) continue;
         std::printf("  [%s]", SectionName(section.Kind()));
         if (!section.LoadErrors().Empty())
-            std::printf(" load errors: %s", LoadErrorNames(section.LoadErrors()).c_str());
+            std::printf(" %s: %s", Texts::SLoadErrors,
+                        LoadErrorNames(section.LoadErrors()).c_str());
         std::printf("\n");
         for (TExifTag* tag : section) {
             std::string value = BytesToDisplayText(tag->AsString());
             if (value.size() > MaxTextValueLength)
                 value = value.substr(0, MaxTextValueLength) + "...";
+            value = TextValue(value);
             std::printf("    %s %-9s %6d  %s\n", HexID(tag->ID()).c_str(),
                         TiffDataTypeName(tag->DataType()).c_str(), tag->ElementCount(),
                         value.c_str());
         }
     }
-    std::printf("  maker note: %s\n", data.MakerNoteType()->Name);
-    if (data.HasThumbnailPicture())
-        std::printf("  thumbnail: %zu bytes, %d x %d\n", data.Thumbnail().Data().size(),
-                    data.Thumbnail().Width(), data.Thumbnail().Height());
-    else
-        std::printf("  thumbnail: none\n");
-    std::printf("  XMP packet: %s\n", data.HasXMP() ? "yes" : "no");
+    std::printf("  %s: %s\n", Texts::SMakerNote, data.MakerNoteType()->Name);
+    const std::string thumbnail =
+        data.HasThumbnailPicture()
+            ? Format(Texts::SThumbnailSize, {std::to_string(data.Thumbnail().Data().size()),
+                                             std::to_string(data.Thumbnail().Width()),
+                                             std::to_string(data.Thumbnail().Height())})
+            : Texts::SNoThumbnail;
+    std::printf("  %s\n  %s\n", thumbnail.c_str(), data.HasXMP() ? Texts::SHasXMP : Texts::SNoXMP);
 }
 
 void PrintJSON(TFileReport& report, bool last) {
     TExifData& data = report.Data;
-    std::printf("  {\n    \"file\": %s,\n", JSONString(report.FileName).c_str());
+    std::printf("  {\n    \"file\": %s,\n", JSONFileName(report.FileName).c_str());
     if (!report.Error.empty())
         std::printf("    \"error\": %s,\n", JSONString(report.Error).c_str());
     std::printf("    \"sections\": [");
@@ -130,33 +134,10 @@ void PrintJSON(TFileReport& report, bool last) {
     std::printf("    \"xmp\": %s\n  }%s\n", data.HasXMP() ? "true" : "false", last ? "" : ",");
 }
 
-int Run(const std::vector<std::string>& args);
-const TCliCommand Command{
-    "tags",
-    "Usage: quillet-cli tags [--json] FILE...\n\n"
-    "Prints, for each file, every tag of every section that holds tags or load errors: the\n"
-    "section, the tag ID in hex, the data type, the element count and the value as text\n"
-    "(long values are cut at 120 characters); then the section's load errors, the maker-note\n"
-    "class chosen, the thumbnail's size and whether an XMP packet is present. A file that\n"
-    "cannot be read to its end reports what was read and the error on stderr.\n\n"
-    "--json prints one JSON array with one object per file:\n"
-    "  file        the file name as given\n"
-    "  error       present only when reading failed: the error message\n"
-    "  sections    array of {name, loadErrors: [names], tags: [{id, type, count, value}]};\n"
-    "              name is skMain, skExif, skInterop, skGPS, skThumbnail or skMakerNote,\n"
-    "              id is \"0xNNNN\", type a TIFF type name such as \"SHORT\", value the full text\n"
-    "  makerNote   the maker-note class, such as \"TCanonMakerNote\" or "
-    "\"TUnrecognizedMakerNote\"\n"
-    "  thumbnail   {size, width, height} in bytes and pixels, or null\n"
-    "  xmp         true when the file holds an XMP packet\n"
-    "The exit status is 1 when any file failed, else 0.\n",
-    Run};
-
-int Run(const std::vector<std::string>& args) {
-    bool json;
-    std::vector<std::string> files;
-    if (const int usage = ParseJSONAndFiles(Command, args, json, files); usage != ecSuccess)
-        return usage;
+int Run(const TParsedArgs& args) {
+    const std::vector<std::string>& files = args.Operands;
+    if (files.empty()) return UsageError("tags", Texts::SNoFileGiven);
+    const bool json = args.Has("--json");
     int result = ecSuccess;
     if (json) std::printf("[\n");
     for (size_t i = 0; i < files.size(); ++i) {
@@ -164,15 +145,14 @@ int Run(const std::vector<std::string>& args) {
         report.FileName = files[i];
         Load(report);
         try {
-            if (json)
-                PrintJSON(report, i + 1 == files.size());
-            else
+            if (json) PrintJSON(report, i + 1 == files.size());
+            // What was read before an error is still shown; of a file not read at all, nothing.
+            else if (report.Error.empty() || !report.Data.Empty())
                 PrintText(report);
         } catch (const std::exception& e) {
-            if (report.Error.empty()) report.Error = e.what();
+            if (report.Error.empty()) report.Error = ErrorText(e);
         }
         if (!report.Error.empty()) {
-            std::fflush(stdout);
             ReportFileError(report.FileName, report.Error);
             result = ecFileFailed;
         }
@@ -182,6 +162,6 @@ int Run(const std::vector<std::string>& args) {
 }
 } // namespace
 
-QUILLET_CLI_COMMAND(Tags, Command);
+QUILLET_CLI_COMMAND(Tags, "tags", Run);
 
 } // namespace Quillet::Cli

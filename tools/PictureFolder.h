@@ -3,15 +3,20 @@
 // it, and the notice of an interrupted renaming.
 
 #include "CliCommand.h"
+#include "CliTexts.h"
 #include "ProgressLine.h"
 #include "core/FolderScan.h"
 #include "core/RenameJournal.h"
 #include "core/Sorting.h"
+#include "platform/Exception.h"
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
 #include "platform/TextConv.h"
 #include "platform/UserFolders.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -21,11 +26,25 @@ namespace Quillet::Cli {
 
 enum class TSortKey { skNone, skName, skTime };
 
-// Parses the value of --sort; nullopt for anything but name and time.
-inline std::optional<TSortKey> ParseSortKey(const std::string& text) {
+// Parses the value of --sort, if given; nullopt for anything but name and time.
+inline std::optional<TSortKey> ParseSortKey(const TParsedArgs& args) {
+    if (!args.Has("--sort")) return TSortKey::skNone;
+    const std::string& text = args.Value("--sort");
     if (text == "name") return TSortKey::skName;
     if (text == "time") return TSortKey::skTime;
     return std::nullopt;
+}
+
+// Checks the FOLDER argument of command: ecSuccess for a folder; a usage error for something
+// else that exists; ecFileFailed, after naming the reason, for one that cannot be reached.
+inline int CheckFolderOperand(const char* command, const std::string& folder) {
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0) {
+        ReportFileError(folder, GermanSystemErrorText(errno));
+        return ecFileFailed;
+    }
+    if (!S_ISDIR(info.st_mode)) return UsageError(command, folder + ": " + Texts::SNotAFolder);
+    return ecSuccess;
 }
 
 // The folder argument as a folder path ending in "/".
@@ -44,7 +63,7 @@ inline std::vector<TScannedPicture> ReadPictureFolder(const std::string& folderP
     }
     TProgressLine progress;
     auto pictures = ScanPictureFolder(folderPath, ReadCaptureInfo, [&progress](int read) {
-        progress.Show(std::to_string(read) + " pictures read");
+        progress.Show(Format(Texts::SPicturesRead, {std::to_string(read)}));
     });
     progress.Finish();
     if (sort == TSortKey::skName)
@@ -58,10 +77,8 @@ inline std::vector<TScannedPicture> ReadPictureFolder(const std::string& folderP
 
 // Tells on stderr that a renaming of the folder was interrupted and how to settle it.
 inline void ReportPendingRenaming(const TPendingRenaming& pending, const std::string& folder) {
-    std::fprintf(stderr,
-                 "%s\n'quillet-cli rename --finish %s' gibt den Bildern ihre neuen Namen, "
-                 "'quillet-cli rename --undo %s' ihre alten Namen zurück.\n",
-                 PendingRenamingText(pending).c_str(), folder.c_str(), folder.c_str());
+    std::fprintf(stderr, "%s\n%s\n", PendingRenamingText(pending).c_str(),
+                 Format(Texts::SPendingRenamingHint, {folder, folder}).c_str());
 }
 
 } // namespace Quillet::Cli

@@ -7,6 +7,8 @@
 // plugins and DBus.
 
 #include "CliModule.h"
+#include "CliTable.h"
+#include "CliTexts.h"
 
 #include <dlfcn.h>
 #include <limits.h>
@@ -16,48 +18,13 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace {
 
-struct TCommandEntry {
-    const char* Name;
-    const char* Summary; // one line for the program's --help
-    const char* Module;
-};
-
-constexpr const char* MetadataModule = "quillet-cli-metadata.so";
-constexpr const char* FolderModule = "quillet-cli-folder.so";
-constexpr const char* PixelsModule = "quillet-cli-pixels.so";
-
-// Sorted by name, as --help lists them.
-constexpr TCommandEntry CommandTable[] = {
-    {"check", "list the pictures of a folder whose capture time is doubtful", FolderModule},
-    {"comment", "print or set the comment of JPEG pictures", MetadataModule},
-    {"convert", "convert a picture into another format (PCX, PNG, BMP, ...)", PixelsModule},
-    {"get", "show the typed EXIF properties of JPEG files", MetadataModule},
-    {"list", "list the pictures of a folder with capture time and turn", FolderModule},
-    {"preview", "write the preview of a picture as PNG", PixelsModule},
-    {"rename", "give the pictures of a folder numbered names", FolderModule},
-    {"report", "print the properties report of a picture", FolderModule},
-    {"rotate", "turn JPEG pictures by quarter turns (lossless)", MetadataModule},
-    {"segments", "list the marker segments of JPEG files", MetadataModule},
-    {"settime", "give pictures a new capture time", MetadataModule},
-    {"tags", "list the EXIF tags of JPEG files", MetadataModule},
-};
-
-using Quillet::Cli::ecFileFailed;
-using Quillet::Cli::ecUsage;
-
-void PrintHelp(std::FILE* out) {
-    std::fputs("Usage: quillet-cli COMMAND [ARGS...]\n\n"
-               "Quillet's picture commands for the shell and for scripts.\n\nCommands:\n",
-               out);
-    for (const auto& command : CommandTable)
-        std::fprintf(out, "  %-10s %s\n", command.Name, command.Summary);
-    std::fputs("\n'quillet-cli COMMAND --help' describes a command.\n"
-               "Exit status: 0 success, 1 a file failed, 2 usage error.\n",
-               out);
-}
+using namespace Quillet::Cli;
+using Quillet::Format;
 
 // The module beside this program (the build tree) or in its library folder (installed).
 // Found from the program's own path only: neither the working folder nor the environment
@@ -66,8 +33,8 @@ void* LoadModule(const char* module) {
     char self[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) {
-        std::fprintf(stderr, "quillet-cli: cannot find its own program file: %s\n",
-                     std::strerror(errno));
+        std::fprintf(stderr, "quillet-cli: %s\n",
+                     Format(Texts::SNoOwnProgramFile, {std::strerror(errno)}).c_str());
         return nullptr;
     }
     self[length] = '\0';
@@ -81,8 +48,10 @@ void* LoadModule(const char* module) {
         error = ::dlerror();
         break;
     }
-    std::fprintf(stderr, "quillet-cli: cannot load %s: %s\n", module,
-                 error ? error : "not installed beside the program");
+    std::fprintf(
+        stderr, "quillet-cli: %s\n",
+        Format(Texts::SModuleNotLoaded, {module, error ? error : Texts::SModuleNotInstalled})
+            .c_str());
     return nullptr;
 }
 
@@ -98,26 +67,45 @@ int RunInModule(const char* moduleName, int argc, char** argv) {
     return run(argc, argv);
 }
 
+int UnknownCommand(const char* name) {
+    std::fprintf(stderr, "quillet-cli: %s\n", Format(Texts::SUnknownCommand, {name}).c_str());
+    PrintProgramHelp(stderr);
+    return ecUsage;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        PrintHelp(stderr);
+        PrintProgramHelp(stderr);
         return ecUsage;
     }
-    const char* name = argv[1];
-    if (!std::strcmp(name, "--help") || !std::strcmp(name, "-h") || !std::strcmp(name, "help")) {
-        PrintHelp(stdout);
-        return 0;
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || (name == "help" && argc == 2)) {
+        PrintProgramHelp(stdout);
+        return ecSuccess;
     }
-    if (!std::strcmp(name, "--version")) {
+    if (name == "--version") {
         std::printf("quillet-cli %s\n", QUILLET_VERSION);
-        return 0;
+        return ecSuccess;
     }
-    for (const auto& command : CommandTable) {
-        if (std::strcmp(name, command.Name) == 0) return RunInModule(command.Module, argc, argv);
+    if (name == "help") {
+        const TCliCommandSpec* spec = FindCommandSpec(argv[2]);
+        if (!spec) return UnknownCommand(argv[2]);
+        PrintCommandHelp(*spec, stdout);
+        return ecSuccess;
     }
-    std::fprintf(stderr, "quillet-cli: unknown command '%s'\n", name);
-    PrintHelp(stderr);
-    return ecUsage;
+    const TCliCommandSpec* spec = FindCommandSpec(name);
+    if (!spec) return UnknownCommand(argv[1]);
+    // Help and usage errors are answered here, without loading a module.
+    TParsedArgs args;
+    if (const std::string error = ParseArgs(*spec, {argv + 2, argv + argc}, args); !error.empty()) {
+        PrintUsageError(*spec, error);
+        return ecUsage;
+    }
+    if (args.Help) {
+        PrintCommandHelp(*spec, stdout);
+        return ecSuccess;
+    }
+    return RunInModule(spec->Module, argc, argv);
 }

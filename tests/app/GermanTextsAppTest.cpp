@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "app/UKommentar.h"
 #include "exif/Exif.h"
+#include "formats/PCXConsts.h"
 #include "formats/PCXFile.h"
 #include "platform/Exception.h"
 
@@ -74,10 +75,18 @@ TEST(GermanTexts, ErrorBoxesShowSystemReasonsAndEngineErrorsInGerman) {
         {[] { throw Vexa::Exif::EInvalidJPEGHeader(); }, "Die Datei ist kein gültiges JPEG-Bild"},
         {[] { throw Vexa::Exif::EJPEGSegmentTooLarge(70000); },
          "Ein JPEG-Segment fasst höchstens 65533 Bytes, zu schreiben waren aber 70000"},
-        {[] { throw Exception("b.pcx: Width of PCX image is too large to handle"); },
-         "b.pcx: Das PCX-Bild ist zu breit"},
-        {[] { throw Formats::EPCXError("PCX image is too large to handle"); },
+        {[] { throw Vexa::Exif::ETagAlreadyExists(0x010F); },
+         "Ein Tag mit der ID 271 gibt es in diesem Abschnitt schon"},
+        {[] {
+             throw Formats::EPCXError(TErrorCode::erPCXWidthTooLarge, Formats::SPCXWidthTooLarge);
+         },
+         "Das PCX-Bild ist zu breit"},
+        {[] {
+             throw Formats::EPCXError(TErrorCode::erPCXImageTooLarge, Formats::SPCXImageTooLarge);
+         },
          "Das PCX-Bild ist zu groß"},
+        // The program's own messages are German already and shown as they are.
+        {[] { throw Exception("b.pcx: eigene Meldung"); }, "b.pcx: eigene Meldung"},
     };
     for (const auto& c : cases) {
         auto seen = AnswerNextDialog("OK");

@@ -31,7 +31,7 @@ std::string Cli() {
 std::map<std::string, std::set<std::string>> CliCommandsAndOptions() {
     std::map<std::string, std::set<std::string>> commands;
     const QString help = QString::fromStdString(Output(Cli() + " --help"));
-    const QString list = help.section(QStringLiteral("Commands:\n"), 1).section("\n\n", 0, 0);
+    const QString list = help.section(QStringLiteral("Befehle:\n"), 1).section("\n\n", 0, 0);
     for (const QString& line : list.split('\n', Qt::SkipEmptyParts)) {
         const std::string name = line.trimmed().section(' ', 0, 0).toStdString();
         const QString usage = QString::fromStdString(Output(Cli() + " " + name + " --help"));
@@ -163,7 +163,7 @@ TEST(StagedInstall, ManualPageAndCompletionKnowEveryCommandAndOption) {
     }
     if (!fs::exists("/usr/share/bash-completion/bash_completion"))
         GTEST_SKIP() << "bash-completion missing: completion not checked";
-    std::set<std::string> names = {"help", "--help"};
+    std::set<std::string> names = {"help", "--help", "--version"};
     for (const auto& [command, options] : commands)
         names.insert(command);
     EXPECT_EQ(CompletionsFor("''"), names);

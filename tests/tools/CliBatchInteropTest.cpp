@@ -42,7 +42,7 @@ protected:
 TEST_F(CliBatch, SettimeGivesEveryFileTheTimeAndNamesTheOneThatFailed) {
     std::string out, err;
     EXPECT_EQ(Run("settime " + Files + " '2021-02-03 04:05:06'", out, err), 1);
-    EXPECT_EQ(err, Dir / "kaputt.jpg" + ": JPEG header is not valid\n");
+    EXPECT_EQ(err, Dir / "kaputt.jpg" + ": Die Datei ist kein gültiges JPEG-Bild\n");
     EXPECT_EQ(Both("-DateTimeOriginal"), "======== " + Dir / "a.jpg" +
                                              "\n2021:02:03 04:05:06\n======== " + Dir / "b.jpg" +
                                              "\n2021:02:03 04:05:06\n    2 image files read\n");
@@ -61,7 +61,7 @@ TEST_F(CliBatch, SettimeGivesEveryFileTheTimeAndNamesTheOneThatFailed) {
 TEST_F(CliBatch, CommentSetAndRotateTurnsGoOnPastAFailure) {
     std::string out, err;
     EXPECT_EQ(Run("comment --set 'Am Strand' " + Files, out, err), 1);
-    EXPECT_EQ(err, Dir / "kaputt.jpg" + ": JPEG header is not valid\n");
+    EXPECT_EQ(err, Dir / "kaputt.jpg" + ": Die Datei ist kein gültiges JPEG-Bild\n");
     EXPECT_EQ(
         Exiftool("-s3 -XPComment " + ShellQuote(Dir / "a.jpg") + " " + ShellQuote(Dir / "b.jpg")),
         "======== " + Dir / "a.jpg" + "\nAm Strand\n======== " + Dir / "b.jpg" +
@@ -69,7 +69,7 @@ TEST_F(CliBatch, CommentSetAndRotateTurnsGoOnPastAFailure) {
 
     EXPECT_EQ(Run("rotate --turns 3 " + Files, out, err), 1);
     EXPECT_EQ(out, Dir / "a.jpg" + "\t8\n" + Dir / "b.jpg" + "\t8\n");
-    EXPECT_EQ(err, Dir / "kaputt.jpg" + ": JPEG header is not valid\n");
+    EXPECT_EQ(err, Dir / "kaputt.jpg" + ": Die Datei ist kein gültiges JPEG-Bild\n");
     EXPECT_EQ(Exiftool("-s3 -n -Orientation " + ShellQuote(Dir / "b.jpg")), "8\n");
 
     // All good: exit status 0; a picture that is no JPEG is named with the window's message.

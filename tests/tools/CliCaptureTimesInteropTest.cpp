@@ -251,16 +251,21 @@ TEST_F(CliCaptureTimes, CheckListsEachDoubtfulPictureWithItsReason) {
                        "xmp.jpg xmpDisagrees\n"
                        "zukunft.jpg implausibleTime\n");
     EXPECT_EQ(Run("check " + ShellQuote(Dir / "Reise"), out, err), 1);
-    EXPECT_NE(out.find("IMG_20240720_101010.jpg\tdas Datum im Namen (20.07.2024) ist ein anderer "
+    EXPECT_NE(out.find("IMG_20240720_101010.jpg\tnameOtherDay\tdas Datum im Namen (20.07.2024) ist "
+                       "ein anderer "
                        "Tag als die EXIF-Aufnahmezeit (14.07.2024 10:10:10)\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("xmp.jpg\tdie XMP-Aufnahmezeit (14.07.2024 12:05:00) weicht um mehr als "
-                       "eine Minute von der EXIF-Aufnahmezeit (14.07.2024 12:00:00) ab\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(
+            "xmp.jpg\txmpDisagrees\tdie XMP-Aufnahmezeit (14.07.2024 12:05:00) weicht um mehr als "
+            "eine Minute von der EXIF-Aufnahmezeit (14.07.2024 12:00:00) ab\n"),
+        std::string::npos)
         << out;
-    EXPECT_NE(out.find("ohne.jpg\tkeine Aufnahmezeit (weder in den Metadaten noch im Namen)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(
+            "ohne.jpg\tnoCaptureTime\tkeine Aufnahmezeit (weder in den Metadaten noch im Namen)\n"),
+        std::string::npos)
         << out;
 
     fs::create_directory(Dir / "sauber");

@@ -73,11 +73,11 @@ TEST(CliGetInterop, FailuresAndUsage) {
     EXPECT_EQ(
         RunCommand(CliCommand("get --json " + ShellQuote(dir / "text.jpg") + " 2>/dev/null"), &out),
         1);
-    EXPECT_TRUE(Contains(out, "\"error\": \"JPEG header is not valid\"")) << out;
+    EXPECT_TRUE(Contains(out, "\"error\": \"Die Datei ist kein gültiges JPEG-Bild\"")) << out;
     EXPECT_EQ(RunCommand(CliCommand("get 2>/dev/null")), 2);
     EXPECT_EQ(RunCommand(CliCommand("get --bogus x.jpg 2>/dev/null")), 2);
     EXPECT_EQ(RunCommand(CliCommand("get --help"), &out), 0);
-    EXPECT_TRUE(Contains(out, "Usage: quillet-cli get [--json] FILE...")) << out;
+    EXPECT_TRUE(Contains(out, "Aufruf: quillet-cli get [--json] DATEI...")) << out;
 }
 
 } // namespace

@@ -72,9 +72,9 @@ TEST_F(CliFolder, ListUsageAndErrors) {
     EXPECT_EQ(Cli("list --json " + ShellQuote(Folder()), &out), 0);
     EXPECT_EQ(out, "[]\n");
     EXPECT_EQ(Cli("list --help", &out), 0);
-    EXPECT_NE(out.find("Usage: quillet-cli list"), std::string::npos);
+    EXPECT_NE(out.find("Aufruf: quillet-cli list"), std::string::npos);
     EXPECT_EQ(Cli("rename --help", &out), 0);
-    EXPECT_NE(out.find("Usage: quillet-cli rename"), std::string::npos);
+    EXPECT_NE(out.find("Aufruf: quillet-cli rename"), std::string::npos);
 }
 
 TEST_F(CliFolder, RenameSwapsNumberedNames) {
@@ -136,14 +136,14 @@ TEST_F(CliFolder, RenameReportsFilesThatKeptTheirNames) {
     EXPECT_EQ(Read("b.jpg"), "b");
 }
 
-TEST_F(CliFolder, RenamePatternErrorsAreTheWindowsTexts) {
+// The command line's own words: the window's name of its field means nothing in a shell.
+TEST_F(CliFolder, RenamePatternErrorsNameThePattern) {
     Write("a.jpg", "a");
     const struct {
         const char* Pattern;
         const char* Message;
     } cases[] = {
-        {"Urlaub", "quillet-cli rename:  Das \"neue Bildernamen\"-Feld enthält keine Zahl - bitte "
-                   "ändern! \n"},
+        {"Urlaub", "quillet-cli rename: das MUSTER enthält keine Zahl: 'Urlaub'\n"},
         {"Bild 2147483648", "quillet-cli rename: '2147483648' ist kein gültiger Integerwert\n"},
     };
     for (const auto& c : cases) {
@@ -151,7 +151,7 @@ TEST_F(CliFolder, RenamePatternErrorsAreTheWindowsTexts) {
         EXPECT_EQ(Cli("rename --pattern " + ShellQuote(c.Pattern) + " " + ShellQuote(Folder()),
                       nullptr, &err),
                   2);
-        EXPECT_EQ(err.substr(0, err.find("Try")), c.Message);
+        EXPECT_EQ(err.substr(0, err.find('\n') + 1), c.Message);
     }
     EXPECT_EQ(Cli("rename " + ShellQuote(Folder())), 2);
     EXPECT_EQ(Cli("rename --pattern x1 --undo " + ShellQuote(Folder())), 2);

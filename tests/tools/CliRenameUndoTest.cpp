@@ -56,7 +56,7 @@ TEST_F(CliRenameUndo, GivesEveryFileItsOldNameOnce) {
     EXPECT_EQ(Read("c.jpg"), "Inhalt von c.jpg");
     // Undone once: a second undo finds nothing and touches nothing.
     EXPECT_EQ(Cli("rename --undo " + ShellQuote(Folder()), &out, &err), 0);
-    EXPECT_EQ(err, "quillet-cli rename: no renaming to undo in " + Folder() + "\n");
+    EXPECT_EQ(err, "quillet-cli rename: keine Umbenennung in " + Folder() + " zurückzunehmen\n");
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.jpg", "b.png", "c.jpg", "d.jpg"}));
 }
 

@@ -32,7 +32,7 @@ TEST(CliSegments, ListsSegmentsAndReportsFailuresPerFile) {
     std::string errors;
     EXPECT_EQ(RunCommand(CliCommand(all) + " 2>&1 >/dev/null", &errors), 1);
     EXPECT_EQ(errors, dir / "cut.jpg" + ": Stream-Lesefehler\n" + dir / "text.jpg" +
-                          ": JPEG header is not valid\n");
+                          ": Die Datei ist kein gültiges JPEG-Bild\n");
 
     EXPECT_EQ(
         RunCommand(CliCommand("segments " + ShellQuote(dir / "missing.jpg")) + " 2>/dev/null"), 1);
@@ -46,7 +46,7 @@ TEST(CliSegments, UsageAndHelp) {
     EXPECT_EQ(RunCommand(CliCommand("--help"), &out), 0);
     EXPECT_NE(out.find("segments"), std::string::npos);
     EXPECT_EQ(RunCommand(CliCommand("segments --help"), &out), 0);
-    EXPECT_NE(out.find("Usage: quillet-cli segments FILE..."), std::string::npos);
+    EXPECT_NE(out.find("Aufruf: quillet-cli segments DATEI..."), std::string::npos);
     EXPECT_EQ(RunCommand(CliCommand("--version"), &out), 0);
     EXPECT_EQ(out, "quillet-cli 0.1\n");
 }

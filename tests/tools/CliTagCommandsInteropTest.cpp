@@ -118,18 +118,18 @@ TEST(CliTagCommands, FailuresExitCodesAndMessages) {
         int Status;
         std::string Message;
     } cases[] = {
-        {"settime " + text + " '2024-05-06 07:08:09'", 1, "JPEG header is not valid"},
+        {"settime " + text + " '2024-05-06 07:08:09'", 1, "Die Datei ist kein gültiges JPEG-Bild"},
         {"settime " + text + " gestern", 2, "Sinnlose Zeit eingegeben!"},
         {"settime " + png + " '1975-01-01 10:00:00'", 1,
          " Leider konnte das neue Datum nicht in die Datei übernommen werden,\n"},
         {"comment " + png + " Text", 1,
          "Leider ist es bei diesem Dateityp unmöglich Kommentare zu speichern."},
-        {"comment " + text, 1, "JPEG header is not valid"},
+        {"comment " + text, 1, "Die Datei ist kein gültiges JPEG-Bild"},
         {"rotate " + png, 1, "Funktioniert nur für jpg-Bilder!"},
-        {"rotate " + text + " zwei", 2, "N must be a whole number"},
-        {"report " + text, 1, "JPEG header is not valid"},
-        {"settime " + text, 2, "expected FILE and TIME"},
-        {"report", 2, "expected FILE"},
+        {"rotate " + text + " zwei", 2, "N muss eine ganze Zahl sein"},
+        {"report " + text, 1, "Die Datei ist kein gültiges JPEG-Bild"},
+        {"settime " + text, 2, "erwartet: DATEI... ZEIT"},
+        {"report", 2, "genau eine DATEI erwartet"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RunCommand(CliCommand(c.Args) + " 2>&1 >/dev/null", &err), c.Status) << c.Args;
@@ -139,7 +139,7 @@ TEST(CliTagCommands, FailuresExitCodesAndMessages) {
     for (const char* command : {"settime", "comment", "rotate", "report"}) {
         std::string out;
         EXPECT_EQ(RunCommand(CliCommand(std::string(command) + " --help"), &out), 0);
-        EXPECT_NE(out.find(std::string("Usage: quillet-cli ") + command), std::string::npos);
+        EXPECT_NE(out.find(std::string("Aufruf: quillet-cli ") + command), std::string::npos);
     }
 }
 
