@@ -1,5 +1,7 @@
 #pragma once
-// The window's own texts.
+// Every text the window and its dialogs show, each once. Placeholders are Qt's: %1, %2, ...
+// filled with QString::arg(). Line breaks inside message texts are written as a line feed
+// followed by a carriage return; the message dialog shows each as one line break.
 
 namespace Quillet::Texts {
 
@@ -19,7 +21,9 @@ inline constexpr const char* SLabeledEdit1Hint =
     "Nummerierung nach Bildernamen: Muss (mindestens) eine Ziffer enthalten";
 inline constexpr const char* SLabeledEdit1Label = "neue Bildernamen:";
 inline constexpr const char* SButton1Caption = "Dateierweiterung";
-inline constexpr const char* SButton1Hint = "Dateierweiterung klein";
+// The button's hint says what the next click does; it starts at lower case.
+inline constexpr const char* SButton1HintLower = "Dateierweiterung klein";
+inline constexpr const char* SButton1HintUpper = "Dateierweiterung groß";
 inline constexpr const char* SButton4Caption = "alphab. sortieren";
 inline constexpr const char* SButton4Hint = "Bilder alphabetisch sortieren";
 inline constexpr const char* SButton5Caption = "zeitlich sortieren";
@@ -42,6 +46,19 @@ inline constexpr const char* SAufnahmezeitVerschieben1 = "Aufnahmezeit verschieb
 inline constexpr const char* SDatumspruefung1 = "Datumsprüfung…";
 
 inline constexpr const char* SCaptureTimePrefix = "Aufnahmezeit: ";
+// Above the names of a picture's companions in its list entry's tooltip.
+inline constexpr const char* SCompanionsTip = "Zugehörige Dateien:";
+
+// The buttons every small dialog of the window has.
+inline constexpr const char* SOkButton = "Ok";
+inline constexpr const char* SEscButton = "Esc";
+
+inline constexpr const char* SAFormCaption = "Umbenennen";
+inline constexpr const char* SNameEditLabel = "neuer Name (ohne \".jpg\", ...):";
+inline constexpr const char* SZeitFormCaption = "Aufnahmezeitpunkt";
+inline constexpr const char* STimeEditLabel = "neue Zeit:";
+inline constexpr const char* SKommentarCaption = "Kommentar";
+inline constexpr const char* SEigenschaftenCaption = "Eigenschaften";
 
 inline constexpr const char* SShiftCaption = "Aufnahmezeit verschieben";
 inline constexpr const char* SShiftSameCamera = "alle Bilder der Kamera „%1“ (%2)";
@@ -54,9 +71,31 @@ inline constexpr const char* SShiftCountOne = "1 Bild bekommt eine neue Aufnahme
 inline constexpr const char* SShiftNoDatedPicture =
     "Kein Bild der Liste hat eine EXIF-Aufnahmezeit, die sich verschieben ließe.";
 inline constexpr const char* SShiftFailed = "Diese Bilder konnten nicht geändert werden:";
+inline constexpr const char* SShiftLikeOtherCamera =
+    "wie ein Bild einer anderen Kamera vom selben Moment:";
+inline constexpr const char* SShiftSyncAmount = "Verschiebung: %1";
 
-// Line breaks inside message texts are written as a line feed followed by a carriage
-// return; the message dialog shows each as one line break.
+inline constexpr const char* SDateCheckCaption = "Datumsprüfung";
+inline constexpr const char* SDateCheckHeading =
+    "Bei diesen Bildern ist die Aufnahmezeit zweifelhaft:";
+inline constexpr const char* SShowPicture = "Bild zeigen";
+inline constexpr const char* SClose = "Schließen";
+inline constexpr const char* SNoDoubtfulDates =
+    "Bei keinem Bild dieses Ordners ist die Aufnahmezeit zweifelhaft.";
+
+// %1 is the number of pictures that go back.
+inline constexpr const char* SUndoRenamingQuestion =
+    "Sollen %1 Bilder ihren Namen von vor dem letzten Umbenennen zurückbekommen?";
+inline constexpr const char* SNothingToUndo =
+    "In diesem Ordner gibt es kein Umbenennen, das sich rückgängig machen ließe.";
+// After the account of a renaming that was interrupted.
+// Asked when the list holds a picture whose companions could not all go to the trash.
+inline constexpr const char* SCompanionsNotDeleted =
+    "Das Bild liegt im Papierkorb, diese zugehörigen Dateien konnten nicht gelöscht werden:";
+inline constexpr const char* SRenamingRecoveryQuestion =
+    "Soll das Umbenennen jetzt zu Ende geführt werden?\n\r\"Ja\" gibt den Bildern ihre neuen "
+    "Namen, \"Nein\" gibt ihnen ihre alten Namen zurück, \"Abbrechen\" lässt alles, wie es ist.";
+
 // The question before an order that was not applied is lost: these lines, then what is
 // about to happen.
 inline constexpr const char* SOrderNotAppliedLines =
@@ -81,6 +120,6 @@ inline constexpr const char* SMsgDlgCancel = "Abbrechen";
 inline constexpr const char* SUnknownError = "Unbekannter Fehler";
 // %1 is the folder that was removed from outside while it was shown.
 inline constexpr const char* SFolderGone = "Der Ordner %1 ist nicht mehr da.";
-inline constexpr const char* SFolderNotSelectable = "Der Ordner %s kann nicht gewählt werden.";
+inline constexpr const char* SFolderNotSelectable = "Der Ordner %1 kann nicht gewählt werden.";
 
 } // namespace Quillet::Texts

@@ -1,5 +1,6 @@
 #include "UPictureList.h"
 
+#include "Texts.h"
 #include "UQuillet.h"
 #include "core/Companions.h"
 #include "platform/TextConv.h"

@@ -12,11 +12,6 @@ class QListWidget;
 
 namespace Quillet {
 
-namespace Texts {
-// Above the names of a picture's companions in its tooltip.
-inline constexpr const char* SCompanionsTip = "Zugehörige Dateien:";
-} // namespace Texts
-
 class TPictureListDelegate : public QStyledItemDelegate {
 public:
     TPictureListDelegate(QListWidget* list, int minimumHeight);

@@ -258,7 +258,7 @@ void TForm1::CreateControls() {
     Image1->setGeometry(Image1Bounds);
     Image1->setToolTip(QString::fromUtf8(Texts::SImage1Hint));
 
-    Button1 = MakeButton(this, Button1Bounds, Texts::SButton1Caption, Texts::SButton1Hint);
+    Button1 = MakeButton(this, Button1Bounds, Texts::SButton1Caption, Texts::SButton1HintLower);
     Button1->setProperty("Tag", 0);
 
     PopupMenu1 = new QMenu(this);

@@ -23,9 +23,6 @@ namespace Quillet {
 
 namespace {
 
-inline constexpr const char* SNoDoubtfulDates =
-    "Bei keinem Bild dieses Ordners ist die Aufnahmezeit zweifelhaft.";
-
 QString NamesMessage(const char* heading, const std::vector<std::string>& lines) {
     QString text = QString::fromUtf8(heading);
     for (const auto& line : lines)
@@ -50,7 +47,7 @@ void TForm1::UmbenennungRueckgaengig1Click() {
     }
     if (CenteredMessageDlg(
             QString::fromUtf8(Texts::SUndoRenamingQuestion)
-                .replace(QStringLiteral("%s"), QString::number(last->ReversibleCount)),
+                .arg(last->ReversibleCount),
             TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) != mrYes)
         return;
     QProgressDialog progress(QString::fromUtf8(Texts::SUmbenennungRueckgaengig1), QString(), 0,
@@ -147,7 +144,7 @@ void TForm1::AufnahmezeitVerschieben1Click() {
 void TForm1::Datumspruefung1Click() {
     const std::vector<TDateFinding> findings = CheckFolderDates(FolderPath, Now());
     if (findings.empty()) {
-        CenteredMessageDlg(QString::fromUtf8(SNoDoubtfulDates), TMsgDlgType::mtInformation,
+        CenteredMessageDlg(QString::fromUtf8(Texts::SNoDoubtfulDates), TMsgDlgType::mtInformation,
                            TMsgDlgBtn::mbOK);
         return;
     }
