@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +41,22 @@ inline void WaitForScan(const Quillet::TForm1& form) {
 inline void WaitForPreview(const Quillet::TForm1& form) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.PreviewBusy(); }, 60000))
         << "the preview decode did not end";
+}
+
+// Resizes the shown window and handles its events until its controls are laid out for the
+// new size (no smaller than the window's least) and every preview decode has ended.
+inline void ResizeWindow(Quillet::TForm1& form, QSize size) {
+    form.resize(size);
+    const QSize expected = size.expandedTo(form.minimumSize());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return form.size() == expected &&
+                   form.StatusBar1->geometry().bottomRight() ==
+                       QPoint(expected.width() - 1, expected.height() - 1);
+        },
+        20000))
+        << "the window was not laid out for " << size.width() << " x " << size.height();
+    WaitForPreview(form);
 }
 
 // A shown window whose tree has dir as root and starts in folder, that folder listed and

@@ -117,8 +117,7 @@ TEST(MainWindow, ResizingKeepsListTreeAndPreviewNearTheStatusBar) {
         {{1600, 1000}, 981, 940, 1105, 818},
     };
     for (const auto& c : cases) {
-        form->resize(c.Window);
-        QApplication::processEvents();
+        ResizeWindow(*form, c.Window);
         ASSERT_EQ(form->size(), c.Window);
         EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, c.StatusTop, c.Window.width(), 19));
         EXPECT_EQ(form->ListBox1->geometry(), QRect(266, 36, 218, c.ListHeight));
@@ -186,7 +185,13 @@ TEST(MainWindow, LeavingAFolderWithAChangedOrderAsksFirst) {
     const QString leer = QString::fromStdString((dir.Path() / "leer").string());
     seen = AnswerNextDialog("&Nein");
     form->FolderTree->SetPath(leer);
-    QApplication::processEvents();
+    // Answered, and the tree back at the listed folder.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !seen->Text.isEmpty() &&
+                   form->FolderTree->Path().toStdString() == dir.Path().string();
+        },
+        20000));
     EXPECT_EQ(seen->Text.section('\n', 2), "Soll ich jetzt trotzdem einen Ordner einlesen?");
     EXPECT_EQ(seen->Text.section('\n', 0, 1),
               "Sie haben die Reihenfolge der Bilder verändert, aber danach nicht auf \"alle "
@@ -207,8 +212,12 @@ TEST(MainWindow, LeavingAFolderWithAChangedOrderAsksFirst) {
     ASSERT_EQ(leerIndex.data().toString(), "leer");
     seen = AnswerNextDialog("&Nein");
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(leerIndex).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen->Text.isEmpty(); }, 5000));
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !seen->Text.isEmpty() &&
+                   tree->selectionModel()->selectedRows() == QModelIndexList{listed};
+        },
+        20000));
     EXPECT_EQ(form->FolderTree->Path().toStdString(), dir.Path().string());
     EXPECT_EQ(tree->selectionModel()->selectedRows(), QModelIndexList{listed});
     EXPECT_EQ(form->Edit1->text().toStdString(), dir.Path().string());
@@ -315,14 +324,14 @@ TEST(MainWindow, KeysOfALinuxDesktop) {
     }
 
     // F2 gives the selected picture a new name.
-    bool renameShown = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = QApplication::activeModalWidget();
-        renameShown = dialog && dialog->windowTitle() == "Umbenennen";
-        if (dialog) dialog->close();
+    QString renameTitle;
+    auto renameSeen = WithNextDialog<QDialog>([&](QDialog& dialog) {
+        renameTitle = dialog.windowTitle();
+        dialog.close();
     });
     QTest::keyClick(form->ListBox1, Qt::Key_F2);
-    EXPECT_TRUE(renameShown);
+    EXPECT_TRUE(*renameSeen);
+    EXPECT_EQ(renameTitle, "Umbenennen");
 
     // F5 reads the folder again and stays at the selected picture.
     MakePicture("-size 4x4 xc:red", dir / "c.png");

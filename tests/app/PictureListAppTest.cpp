@@ -257,17 +257,11 @@ TEST(PictureList, GrowingWindowDecodesThePreviewSharper) {
     TTempDir dir;
     MakePicture("-size 2400x1600 xc:gray", dir / "gross.jpg");
     auto form = OpenWindow(dir, dir.Path().string());
-    QApplication::processEvents();
-    WaitForPreview(*form);
     // The preview of 705 x 545 is covered by a decode at 3/8.
     EXPECT_EQ(form->Image1->Picture().size(), QSize(900, 600));
-    form->resize(1600, 1000);
-    QApplication::processEvents();
-    WaitForPreview(*form);
+    ResizeWindow(*form, {1600, 1000});
     EXPECT_EQ(form->Image1->Picture().size(), QSize(1200, 800));
-    form->resize(1000, 600);
-    QApplication::processEvents();
-    WaitForPreview(*form);
+    ResizeWindow(*form, {1000, 600});
     EXPECT_EQ(form->Image1->Picture().size(), QSize(1200, 800));
 }
 
@@ -376,7 +370,6 @@ TEST(PictureList, PreviewFollowsItsFileThroughARenaming) {
     MakePicture("-size 2400x1600 xc:blue", dir / "Bilder/Bild 001.jpg");
     MakePicture("-size 2400x1600 xc:red", dir / "Bilder/Bild 002.jpg");
     auto form = OpenWindow(dir, dir / "Bilder");
-    QApplication::processEvents();
     PressOnList(*form, Qt::LeftButton, EntryPoint(*form, 1));
     Drop(*form, EntryPoint(*form, 0));
     ASSERT_EQ(EntryTexts(*form), (QStringList{"Bild 002.jpg", "Bild 001.jpg"}));
@@ -385,9 +378,7 @@ TEST(PictureList, PreviewFollowsItsFileThroughARenaming) {
     form->Button2->click();
     ASSERT_EQ(EntryTexts(*form), (QStringList{"Bild 001.jpg", "Bild 002.jpg"}));
     EXPECT_EQ(form->StatusPanelText(0), "Bild 001.jpg");
-    form->resize(1600, 1000);
-    QApplication::processEvents();
-    WaitForPreview(*form);
+    ResizeWindow(*form, {1600, 1000});
     EXPECT_EQ(form->Image1->Picture().size(), QSize(1200, 800));
     EXPECT_EQ(MainColour(PreviewColour(*form)), 'r');
     unsetenv("XDG_STATE_HOME");

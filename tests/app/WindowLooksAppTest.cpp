@@ -86,7 +86,7 @@ protected:
 };
 
 TEST_F(WindowLooks, MainWindowShowsEveryCaptionWhole) {
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     ExpectCaptionsFit(*Form);
     ExpectChildrenInside(*Form);
     // The buttons of a row do not cover each other.
@@ -118,8 +118,7 @@ TEST_F(WindowLooks, FirstSizeFitsTheScreensFreeArea) {
 }
 
 TEST_F(WindowLooks, SmallWindowKeepsEveryControlAndLargeOneGivesThePreviewTheRoom) {
-    Form->resize(640, 480);
-    QApplication::processEvents();
+    ResizeWindow(*Form, {640, 480});
     EXPECT_GE(Form->width(), Form->minimumWidth());
     ExpectChildrenInside(*Form);
     EXPECT_GE(Form->Image1->width(), 160);
@@ -127,19 +126,17 @@ TEST_F(WindowLooks, SmallWindowKeepsEveryControlAndLargeOneGivesThePreviewTheRoo
     EXPECT_GE(Form->ListBox1->width(), 120);
     EXPECT_LE(Form->Image1->geometry().bottom(), Form->StatusBar1->y());
 
-    Form->resize(1200, 727);
-    QApplication::processEvents();
+    ResizeWindow(*Form, {1200, 727});
     const QRect list = Form->ListBox1->geometry();
     const int previewWidth = Form->Image1->width();
-    Form->resize(1500, 900);
-    QApplication::processEvents();
+    ResizeWindow(*Form, {1500, 900});
     EXPECT_EQ(Form->ListBox1->width(), list.width());
     EXPECT_EQ(Form->Image1->width(), previewWidth + 300);
     ExpectChildrenInside(*Form);
 }
 
 TEST_F(WindowLooks, DraggingTheSplitterWidensTheList) {
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     QWidget* handle = Form->ListSplitter;
     EXPECT_EQ(handle->x(), Form->ListBox1->geometry().right() + 1);
     const int listWidth = Form->ListBox1->width();
@@ -176,7 +173,8 @@ TEST_F(WindowLooks, DialogsShowAllTheirChildren) {
         ExpectChildrenInside(d);
         ExpectCaptionsFit(d);
         d.resize(50, 50);
-        QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return d.size() == QSize(50, 50).expandedTo(d.minimumSize()); }, 20000));
         ExpectChildrenInside(d);
     });
     Form->Kommentar1Click();
