@@ -10,7 +10,6 @@
 #include "platform/UserFolders.h"
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <iterator>
 
@@ -22,11 +21,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -38,7 +35,6 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace Quillet {
 
@@ -84,10 +80,6 @@ constexpr QSize MinPreviewSize{160, 120};
 // A folder read within this time is listed before the window handles another event, which
 // is the common case; a longer read keeps the window alive meanwhile.
 constexpr int ScanQuietWaitMs = 200;
-// A preview decoded within this time replaces the one before without an empty moment
-// between; a slower one leaves the window handling events meanwhile. Short enough that a
-// held arrow key keeps moving through large pictures.
-constexpr int PreviewQuietWaitMs = 50;
 // A folder that takes longer to read shows the wait cursor and its progress.
 constexpr int ScanFeedbackDelayMs = 500;
 constexpr int ScanProgressIntervalMs = 100;
@@ -98,8 +90,6 @@ constexpr QSize WindowFrameAllowance{16, 48};
 constexpr int TitleBarButtonsWidth = 160;
 // The popup menu opens this far right of the mouse.
 constexpr int PopupOffsetX = 15;
-// Marks a drag of a list entry; the entry itself travels in DragIndex.
-constexpr const char* ListEntryMimeType = "application/x-quillet-list-entry";
 
 // A message box that places itself centred over the main window once it knows its size.
 class TCenteredMessageBox : public QMessageBox {
@@ -149,43 +139,24 @@ private:
     int FGrab = 0;
 };
 
-// Raised through the scan's progress report to stop a scan that a newer one replaced.
-struct TScanCancelled {};
-
 } // namespace
 
-// A folder scan on the window's scan thread, so that the window repaints and takes the
-// user's clicks while a large folder is read.
-struct TScanJob {
-    std::atomic<bool> Cancelled{false};
-    std::atomic<int> Read{0};
-    std::vector<TScannedPicture> Pictures;
-    QElapsedTimer Elapsed;
-    // The file whose entry is selected once the list is shown; else the first entry.
-    std::string SelectName;
-};
+int TPictureListView::CurrentRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
 
-// A preview decode on the preview's own thread. A request that a newer one replaced before
-// it ran does no work; only the newest request's result is shown.
-struct TPreviewJob {
-    quint64 Generation = 0;
-    std::string FileName;
-    TPictureView View;
-    QSize Area;
-    bool Sharper = false;
-    TPreviewPicture Picture;
-    bool Failed = false;
-    // Set by the preview thread once it is done with the request, skipped or decoded.
-    std::atomic<bool> Ended{false};
-};
+void TPictureListView::SetCurrentRow(int row) {
+    const QModelIndex index = model() ? model()->index(row, 0) : QModelIndex();
+    if (!index.isValid()) {
+        setCurrentIndex(QModelIndex());
+        return;
+    }
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
 
-TPictureItem::TPictureItem(std::string fileName, std::unique_ptr<TZusatz> zusatz)
-    : QListWidgetItem(QString::fromStdString(BytesToDisplayText(fileName))),
-      FFileName(std::move(fileName)), FZusatz(std::move(zusatz)) {}
-
-void TPictureItem::SetFileName(std::string fileName) {
-    FFileName = std::move(fileName);
-    setText(QString::fromStdString(BytesToDisplayText(FFileName)));
+QRect TPictureListView::EntryRect(int row) const {
+    return model() ? visualRect(model()->index(row, 0)) : QRect();
 }
 
 void TImageView::SetPicture(QImage picture) {
@@ -200,9 +171,9 @@ void TImageView::paintEvent(QPaintEvent*) {
     painter.drawImage(QRect(QPoint(0, 0), FittedSize(FPicture.size(), size())), FPicture);
 }
 
-TForm1::TForm1(const QString& settingsFile, const QString& startPath) {
-    FScanPool.setMaxThreadCount(1);
-    FPreviewPool.setMaxThreadCount(1);
+TForm1::TForm1(const QString& settingsFile, const QString& startPath)
+    : Pictures(new TPictureListModel(this)), FolderLoader(new TFolderLoader(this)),
+      PreviewLoader(new TPreviewLoader(this)) {
     FScanFeedback = new QTimer(this);
     connect(FScanFeedback, &QTimer::timeout, this, [this] { ShowScanProgress(); });
     CreateControls();
@@ -216,10 +187,11 @@ TForm1::TForm1(const QString& settingsFile, const QString& startPath) {
 }
 
 TForm1::~TForm1() {
-    // The scan thread is waited for when the pool goes; a cancelled scan ends soon.
-    if (FScanJob) FScanJob->Cancelled = true;
-    // Likewise the preview thread; requests still queued do no work.
-    DropPreviewRequest();
+    // The loaders wait for their threads when they go; nothing they report is shown now.
+    FolderLoader->Cancel();
+    PreviewLoader->Drop();
+    disconnect(FolderLoader, nullptr, this, nullptr);
+    disconnect(PreviewLoader, nullptr, this, nullptr);
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -230,7 +202,8 @@ QString TForm1::DefaultSettingsFile() {
 void TForm1::CreateControls() {
     setWindowTitle(QString::fromUtf8(Texts::SApplicationTitle));
 
-    ListBox1 = new QListWidget(this);
+    ListBox1 = new TPictureListView(this);
+    ListBox1->setModel(Pictures);
     ListBox1->setGeometry(ListBox1Bounds);
     ListBox1->setToolTip(QString::fromUtf8(Texts::SListBox1Hint));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -323,13 +296,27 @@ void TForm1::ConnectEvents() {
     // Qt tells a typed change (textEdited) just before the change itself.
     connect(Edit1, &QLineEdit::textEdited, this, [this] { FPathTyped = true; });
     connect(Edit1, &QLineEdit::textChanged, this, guarded(&TForm1::Edit1Change));
-    connect(ListBox1, &QListWidget::currentItemChanged, this, guarded(&TForm1::ListBox1Click));
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            guarded(&TForm1::ListBox1Click));
+    // A drop in any view of the list is a change of the order the user made.
+    connect(Pictures, &TPictureListModel::EntriesMoved, this, [this] { OrderChanged = true; });
+    connect(FolderLoader, &TFolderLoader::Finished, this, guarded(&TForm1::FolderLoaded));
+    connect(FolderLoader, &TFolderLoader::Failed, this,
+            [this](std::exception_ptr error) { RunGuarded([&] { FolderFailed(error); }); });
+    connect(PreviewLoader, &TPreviewLoader::Loaded, this,
+            [this](const TPreviewRequest& request, const TPreviewPicture& picture) {
+                RunGuarded([&] { PreviewLoaded(request, picture); });
+            });
+    connect(PreviewLoader, &TPreviewLoader::Failed, this,
+            [this](const TPreviewRequest& request) {
+                RunGuarded([&] { PreviewFailed(request); });
+            });
     auto* readAgain = new QAction(this);
     readAgain->setShortcut(Qt::Key_F5);
     connect(readAgain, &QAction::triggered, this, [this] {
         RunGuarded([this] {
             // The entry the user is at stays selected when its file is still there.
-            const TPictureItem* current = Entry(ListBox1->currentRow());
+            const TPictureItem* current = Entry(ListBox1->CurrentRow());
             const std::string keep = current ? current->FileName() : std::string();
             OpenFolder(FolderPath, true);
             if (!keep.empty()) SelectAfterScan(keep);
@@ -558,7 +545,7 @@ void TForm1::FormResize() {
 
     // A preview decoded for a smaller window. While a decode is on its way, its result
     // asks for this itself.
-    if (FShownEntry && !FPreviewPending && PreviewNeedsSharperDecode(FPreview, PreviewArea()))
+    if (FShownEntry && !PreviewLoader->Pending() && PreviewNeedsSharperDecode(FPreview, PreviewArea()))
         RequestPreview(true);
 }
 
@@ -578,18 +565,17 @@ void TForm1::FormCloseQuery(bool& canClose) {
 
 void TForm1::FormClose() {
     // A folder still being read is never listed.
-    if (FScanJob) FScanJob->Cancelled = true;
-    FScanJob.reset();
+    FolderLoader->Cancel();
     EndScanFeedback();
     FShownEntry = nullptr;
-    DropPreviewRequest();
-    ListBox1->clear();
+    PreviewLoader->Drop();
+    Pictures->Clear();
     delete FolderTree;
     FolderTree = nullptr;
 }
 
 TPictureItem* TForm1::Entry(int index) const {
-    return static_cast<TPictureItem*>(ListBox1->item(index));
+    return Pictures->Entry(index);
 }
 
 std::string TForm1::FullName(int index) const {
@@ -609,63 +595,52 @@ void TForm1::Bildereinlesen() {
     // Entries of the folder before are gone at once: nothing can show or act on them while
     // the new folder is read.
     FShownEntry = nullptr;
-    DropPreviewRequest();
+    PreviewLoader->Drop();
     ShownIndex = -1;
-    ListBox1->clear();
+    Pictures->Clear();
     // A newly read folder starts in its own order.
     OrderChanged = false;
-    if (FScanJob) FScanJob->Cancelled = true;
-    auto job = std::make_shared<TScanJob>();
-    job->Elapsed.start();
-    FScanJob = job;
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, job, watcher] {
-        watcher->deleteLater();
-        RunGuarded([&] { ScanFinished(job); });
-    });
-    watcher->setFuture(
-        QtConcurrent::run(&FScanPool, [job, folderPath = FolderPath, reader = CaptureInfoReader] {
-            try {
-                job->Pictures = ScanPictureFolder(folderPath, reader, [&job](int read) {
-                    job->Read = read;
-                    if (job->Cancelled) throw TScanCancelled();
-                });
-            } catch (...) {
-                // Cancelled, or out of memory: this scan lists nothing.
-            }
-        }));
-    if (FScanPool.waitForDone(ScanQuietWaitMs))
-        ScanFinished(job);
-    else
-        FScanFeedback->start(ScanProgressIntervalMs);
+    FSelectAfterLoad.clear();
+    FolderLoader->Load(FolderPath);
+    if (!FolderLoader->WaitBriefly(ScanQuietWaitMs)) FScanFeedback->start(ScanProgressIntervalMs);
 }
 
-void TForm1::ScanFinished(const std::shared_ptr<TScanJob>& job) {
-    // The one check against stale lists: only the scan the window waits for is shown, and
-    // only once.
-    if (job != FScanJob) return;
-    FScanJob.reset();
+void TForm1::FolderLoaded() {
     EndScanFeedback();
-    for (auto& picture : job->Pictures) {
-        CurrentZusatz = picture.Zusatz.get();
-        ListBox1->addItem(new TPictureItem(std::move(picture.Name), std::move(picture.Zusatz)));
-    }
+    const std::string selectName = std::exchange(FSelectAfterLoad, std::string());
+    std::vector<TScannedPicture> pictures = FolderLoader->TakePictures();
+    // The last picture read is the working one while the list takes them.
+    CurrentZusatz = pictures.empty() ? nullptr : pictures.back().Zusatz.get();
+    Pictures->SetPictures(std::move(pictures));
     CurrentZusatz = nullptr;
-    if (ListBox1->count() == 0) {
+    if (ListBox1->Count() == 0) {
         ClearPreview();
         return;
     }
-    if (job->SelectName.empty() || !SelectPicture(QFile::decodeName(job->SelectName.c_str()))) {
+    if (selectName.empty() || !SelectPicture(QFile::decodeName(selectName.c_str()))) {
         ListBox1->scrollToTop();
         ListBox1MouseDown(Qt::LeftButton, Qt::NoModifier, 0, 0);
     }
 }
 
+void TForm1::FolderFailed(std::exception_ptr error) {
+    EndScanFeedback();
+    FSelectAfterLoad.clear();
+    ClearPreview();
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        SetStatusPanelText(2, GermanErrorText(e));
+    } catch (...) {
+        SetStatusPanelText(2, QString::fromUtf8(Texts::SUnknownError));
+    }
+}
+
 void TForm1::ShowScanProgress() {
-    if (!FScanJob || FScanJob->Elapsed.elapsed() < ScanFeedbackDelayMs) return;
+    if (!FolderLoader->Loading() || FolderLoader->ElapsedMs() < ScanFeedbackDelayMs) return;
     if (!FWaitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
     FWaitCursor = true;
-    SetStatusPanelText(2, QString::fromUtf8(Texts::SScanProgress).arg(FScanJob->Read.load()));
+    SetStatusPanelText(2, QString::fromUtf8(Texts::SScanProgress).arg(FolderLoader->PicturesRead()));
 }
 
 void TForm1::EndScanFeedback() {
@@ -676,14 +651,14 @@ void TForm1::EndScanFeedback() {
 }
 
 void TForm1::SelectAfterScan(const std::string& fileName) {
-    if (FScanJob)
-        FScanJob->SelectName = fileName;
+    if (FolderLoader->Loading())
+        FSelectAfterLoad = fileName;
     else
         SelectPicture(QFile::decodeName(fileName.c_str()));
 }
 
 void TForm1::ClearPreview() {
-    DropPreviewRequest();
+    PreviewLoader->Drop();
     FPreview = {};
     FShownEntry = nullptr;
     ShownIndex = -1;
@@ -695,74 +670,39 @@ QSize TForm1::PreviewArea() const {
 }
 
 void TForm1::RequestPreview(bool sharper) {
-    auto job = std::make_shared<TPreviewJob>();
-    job->Generation = ++*FPreviewGeneration;
-    job->FileName = FolderPath + FShownEntry->FileName();
-    job->View = PreviewView(*FShownEntry->Zusatz());
-    job->Area = PreviewArea();
-    job->Sharper = sharper;
-    FPreviewPending = true;
-    // Behind a decode that still runs, this one cannot be quick: no wait then, so that a
-    // held arrow key never waits for pictures already left behind. Requests run in turn:
-    // once the one made last has ended, all have.
-    const std::shared_ptr<TPreviewJob> before = FNewestPreviewJob.lock();
-    const bool idle = !before || before->Ended;
-    FNewestPreviewJob = job;
-    ++FPreviewsUnderway;
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, job, watcher] {
-        watcher->deleteLater();
-        --FPreviewsUnderway;
-        RunGuarded([&] { PreviewDecoded(job); });
-    });
-    watcher->setFuture(QtConcurrent::run(
-        &FPreviewPool, [job, newest = FPreviewGeneration, reader = PreviewReader] {
-            if (job->Generation == newest->load()) {
-                try {
-                    job->Picture = reader(job->FileName, job->View, job->Area);
-                } catch (...) {
-                    job->Failed = true;
-                }
-            }
-            job->Ended = true;
-        }));
-    if (idle && FPreviewPool.waitForDone(PreviewQuietWaitMs)) {
-        PreviewDecoded(job);
-        return;
-    }
+    const bool shown = PreviewLoader->Load({FolderPath + FShownEntry->FileName(),
+                                            PreviewView(*FShownEntry->Zusatz()), PreviewArea(),
+                                            sharper});
     // Another picture, or this one in another turn, is not on screen until it is decoded:
     // the preview never shows a picture other than the one the status bar names.
-    if (!sharper) {
+    if (!shown && !sharper) {
         FPreview = {};
         Image1->SetPicture(QImage());
     }
 }
 
-void TForm1::PreviewDecoded(const std::shared_ptr<TPreviewJob>& job) {
-    // The one check against stale previews: only the newest request is shown, and only once.
-    if (!FPreviewPending || job->Generation != *FPreviewGeneration || !FShownEntry) return;
-    FPreviewPending = false;
+bool TForm1::PreviewStillWanted(const TPreviewRequest& request) {
+    if (!FShownEntry) return false;
     // A renaming while the file was read may have given its name to another photo.
-    if (job->FileName != FolderPath + FShownEntry->FileName()) {
-        RequestPreview(job->Sharper);
-        return;
-    }
-    if (job->Failed) {
-        // A sharper decode that fails keeps the preview on screen.
-        if (job->Sharper) return;
-        FPreview = {BrokenPicture(), false};
-    } else {
-        FPreview = std::move(job->Picture);
-    }
+    if (request.FileName == FolderPath + FShownEntry->FileName()) return true;
+    RequestPreview(request.Sharper);
+    return false;
+}
+
+void TForm1::PreviewLoaded(const TPreviewRequest& request, const TPreviewPicture& picture) {
+    if (!PreviewStillWanted(request)) return;
+    FPreview = picture;
     Image1->SetPicture(FPreview.Image);
     // The window grew while the picture was decoded.
-    if (job->Area != PreviewArea() && PreviewNeedsSharperDecode(FPreview, PreviewArea()))
+    if (request.Area != PreviewArea() && PreviewNeedsSharperDecode(FPreview, PreviewArea()))
         RequestPreview(true);
 }
 
-void TForm1::DropPreviewRequest() {
-    ++*FPreviewGeneration;
-    FPreviewPending = false;
+void TForm1::PreviewFailed(const TPreviewRequest& request) {
+    // A sharper decode that fails keeps the preview on screen.
+    if (!PreviewStillWanted(request) || request.Sharper) return;
+    FPreview = {BrokenPicture(), false};
+    Image1->SetPicture(FPreview.Image);
 }
 
 void TForm1::ShowPicture(int index) {
@@ -770,23 +710,23 @@ void TForm1::ShowPicture(int index) {
     if (!entry) return;
     FShownEntry = entry;
     ShownIndex = index;
-    SetStatusPanelText(0, entry->text());
+    SetStatusPanelText(0, entry->DisplayName());
     SetStatusPanelText(1, QString::fromUtf8(Texts::SCaptureTimePrefix) +
                               CaptureTimeWithSource(*entry->Zusatz()));
     RequestPreview(false);
 }
 
 void TForm1::ShowCurrentEntry() {
-    const TPictureItem* current = Entry(ListBox1->currentRow());
+    const TPictureItem* current = Entry(ListBox1->CurrentRow());
     if (!current) return;
     if (current != FShownEntry)
-        ShowPicture(ListBox1->currentRow());
+        ShowPicture(ListBox1->CurrentRow());
     else
-        ShownIndex = ListBox1->currentRow();
+        ShownIndex = ListBox1->CurrentRow();
 }
 
 void TForm1::ShowMovedNames() {
-    if (FShownEntry && FShownEntry == Entry(ShownIndex)) SetStatusPanelText(0, FShownEntry->text());
+    if (FShownEntry && FShownEntry == Entry(ShownIndex)) SetStatusPanelText(0, FShownEntry->DisplayName());
 }
 
 int TForm1::CenteredMessageDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
@@ -852,23 +792,20 @@ void TForm1::OpenPopupMenu(QPoint screenPoint) {
 }
 
 void TForm1::OpenPopupMenuAtCurrentEntry() {
-    const QListWidgetItem* current = ListBox1->currentItem();
-    if (!current) return;
-    ListBox1->scrollToItem(current);
-    const QRect entry = ListBox1->visualItemRect(current);
+    const QModelIndex current = ListBox1->currentIndex();
+    if (!current.isValid()) return;
+    ListBox1->scrollTo(current);
+    const QRect entry = ListBox1->visualRect(current);
     OpenPopupMenu(ListBox1->viewport()->mapToGlobal(entry.center() + QPoint(PopupOffsetX, 0)));
 }
 
 bool TForm1::SelectPicture(const QString& fileName) {
-    const std::string name = QFile::encodeName(fileName).toStdString();
-    for (int i = 0; i < ListBox1->count(); ++i) {
-        if (Entry(i)->FileName() != name) continue;
-        ListBox1->setCurrentRow(i);
-        ListBox1->scrollToItem(ListBox1->item(i));
-        ListBox1Click();
-        return true;
-    }
-    return false;
+    const int row = Pictures->RowOf(QFile::encodeName(fileName).toStdString());
+    if (row < 0) return false;
+    ListBox1->SetCurrentRow(row);
+    ListBox1->scrollTo(Pictures->index(row));
+    ListBox1Click();
+    return true;
 }
 
 void TForm1::ListBox1Click() {
@@ -881,15 +818,15 @@ void TForm1::ListBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, in
     // A right click beside the entries has no picture to offer a menu for and leaves the
     // selection, the preview and the status bar as they are.
     if (selected < 0 && button == Qt::RightButton) return;
-    const QListWidgetItem* before = ListBox1->currentItem();
-    ListBox1->setCurrentRow(selected);
+    const TPictureItem* before = Entry(ListBox1->CurrentRow());
+    ListBox1->SetCurrentRow(selected);
     if (selected < 0) {
         ListBox1->clearSelection();
         return;
     }
     if (button == Qt::RightButton) {
         // A right click always shows its picture anew.
-        if (ListBox1->currentItem() == before) ShowPicture(selected);
+        if (Entry(ListBox1->CurrentRow()) == before) ShowPicture(selected);
         OpenPopupMenu(ListBox1->viewport()->mapToGlobal(QPoint(x + PopupOffsetX, y)));
         return;
     }
@@ -903,14 +840,19 @@ void TForm1::ListBox1DragOver(int x, int y, bool& accept) {
     accept = true;
 }
 
+std::vector<int> TForm1::DraggedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : ListBox1->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    if (std::find(rows.begin(), rows.end(), DragIndex) == rows.end()) rows = {DragIndex};
+    return rows;
+}
+
 void TForm1::ListBox1DragDrop(int x, int y) {
     const int target = ItemAtPos(QPoint(x, y));
-    if (target != -1 && target != DragIndex && DragIndex >= 0 && DragIndex < ListBox1->count()) {
-        OrderChanged = true;
+    if (target != -1 && target != DragIndex && DragIndex >= 0 && DragIndex < ListBox1->Count()) {
         FReordering = true;
-        QListWidgetItem* moved = ListBox1->takeItem(DragIndex);
-        ListBox1->insertItem(target, moved);
-        ListBox1->setCurrentRow(target);
+        if (Pictures->MoveEntries(DraggedRows(), target)) ListBox1->SetCurrentRow(target);
         FReordering = false;
     }
     DragIndex = -1;
@@ -920,7 +862,7 @@ void TForm1::ListBox1DragDrop(int x, int y) {
 
 bool TForm1::ListBox1KeyDown(int key, Qt::KeyboardModifiers shift) {
     // The commands act on the selected entry; without one the keys do nothing.
-    if (ListBox1->currentRow() < 0) return false;
+    if (ListBox1->CurrentRow() < 0) return false;
     switch (key) {
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
@@ -954,7 +896,7 @@ bool TForm1::ListBox1KeyDown(int key, Qt::KeyboardModifiers shift) {
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-    if (ListBox1->currentRow() >= 0 && button == Qt::RightButton)
+    if (ListBox1->CurrentRow() >= 0 && button == Qt::RightButton)
         OpenPopupMenu(Image1->mapToGlobal(QPoint(x + PopupOffsetX, y)));
 }
 
@@ -985,10 +927,11 @@ bool TForm1::ListBox1ViewportEvent(QEvent* event) {
             (mouse->position().toPoint() - FPressPoint).manhattanLength() >=
                 QApplication::startDragDistance()) {
             FPressOnEntry = false;
+            QModelIndexList dragged;
+            for (const int row : DraggedRows())
+                dragged << Pictures->index(row);
             auto* drag = new QDrag(ListBox1);
-            auto* data = new QMimeData;
-            data->setData(QString::fromLatin1(ListEntryMimeType), QByteArray());
-            drag->setMimeData(data);
+            drag->setMimeData(Pictures->mimeData(dragged));
             drag->exec(Qt::MoveAction);
         }
         return true;

@@ -16,7 +16,6 @@
 #include "platform/UserFolders.h"
 
 #include <QAction>
-#include <QListWidget>
 #include <QProgressDialog>
 
 namespace Quillet {
@@ -66,24 +65,29 @@ void TForm1::UmbenennungRueckgaengig1Click() {
     for (size_t i = 0; i < last->Files.size(); ++i) {
         if (!last->Reversible[i]) continue;
         const std::string& now = result.Names[step++];
-        for (int row = 0; row < ListBox1->count(); ++row) {
-            if (Entry(row)->FileName() == last->Files[i].NewName) Entry(row)->SetFileName(now);
-            for (std::string& companion : Entry(row)->Zusatz()->Companions)
+        for (int row = 0; row < ListBox1->Count(); ++row) {
+            const TPictureItem* entry = Entry(row);
+            std::string name = entry->FileName();
+            std::vector<std::string> companions = entry->Zusatz()->Companions;
+            if (name == last->Files[i].NewName) name = now;
+            for (std::string& companion : companions)
                 if (companion == last->Files[i].NewName) companion = now;
+            Pictures->SetNames(row, std::move(name), std::move(companions));
         }
     }
-    if (TPictureItem* shown = Entry(ListBox1->currentRow())) SetStatusPanelText(0, shown->text());
+    if (TPictureItem* shown = Entry(ListBox1->CurrentRow()))
+        SetStatusPanelText(0, shown->DisplayName());
     if (!result.KeptNames.empty())
         CenteredMessageDlg(NamesMessage(Texts::SFilesLeftAlone, result.KeptNames),
                            TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
 }
 
 void TForm1::AufnahmezeitVerschieben1Click() {
-    const int index = ListBox1->currentRow();
+    const int index = ListBox1->CurrentRow();
     TPictureItem* shown = Entry(index);
     if (!shown) return;
     std::vector<TShiftCandidate> candidates;
-    for (int row = 0; row < ListBox1->count(); ++row)
+    for (int row = 0; row < ListBox1->Count(); ++row)
         candidates.push_back(ReadShiftCandidate(FullName(row)));
     const TCameraIdentity& camera = candidates[index].Camera;
     const std::vector<size_t> cameraRows =
@@ -96,11 +100,11 @@ void TForm1::AufnahmezeitVerschieben1Click() {
     }
     // The pictures of other cameras the user may name as taken at the same moment.
     std::vector<TSyncReference> references;
-    for (int row = 0; row < ListBox1->count(); ++row) {
+    for (int row = 0; row < ListBox1->Count(); ++row) {
         const TShiftCandidate& other = candidates[size_t(row)];
         const auto amount = SyncAmount(other, candidates[size_t(index)]);
         if (camera.Known() && other.Camera.Known() && !other.Camera.SameAs(camera) && amount)
-            references.push_back({Entry(row)->text(), *amount});
+            references.push_back({Entry(row)->DisplayName(), *amount});
     }
     TVerschiebenForm dialog(this, PopupPoint().x(), PopupPoint().y(),
                             QString::fromStdString(BytesToDisplayText(camera.Name())),
@@ -150,9 +154,9 @@ void TForm1::Datumspruefung1Click() {
     }
     TDatumspruefungForm dialog(this, PopupPoint().x(), PopupPoint().y(), findings);
     if (dialog.exec() != QDialog::Accepted) return;
-    for (int row = 0; row < ListBox1->count(); ++row) {
+    for (int row = 0; row < ListBox1->Count(); ++row) {
         if (Entry(row)->FileName() != dialog.ChosenName) continue;
-        ListBox1->setCurrentRow(row);
+        ListBox1->SetCurrentRow(row);
         ShowPicture(row);
         return;
     }

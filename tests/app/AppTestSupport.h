@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTest>
@@ -32,14 +31,14 @@ inline std::string SettingsFor(const TTempDir& dir, const std::string& root,
 
 // Handles the window's events until the folder being read is listed.
 inline void WaitForScan(const Quillet::TForm1& form) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.ScanRunning(); }, 60000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.FolderLoader->Loading(); }, 60000))
         << "the folder scan did not end";
 }
 
 // Handles the window's events until every preview decode has ended and its result reached
 // the window.
 inline void WaitForPreview(const Quillet::TForm1& form) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.PreviewBusy(); }, 60000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.PreviewLoader->Busy(); }, 60000))
         << "the preview decode did not end";
 }
 
@@ -130,14 +129,22 @@ template <class TDialog>
 
 inline QStringList EntryTexts(const Quillet::TForm1& form) {
     QStringList texts;
-    for (int i = 0; i < form.ListBox1->count(); ++i)
-        texts << form.ListBox1->item(i)->text();
+    for (int i = 0; i < form.ListBox1->Count(); ++i)
+        texts << form.ListBox1->model()->index(i, 0).data().toString();
     return texts;
+}
+
+// The mark the list draws after the name of entry i.
+inline QString CompanionMark(const Quillet::TForm1& form, int i) {
+    return form.ListBox1->model()
+        ->index(i, 0)
+        .data(Quillet::TPictureListModel::prCompanionMark)
+        .toString();
 }
 
 // The centre of entry i in the list's own coordinates.
 inline QPoint EntryPoint(const Quillet::TForm1& form, int i) {
-    return form.ListBox1->visualItemRect(form.ListBox1->item(i)).center();
+    return form.ListBox1->EntryRect(i).center();
 }
 
 // The colour in the middle of what the preview draws.

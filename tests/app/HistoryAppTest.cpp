@@ -39,7 +39,7 @@ protected:
         auto form = OpenWindow(Dir, Folder());
         form->Button4Click();
         form->OrderChanged = false;
-        form->ListBox1->setCurrentRow(0);
+        form->ListBox1->SetCurrentRow(0);
         form->ShowPicture(0);
         return form;
     }
@@ -261,11 +261,11 @@ TEST_F(ShiftWindow, DateCheckGoesFromAFindingToItsPicture) {
     });
     form->Datumspruefung1->trigger();
     EXPECT_TRUE(seen);
-    EXPECT_EQ(form->ListBox1->currentItem()->text(), "c.jpg");
+    EXPECT_EQ(form->ListBox1->currentIndex().data().toString(), "c.jpg");
     EXPECT_EQ(form->StatusPanelText(0), "c.jpg");
 
     // A picture dated by its name says so in the status bar.
-    form->ListBox1->setCurrentRow(3);
+    form->ListBox1->SetCurrentRow(3);
     form->ShowPicture(3);
     EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 18.07.2024 11:12:13 (aus dem Namen)");
     for (const QLabel* label : form->StatusBar1->findChildren<QLabel*>())

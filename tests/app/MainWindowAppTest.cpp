@@ -164,7 +164,7 @@ TEST(MainWindow, LeavingAFolderWithAChangedOrderAsksFirst) {
         MakePicture("-size 4x4 xc:red", dir / name);
     fs::create_directory(dir.Path() / "leer");
     auto form = OpenWindow(dir, dir.Path().string());
-    ASSERT_EQ(form->ListBox1->count(), 2);
+    ASSERT_EQ(form->ListBox1->Count(), 2);
     bool accept = false;
     form->ListBox1DragOver(EntryPoint(*form, 0).x(), EntryPoint(*form, 0).y(), accept);
     form->ListBox1DragDrop(EntryPoint(*form, 1).x(), EntryPoint(*form, 1).y());
@@ -226,7 +226,7 @@ TEST(MainWindow, LeavingAFolderWithAChangedOrderAsksFirst) {
     // "Ja" reads the other folder, which starts unchanged: closing asks nothing.
     seen = AnswerNextDialog("&Ja");
     form->FolderTree->SetPath(leer);
-    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(form->ListBox1->Count(), 0);
     EXPECT_FALSE(form->OrderChanged);
     form->close();
     EXPECT_FALSE(form->isVisible());
@@ -340,9 +340,9 @@ TEST(MainWindow, KeysOfALinuxDesktop) {
     QTest::keyClick(form->ListBox1, Qt::Key_F5);
     WaitForScan(*form);
     EXPECT_EQ(EntryTexts(*form), (QStringList{"a.png", "b.png", "c.png"}));
-    ASSERT_NE(form->ListBox1->currentItem(), nullptr);
-    EXPECT_EQ(form->ListBox1->currentItem()->text(), "b.png");
-    EXPECT_TRUE(form->ListBox1->currentItem()->isSelected());
+    ASSERT_TRUE(form->ListBox1->currentIndex().isValid());
+    EXPECT_EQ(form->ListBox1->currentIndex().data().toString(), "b.png");
+    EXPECT_TRUE(form->ListBox1->selectionModel()->isSelected(form->ListBox1->currentIndex()));
     EXPECT_EQ(form->StatusPanelText(0), "b.png");
 
     // Ctrl+C copies the file, as "Kopieren" does, not its name as text.

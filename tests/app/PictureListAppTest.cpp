@@ -33,9 +33,10 @@ int IndexOf(const TForm1& form, const QString& text) {
 
 // Puts entries A to E into the list, in this order.
 void FillFiveEntries(TForm1& form) {
-    form.ListBox1->clear();
+    std::vector<TScannedPicture> pictures;
     for (const char* name : {"A.png", "B.png", "C.png", "D.png", "E.png"})
-        form.ListBox1->addItem(new TPictureItem(name, std::make_unique<TZusatz>()));
+        pictures.push_back({name, std::make_unique<TZusatz>()});
+    form.Pictures->SetPictures(std::move(pictures));
 }
 
 void PressOnList(TForm1& form, Qt::MouseButton button, QPoint point) {
@@ -50,7 +51,7 @@ void Drop(TForm1& form, QPoint point) {
 }
 
 QPoint BelowTheLastEntry(const TForm1& form) {
-    return EntryPoint(form, form.ListBox1->count() - 1) + QPoint(0, 100);
+    return EntryPoint(form, form.ListBox1->Count() - 1) + QPoint(0, 100);
 }
 
 } // namespace
@@ -74,10 +75,10 @@ TEST(PictureList, ScanListsPicturesAndShowsTheFirst) {
     EXPECT_EQ(names, (QStringList{"A.JPG", "b.Jpeg", "c.PNG", "text.jpg"}));
     EXPECT_FALSE(fs::exists(dir / ".A.JPG.quillet-x7Kq2Z.tmp"));
     EXPECT_TRUE(fs::exists(dir / ".A.JPG.quillet-x7.tmp"));
-    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(form->ListBox1->CurrentRow(), 0);
     EXPECT_EQ(form->ShownIndex, 0);
     EXPECT_EQ(form->DragIndex, 0);
-    EXPECT_EQ(form->StatusPanelText(0), form->ListBox1->item(0)->text());
+    EXPECT_EQ(form->StatusPanelText(0), form->ListBox1->model()->index(0, 0).data().toString());
     EXPECT_TRUE(form->StatusPanelText(1).startsWith("Aufnahmezeit: "));
     EXPECT_TRUE(form->StatusPanelText(2).isEmpty());
 
@@ -95,7 +96,7 @@ TEST(PictureList, PreviewIsTurnedByTheEntrysTurnCode) {
     TTempDir dir;
     MakePicture("-size 80x40 xc:red", dir / "quer.jpg");
     auto form = OpenWindow(dir, dir.Path().string());
-    ASSERT_EQ(form->ListBox1->count(), 1);
+    ASSERT_EQ(form->ListBox1->Count(), 1);
     EXPECT_EQ(form->Image1->Picture().size(), QSize(80, 40));
     const std::pair<int, QSize> cases[] = {
         {1, {40, 80}}, {2, {80, 40}}, {3, {40, 80}}, {0, {80, 40}}};
@@ -118,7 +119,7 @@ TEST(PictureList, ScanWithoutPicturesClearsThePreviewButKeepsTheStatusBar) {
     ASSERT_FALSE(form->Image1->Picture().isNull());
     for (const char* folder : {"Texte", "leer"}) {
         form->Edit1->setText(QString::fromStdString((dir.Path() / folder).string()));
-        EXPECT_EQ(form->ListBox1->count(), 0) << folder;
+        EXPECT_EQ(form->ListBox1->Count(), 0) << folder;
         EXPECT_TRUE(form->Image1->Picture().isNull()) << folder;
         EXPECT_EQ(form->StatusPanelText(0), "rot.png");
         EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 09.08.2022");
@@ -134,7 +135,7 @@ TEST(PictureList, DragAndDropMovesTheEntryWithItsRecord) {
     EXPECT_EQ(form->DragIndex, 0);
     Drop(*form, EntryPoint(*form, 3));
     EXPECT_EQ(EntryTexts(*form), (QStringList{"B.png", "C.png", "D.png", "A.png", "E.png"}));
-    EXPECT_EQ(form->ListBox1->currentRow(), 3);
+    EXPECT_EQ(form->ListBox1->CurrentRow(), 3);
     EXPECT_EQ(form->Entry(3)->Zusatz(), recordOfA);
     EXPECT_TRUE(form->OrderChanged);
     EXPECT_EQ(form->DragIndex, -1);
@@ -197,15 +198,15 @@ TEST(PictureList, ClickBelowTheLastEntryClearsTheSelectionOnly) {
     const QImage before = form->Image1->Picture();
     PressOnList(*form, Qt::LeftButton, EntryPoint(*form, 0));
     PressOnList(*form, Qt::LeftButton, BelowTheLastEntry(*form));
-    EXPECT_EQ(form->ListBox1->currentRow(), -1);
-    EXPECT_TRUE(form->ListBox1->selectedItems().isEmpty());
+    EXPECT_EQ(form->ListBox1->CurrentRow(), -1);
+    EXPECT_TRUE(form->ListBox1->selectionModel()->selectedRows().isEmpty());
     EXPECT_EQ(form->Image1->Picture(), before);
     EXPECT_FALSE(form->PopupMenu1->isVisible());
 
     PressOnList(*form, Qt::LeftButton, EntryPoint(*form, 0));
     QTest::mousePress(form->ListBox1->viewport(), Qt::RightButton, {}, BelowTheLastEntry(*form));
-    EXPECT_EQ(form->ListBox1->currentRow(), 0);
-    EXPECT_TRUE(form->ListBox1->item(0)->isSelected());
+    EXPECT_EQ(form->ListBox1->CurrentRow(), 0);
+    EXPECT_TRUE(form->ListBox1->selectionModel()->isSelected(form->ListBox1->model()->index(0, 0)));
     EXPECT_EQ(form->Image1->Picture(), before);
     EXPECT_EQ(form->StatusPanelText(0), "eins.png");
     EXPECT_FALSE(form->PopupMenu1->isVisible());
@@ -236,8 +237,8 @@ TEST(PictureList, KeyboardSelectionShowsThePicture) {
     auto form = OpenWindow(dir, dir.Path().string());
     form->ListBox1->setFocus();
     QTest::keyClick(form->ListBox1, Qt::Key_Down);
-    EXPECT_EQ(form->ListBox1->currentRow(), 1);
-    EXPECT_EQ(form->StatusPanelText(0), form->ListBox1->item(1)->text());
+    EXPECT_EQ(form->ListBox1->CurrentRow(), 1);
+    EXPECT_EQ(form->StatusPanelText(0), form->ListBox1->model()->index(1, 0).data().toString());
     EXPECT_EQ(form->ShownIndex, 1);
 }
 
@@ -246,11 +247,11 @@ TEST(PictureList, RealMousePressAndDragThroughTheList) {
     auto form = OpenWindow(dir, dir.Path().string());
     FillFiveEntries(*form);
     QTest::mousePress(form->ListBox1->viewport(), Qt::LeftButton, {}, EntryPoint(*form, 1));
-    EXPECT_EQ(form->ListBox1->currentRow(), 1);
+    EXPECT_EQ(form->ListBox1->CurrentRow(), 1);
     EXPECT_EQ(form->DragIndex, 1);
     QTest::mouseRelease(form->ListBox1->viewport(), Qt::LeftButton, {}, EntryPoint(*form, 1));
     QTest::mousePress(form->ListBox1->viewport(), Qt::LeftButton, {}, BelowTheLastEntry(*form));
-    EXPECT_EQ(form->ListBox1->currentRow(), -1);
+    EXPECT_EQ(form->ListBox1->CurrentRow(), -1);
 }
 
 TEST(PictureList, GrowingWindowDecodesThePreviewSharper) {
@@ -291,7 +292,7 @@ TEST(PictureList, PreviewStatusBarAndCommandsAgreeOnOnePicture) {
     EXPECT_EQ(form->StatusPanelText(0), "b gruen.png");
     QTest::keyClick(form->PopupMenu1, Qt::Key_Escape);
     Click(*form, Qt::LeftButton, 0);
-    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(form->ListBox1->CurrentRow(), 0);
     WaitForPreview(*form);
     EXPECT_EQ(MainColour(PreviewColour(*form)), 'r');
     EXPECT_EQ(form->StatusPanelText(0), "a rot.jpg");
@@ -315,7 +316,7 @@ TEST(PictureList, PreviewStatusBarAndCommandsAgreeOnOnePicture) {
         form->Entry(i)->Zusatz()->CaptureTime = 3 - i;
     form->Button5->click();
     ASSERT_EQ(EntryTexts(*form), (QStringList{"c blau.jpg", "b gruen.png", "a rot.jpg"}));
-    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(form->ListBox1->CurrentRow(), 0);
     WaitForPreview(*form);
     EXPECT_EQ(MainColour(PreviewColour(*form)), 'b');
     Click(*form, Qt::LeftButton, 1);
@@ -330,7 +331,7 @@ TEST(PictureList, PreviewStatusBarAndCommandsAgreeOnOnePicture) {
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(EntryTexts(*form), (QStringList{"c blau.jpg", "a rot.jpg"}));
     EXPECT_FALSE(fs::exists(dir / "b gruen.png"));
-    EXPECT_EQ(form->StatusPanelText(0), form->ListBox1->currentItem()->text());
+    EXPECT_EQ(form->StatusPanelText(0), form->ListBox1->currentIndex().data().toString());
 }
 
 // German collation whatever the system's locale: "Ä" with "A", not after "z".
@@ -396,7 +397,7 @@ TEST(PictureList, SlowFolderKeepsTheWindowAliveAndGivesWayToAnother) {
     auto form = OpenWindow(dir, dir.Path().string());
 
     std::atomic<bool> release{false};
-    form->CaptureInfoReader = [&](const std::string&) -> TCaptureInfo {
+    form->FolderLoader->CaptureInfoReader = [&](const std::string&) -> TCaptureInfo {
         while (!release)
             std::this_thread::yield();
         return {};
@@ -411,7 +412,7 @@ TEST(PictureList, SlowFolderKeepsTheWindowAliveAndGivesWayToAnother) {
         progress = form->StatusPanelText(2);
         waitCursor = QApplication::overrideCursor() &&
                      QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        EXPECT_EQ(form->ListBox1->count(), 0) << "no entry of the folder before";
+        EXPECT_EQ(form->ListBox1->Count(), 0) << "no entry of the folder before";
         release = true;
         form->Edit1->setText(QString::fromStdString(dir / "schnell"));
     });
@@ -434,19 +435,19 @@ TEST(PictureList, ClosingWhileAFolderIsReadClosesAtOnce) {
     WriteText(dir / "langsam/1.jpg", "x");
     auto form = OpenWindow(dir, dir.Path().string());
     std::atomic<bool> release{false};
-    form->CaptureInfoReader = [&](const std::string&) -> TCaptureInfo {
+    form->FolderLoader->CaptureInfoReader = [&](const std::string&) -> TCaptureInfo {
         while (!release)
             std::this_thread::yield();
         return {};
     };
     form->Edit1->setText(QString::fromStdString(dir / "langsam"));
-    ASSERT_TRUE(form->ScanRunning());
+    ASSERT_TRUE(form->FolderLoader->Loading());
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(form->isVisible());
     release = true;
     // The scan's end has been delivered once its watcher is gone.
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->findChildren<QFutureWatcherBase*>().isEmpty(); },
                                 20000));
-    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(form->ListBox1->Count(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

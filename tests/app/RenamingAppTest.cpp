@@ -74,8 +74,8 @@ TEST_F(RenamingWindow, NumbersTheListInItsOrder) {
     Write("Strand.PNG", "strand");
     auto form = Open();
     // Drag "Bild 2.jpg" to the top: the two numbered pictures swap.
-    form->ListBox1->insertItem(0, form->ListBox1->takeItem(1));
-    form->ListBox1->setCurrentRow(2);
+    ASSERT_TRUE(form->Pictures->MoveEntries({1}, 0));
+    form->ListBox1->SetCurrentRow(2);
     form->OrderChanged = true;
     TZusatz* zusatz = form->Entry(0)->Zusatz();
     form->LabeledEdit1->setText("  Bild 001 \t");
@@ -88,7 +88,7 @@ TEST_F(RenamingWindow, NumbersTheListInItsOrder) {
     EXPECT_EQ(Read("Bild 002.jpg"), "eins");
     EXPECT_EQ(Read("Bild 003.PNG"), "strand");
     EXPECT_EQ(form->Entry(0)->Zusatz(), zusatz);
-    EXPECT_EQ(form->ListBox1->currentRow(), 2);
+    EXPECT_EQ(form->ListBox1->CurrentRow(), 2);
     // The status bar names the picture on screen by the name it has now.
     EXPECT_EQ(form->StatusPanelText(0), "Bild 003.PNG");
     EXPECT_FALSE(form->OrderChanged);
@@ -159,18 +159,18 @@ TEST_F(RenamingWindow, SortingKeepsTheSelectedPicture) {
     const double times[] = {5, 5, 1};
     for (int i = 0; i < 3; ++i)
         form->Entry(i)->Zusatz()->CaptureTime = times[i];
-    form->ListBox1->setCurrentRow(1);
+    form->ListBox1->SetCurrentRow(1);
 
     form->Button5->click();
     EXPECT_EQ(EntryTexts(*form), (QStringList{"bild.jpg", "Bild 2.jpg", "Bild 10.jpg"}));
-    EXPECT_EQ(form->ListBox1->currentRow(), 1);
+    EXPECT_EQ(form->ListBox1->CurrentRow(), 1);
     EXPECT_EQ(form->ShownIndex, 1);
     EXPECT_TRUE(form->OrderChanged);
 
-    form->ListBox1->setCurrentRow(2);
+    form->ListBox1->SetCurrentRow(2);
     form->Button4->click();
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 10.jpg", "Bild 2.jpg", "bild.jpg"}));
-    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(form->ListBox1->CurrentRow(), 0);
     EXPECT_EQ(form->ShownIndex, 0);
 
     // An ordered list leaves the flag as it was.
@@ -178,7 +178,7 @@ TEST_F(RenamingWindow, SortingKeepsTheSelectedPicture) {
     form->Button4->click();
     EXPECT_FALSE(form->OrderChanged);
 
-    form->ListBox1->clear();
+    form->Pictures->Clear();
     form->Button4->click();
     form->Button5->click();
     EXPECT_FALSE(form->OrderChanged);
@@ -295,7 +295,7 @@ TEST_F(RenamingWindow, NothingWatchesTheFolderWhileItIsNumbered) {
     for (int i = 1; i <= Count; ++i)
         Write(QStringLiteral("p%1.png").arg(i, 4, 10, QLatin1Char('0')).toStdString(), "x");
     auto form = Open();
-    ASSERT_EQ(form->ListBox1->count(), Count);
+    ASSERT_EQ(form->ListBox1->Count(), Count);
     ASSERT_TRUE(QTest::qWaitFor([&] { return InotifyWatches(Folder()) > 0; }, 20000))
         << "the tree watches the shown folder";
 
@@ -317,7 +317,7 @@ TEST_F(RenamingWindow, NothingWatchesTheFolderWhileItIsNumbered) {
     form->Button2->click();
     done = true;
     sampler.join();
-    EXPECT_EQ(form->ListBox1->item(Count - 1)->text(), "Bild 1500.png");
+    EXPECT_EQ(form->ListBox1->model()->index(Count - 1, 0).data().toString(), "Bild 1500.png");
     EXPECT_GT(samples, 0);
     EXPECT_EQ(watched, 0);
     // Afterwards the tree follows the folder again.

@@ -30,10 +30,10 @@ protected:
     void Select(const QString& name) {
         const int index = EntryTexts(*Form).indexOf(name);
         ASSERT_GE(index, 0) << name.toStdString();
-        Form->ListBox1->setCurrentRow(index);
+        Form->ListBox1->SetCurrentRow(index);
         Form->ShowPicture(index);
     }
-    TZusatz& Current() { return *Form->Entry(Form->ListBox1->currentRow())->Zusatz(); }
+    TZusatz& Current() { return *Form->Entry(Form->ListBox1->CurrentRow())->Zusatz(); }
 
     TTempDir Dir;
     std::unique_ptr<TForm1> Form;

@@ -155,7 +155,7 @@ TEST_F(WindowLooks, DraggingTheSplitterWidensTheList) {
 }
 
 TEST_F(WindowLooks, DialogsShowAllTheirChildren) {
-    Form->ListBox1->setCurrentRow(0);
+    Form->ListBox1->SetCurrentRow(0);
     auto rename = CheckNextDialog<AForm>([](AForm& d) {
         ExpectChildrenInside(d);
         ExpectCaptionsFit(d);
