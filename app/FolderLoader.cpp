@@ -42,18 +42,17 @@ void TFolderLoader::Load(const std::string& folderPath) {
         watcher->deleteLater();
         Report(load);
     });
-    watcher->setFuture(
-        QtConcurrent::run(&FPool, [load, folderPath, reader = CaptureInfoReader] {
-            try {
-                load->Pictures = ScanPictureFolder(folderPath, reader, [&load](int read) {
-                    load->Read = read;
-                    if (load->Cancelled) throw TLoadCancelled();
-                });
-            } catch (const TLoadCancelled&) {
-            } catch (...) {
-                load->Error = std::current_exception();
-            }
-        }));
+    watcher->setFuture(QtConcurrent::run(&FPool, [load, folderPath, reader = CaptureInfoReader] {
+        try {
+            load->Pictures = ScanPictureFolder(folderPath, reader, [&load](int read) {
+                load->Read = read;
+                if (load->Cancelled) throw TLoadCancelled();
+            });
+        } catch (const TLoadCancelled&) {
+        } catch (...) {
+            load->Error = std::current_exception();
+        }
+    }));
 }
 
 void TFolderLoader::Cancel() {

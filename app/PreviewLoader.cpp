@@ -48,18 +48,17 @@ bool TPreviewLoader::Load(TPreviewRequest request) {
         --FUnderway;
         Report(job);
     });
-    watcher->setFuture(
-        QtConcurrent::run(&FPool, [job, newest = FGeneration, reader = Reader] {
-            if (job->Generation == newest->load()) {
-                try {
-                    const TPreviewRequest& request = job->Request;
-                    job->Picture = reader(request.FileName, request.View, request.Area);
-                } catch (...) {
-                    job->Failed = true;
-                }
+    watcher->setFuture(QtConcurrent::run(&FPool, [job, newest = FGeneration, reader = Reader] {
+        if (job->Generation == newest->load()) {
+            try {
+                const TPreviewRequest& request = job->Request;
+                job->Picture = reader(request.FileName, request.View, request.Area);
+            } catch (...) {
+                job->Failed = true;
             }
-            job->Ended = true;
-        }));
+        }
+        job->Ended = true;
+    }));
     if (!idle || !FPool.waitForDone(QuietWaitMs)) return false;
     Report(job);
     return true;

@@ -59,8 +59,7 @@ private:
     void Report(const std::shared_ptr<TPreviewJob>& job);
 
     // The number of the newest request, which the thread reads to skip replaced requests.
-    std::shared_ptr<std::atomic<quint64>> FGeneration =
-        std::make_shared<std::atomic<quint64>>(0);
+    std::shared_ptr<std::atomic<quint64>> FGeneration = std::make_shared<std::atomic<quint64>>(0);
     bool FPending = false;
     int FUnderway = 0;
     // The request made last, while it has not reported back.

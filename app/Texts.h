@@ -8,39 +8,39 @@ namespace Quillet::Texts {
 inline constexpr const char* SApplicationTitle = "Quillet";
 
 inline constexpr const char* SImage1Hint = "Bildvorschau: Gewünschte Datei anklicken.";
-inline constexpr const char* SListBox1Hint =
+inline constexpr const char* SPictureListHint =
     "Bilder werden in dieser Reihenfolge umbenannt. Sie sind verschiebbar.";
-inline constexpr const char* SButton2Caption = "alle umbenennen";
-inline constexpr const char* SButton2Hint =
+inline constexpr const char* SRenameAllCaption = "alle umbenennen";
+inline constexpr const char* SRenameAllHint =
     "Alle Bilder in Listenreihenfolge umbenennen und nummerieren";
 inline constexpr const char* SEdit1Hint = "aktueller Pfad";
-inline constexpr const char* SButton3Caption = "Ende";
-inline constexpr const char* SButton3Hint = "Programmende";
+inline constexpr const char* SQuitCaption = "Ende";
+inline constexpr const char* SQuitHint = "Programmende";
 inline constexpr const char* SLabeledEdit1Text = "Bild 001";
 inline constexpr const char* SLabeledEdit1Hint =
     "Nummerierung nach Bildernamen: Muss (mindestens) eine Ziffer enthalten";
 inline constexpr const char* SLabeledEdit1Label = "neue Bildernamen:";
-inline constexpr const char* SButton1Caption = "Dateierweiterung";
+inline constexpr const char* SExtensionCaseCaption = "Dateierweiterung";
 // The button's hint says what the next click does; it starts at lower case.
-inline constexpr const char* SButton1HintLower = "Dateierweiterung klein";
-inline constexpr const char* SButton1HintUpper = "Dateierweiterung groß";
-inline constexpr const char* SButton4Caption = "alphab. sortieren";
-inline constexpr const char* SButton4Hint = "Bilder alphabetisch sortieren";
-inline constexpr const char* SButton5Caption = "zeitlich sortieren";
-inline constexpr const char* SButton5Hint = "Bilder zeitlich sortieren";
-inline constexpr const char* SCheckBox1Caption = "mit zugehörigen Dateien";
-inline constexpr const char* SCheckBox1Hint =
+inline constexpr const char* SExtensionCaseHintLower = "Dateierweiterung klein";
+inline constexpr const char* SExtensionCaseHintUpper = "Dateierweiterung groß";
+inline constexpr const char* SSortByNameCaption = "alphab. sortieren";
+inline constexpr const char* SSortByNameHint = "Bilder alphabetisch sortieren";
+inline constexpr const char* SSortByTimeCaption = "zeitlich sortieren";
+inline constexpr const char* SSortByTimeHint = "Bilder zeitlich sortieren";
+inline constexpr const char* SCompanionsCheckBoxCaption = "mit zugehörigen Dateien";
+inline constexpr const char* SCompanionsCheckBoxHint =
     "RAW-Dateien, Videos und Sidecars (.xmp, .aae, ...) eines Bildes werden mit ihm umbenannt "
     "und gelöscht";
 inline constexpr const char* STreeHint = "Klicken Sie den Pfad für Ihre Bilder an.";
 
-inline constexpr const char* SLschen1 = "Löschen";
+inline constexpr const char* SDeleteAction = "Löschen";
 inline constexpr const char* SUmbenennen1 = "Umbenennen";
 inline constexpr const char* SAufnahmezeit1 = "Aufnahmezeit";
 inline constexpr const char* SKommentar1 = "Kommentar";
 inline constexpr const char* SKopieren1 = "Kopieren";
 inline constexpr const char* SEigenschaften1 = "Eigenschaften";
-inline constexpr const char* SN90drehen1 = "90° drehen";
+inline constexpr const char* STurnAction = "90° drehen";
 inline constexpr const char* SUmbenennungRueckgaengig1 = "Umbenennung rückgängig";
 inline constexpr const char* SAufnahmezeitVerschieben1 = "Aufnahmezeit verschieben…";
 inline constexpr const char* SDatumspruefung1 = "Datumsprüfung…";

@@ -112,13 +112,13 @@ std::vector<int> DraggedRows(const QMimeData* data, const TPictureListModel* mod
 
 } // namespace
 
-bool TPictureListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int,
-                                        int, const QModelIndex&) const {
+bool TPictureListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                        const QModelIndex&) const {
     return action == Qt::MoveAction && !DraggedRows(data, this).empty();
 }
 
-bool TPictureListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
-                                     int, const QModelIndex& parent) {
+bool TPictureListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                     const QModelIndex& parent) {
     if (action != Qt::MoveAction) return false;
     const int target = parent.isValid() ? parent.row() : row < 0 ? Count() - 1 : row;
     return MoveEntries(DraggedRows(data, this), target);

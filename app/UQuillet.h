@@ -84,30 +84,30 @@ public:
     TPreviewLoader* PreviewLoader;
 
     // The controls, in the order the window declares them.
-    TPictureListView* ListBox1;
-    QPushButton* Button2;
+    TPictureListView* PictureList;
+    QPushButton* RenameAllButton;
     QLineEdit* Edit1;
-    QPushButton* Button3;
+    QPushButton* QuitButton;
     QLineEdit* LabeledEdit1;
     QLabel* LabeledEdit1Label;
     TImageView* Image1;
-    QPushButton* Button1;
+    QPushButton* ExtensionCaseButton;
     QMenu* PopupMenu1;
-    QAction* Lschen1;
+    QAction* DeleteAction;
     QAction* Umbenennen1;
     QAction* Aufnahmezeit1;
-    QPushButton* Button4;
-    QPushButton* Button5;
+    QPushButton* SortByNameButton;
+    QPushButton* SortByTimeButton;
     QAction* Kopieren1;
     QStatusBar* StatusBar1;
     QWidget* Panel1;
     QAction* Kommentar1;
     QAction* Eigenschaften1;
-    QAction* N90drehen1;
+    QAction* TurnAction;
     QAction* UmbenennungRueckgaengig1;
     QAction* AufnahmezeitVerschieben1;
     // Whether renaming, numbering and deleting take a picture's companions along.
-    QCheckBox* CheckBox1;
+    QCheckBox* CompanionsCheckBox;
     QAction* Datumspruefung1;
 
     // The edge between the list and the commands, which the user drags to widen the list.
@@ -124,7 +124,8 @@ public:
 
     // The list entry at index, or nullptr; its file's full name.
     TPictureItem* Entry(int index) const;
-    // The entry's picture with the companions its commands take (none when CheckBox1 is off).
+    // The entry's picture with the companions its commands take (none when CompanionsCheckBox is
+    // off).
     TPictureGroup Group(int index) const;
     std::string FullName(int index) const;
     QString StatusPanelText(int panel) const;
@@ -224,7 +225,7 @@ private:
     // Whether request was made for the entry shown now; when not, the shown one is asked for.
     bool PreviewStillWanted(const TPreviewRequest& request);
     void ShowErrorBox(const QString& message);
-    bool ListBox1ViewportEvent(QEvent* event);
+    bool PictureListViewportEvent(QEvent* event);
     void ClearPreview();
     // Keeps the preview and the status bar on the list's current entry, the one every
     // command acts on.
@@ -277,7 +278,7 @@ private:
     QTimer* FScanFeedback;
     bool FWaitCursor = false;
     int FListWidth;
-    // The settings file the window was started with, which keeps CheckBox1's state.
+    // The settings file the window was started with, which keeps CompanionsCheckBox's state.
     std::string FSettingsFile;
 };
 

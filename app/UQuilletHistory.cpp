@@ -45,8 +45,7 @@ void TForm1::UmbenennungRueckgaengig1Click() {
         return;
     }
     if (CenteredMessageDlg(
-            QString::fromUtf8(Texts::SUndoRenamingQuestion)
-                .arg(last->ReversibleCount),
+            QString::fromUtf8(Texts::SUndoRenamingQuestion).arg(last->ReversibleCount),
             TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) != mrYes)
         return;
     QProgressDialog progress(QString::fromUtf8(Texts::SUmbenennungRueckgaengig1), QString(), 0,
@@ -65,7 +64,7 @@ void TForm1::UmbenennungRueckgaengig1Click() {
     for (size_t i = 0; i < last->Files.size(); ++i) {
         if (!last->Reversible[i]) continue;
         const std::string& now = result.Names[step++];
-        for (int row = 0; row < ListBox1->Count(); ++row) {
+        for (int row = 0; row < PictureList->Count(); ++row) {
             const TPictureItem* entry = Entry(row);
             std::string name = entry->FileName();
             std::vector<std::string> companions = entry->Zusatz()->Companions;
@@ -75,7 +74,7 @@ void TForm1::UmbenennungRueckgaengig1Click() {
             Pictures->SetNames(row, std::move(name), std::move(companions));
         }
     }
-    if (TPictureItem* shown = Entry(ListBox1->CurrentRow()))
+    if (TPictureItem* shown = Entry(PictureList->CurrentRow()))
         SetStatusPanelText(0, shown->DisplayName());
     if (!result.KeptNames.empty())
         CenteredMessageDlg(NamesMessage(Texts::SFilesLeftAlone, result.KeptNames),
@@ -83,11 +82,11 @@ void TForm1::UmbenennungRueckgaengig1Click() {
 }
 
 void TForm1::AufnahmezeitVerschieben1Click() {
-    const int index = ListBox1->CurrentRow();
+    const int index = PictureList->CurrentRow();
     TPictureItem* shown = Entry(index);
     if (!shown) return;
     std::vector<TShiftCandidate> candidates;
-    for (int row = 0; row < ListBox1->Count(); ++row)
+    for (int row = 0; row < PictureList->Count(); ++row)
         candidates.push_back(ReadShiftCandidate(FullName(row)));
     const TCameraIdentity& camera = candidates[index].Camera;
     const std::vector<size_t> cameraRows =
@@ -100,7 +99,7 @@ void TForm1::AufnahmezeitVerschieben1Click() {
     }
     // The pictures of other cameras the user may name as taken at the same moment.
     std::vector<TSyncReference> references;
-    for (int row = 0; row < ListBox1->Count(); ++row) {
+    for (int row = 0; row < PictureList->Count(); ++row) {
         const TShiftCandidate& other = candidates[size_t(row)];
         const auto amount = SyncAmount(other, candidates[size_t(index)]);
         if (camera.Known() && other.Camera.Known() && !other.Camera.SameAs(camera) && amount)
@@ -154,9 +153,9 @@ void TForm1::Datumspruefung1Click() {
     }
     TDatumspruefungForm dialog(this, PopupPoint().x(), PopupPoint().y(), findings);
     if (dialog.exec() != QDialog::Accepted) return;
-    for (int row = 0; row < ListBox1->Count(); ++row) {
+    for (int row = 0; row < PictureList->Count(); ++row) {
         if (Entry(row)->FileName() != dialog.ChosenName) continue;
-        ListBox1->SetCurrentRow(row);
+        PictureList->SetCurrentRow(row);
         ShowPicture(row);
         return;
     }

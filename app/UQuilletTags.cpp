@@ -13,21 +13,20 @@
 #include "core/PropertiesReport.h"
 #include "core/QuarterTurn.h"
 
-
 namespace Quillet {
 
 void TForm1::Eigenschaften1Click() {
-    TPictureItem* entry = Entry(ListBox1->CurrentRow());
+    TPictureItem* entry = Entry(PictureList->CurrentRow());
     if (!entry) return;
     const std::string report =
-        PictureReport(FullName(ListBox1->CurrentRow()), entry->Zusatz()->CaptureTime) +
+        PictureReport(FullName(PictureList->CurrentRow()), entry->Zusatz()->CaptureTime) +
         CompanionsReport(entry->Zusatz()->Companions);
     TEigenschaftenForm dialog(this, PopupPoint().x(), PopupPoint().y(), report);
     dialog.exec();
 }
 
 void TForm1::Aufnahmezeit1Click() {
-    const int index = ListBox1->CurrentRow();
+    const int index = PictureList->CurrentRow();
     TPictureItem* entry = Entry(index);
     if (!entry) return;
     if (IsReadOnlyExifKind(entry->FileName())) {
@@ -56,7 +55,7 @@ void TForm1::Aufnahmezeit1Click() {
 }
 
 void TForm1::Kommentar1Click() {
-    const int index = ListBox1->CurrentRow();
+    const int index = PictureList->CurrentRow();
     if (!Entry(index)) return;
     const std::string path = FullName(index);
     if (!IsJPEGName(path)) {
@@ -71,7 +70,7 @@ void TForm1::Kommentar1Click() {
 }
 
 void TForm1::N90drehen1Click() {
-    const int index = ListBox1->CurrentRow();
+    const int index = PictureList->CurrentRow();
     TPictureItem* entry = Entry(index);
     if (!entry) return;
     if (!IsJPEGName(entry->FileName())) {

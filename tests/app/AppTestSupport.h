@@ -129,14 +129,14 @@ template <class TDialog>
 
 inline QStringList EntryTexts(const Quillet::TForm1& form) {
     QStringList texts;
-    for (int i = 0; i < form.ListBox1->Count(); ++i)
-        texts << form.ListBox1->model()->index(i, 0).data().toString();
+    for (int i = 0; i < form.PictureList->Count(); ++i)
+        texts << form.PictureList->model()->index(i, 0).data().toString();
     return texts;
 }
 
 // The mark the list draws after the name of entry i.
 inline QString CompanionMark(const Quillet::TForm1& form, int i) {
-    return form.ListBox1->model()
+    return form.PictureList->model()
         ->index(i, 0)
         .data(Quillet::TPictureListModel::prCompanionMark)
         .toString();
@@ -144,7 +144,7 @@ inline QString CompanionMark(const Quillet::TForm1& form, int i) {
 
 // The centre of entry i in the list's own coordinates.
 inline QPoint EntryPoint(const Quillet::TForm1& form, int i) {
-    return form.ListBox1->EntryRect(i).center();
+    return form.PictureList->EntryRect(i).center();
 }
 
 // The colour in the middle of what the preview draws.

@@ -52,8 +52,8 @@ private:
 };
 
 void PressKey(TForm1& form, Qt::Key key) {
-    form.ListBox1->setFocus();
-    QTest::keyClick(form.ListBox1, key);
+    form.PictureList->setFocus();
+    QTest::keyClick(form.PictureList, key);
 }
 
 // Every decode requested so far has ended, though the window may not have taken its result.
@@ -108,7 +108,7 @@ TEST_F(PreviewThread, TheSelectionMovesOnWhileASlowPictureDecodes) {
 
     Held.Released = true;
     WaitForPreview(*Form);
-    EXPECT_EQ(Form->ListBox1->CurrentRow(), 3);
+    EXPECT_EQ(Form->PictureList->CurrentRow(), 3);
     EXPECT_EQ(Form->StatusPanelText(0), "d blau.png");
     EXPECT_EQ(Form->Image1->Picture().size(), QSize(50, 20));
     EXPECT_EQ(MainColour(PreviewColour(*Form)), 'b');
@@ -183,7 +183,7 @@ TEST_F(PreviewThread, RenamingWhileAPictureDecodes) {
     form->ListBox1DragDrop(first.x(), first.y());
     ASSERT_EQ(EntryTexts(*form), (QStringList{"Bild 002.jpg", "Bild 001.jpg"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.Holding.load(); }, 20000));
-    form->Button2->click();
+    form->RenameAllButton->click();
     ASSERT_EQ(EntryTexts(*form), (QStringList{"Bild 001.jpg", "Bild 002.jpg"}));
     held.Released = true;
     WaitForPreview(*form);

@@ -30,10 +30,10 @@ protected:
     void Select(const QString& name) {
         const int index = EntryTexts(*Form).indexOf(name);
         ASSERT_GE(index, 0) << name.toStdString();
-        Form->ListBox1->SetCurrentRow(index);
+        Form->PictureList->SetCurrentRow(index);
         Form->ShowPicture(index);
     }
-    TZusatz& Current() { return *Form->Entry(Form->ListBox1->CurrentRow())->Zusatz(); }
+    TZusatz& Current() { return *Form->Entry(Form->PictureList->CurrentRow())->Zusatz(); }
 
     TTempDir Dir;
     std::unique_ptr<TForm1> Form;
@@ -184,7 +184,7 @@ TEST_F(TagCommands, CaptureTimeMidnightOffersDateAndEnterKeyPlacesAtMinusOne) {
         EXPECT_GE(d.OkButton->height(), 25);
         d.EscButton->click();
     });
-    QTest::keyClick(Form->ListBox1, Qt::Key_Return);
+    QTest::keyClick(Form->PictureList, Qt::Key_Return);
     EXPECT_TRUE(*seen);
     EXPECT_EQ(offered, "02.01.2022");
     EXPECT_EQ(position, QPoint(-1, -1));
@@ -253,7 +253,7 @@ TEST_F(TagCommands, CommentOtherKindEscWritesBackAndOkWithLineBreaks) {
 TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsTurnCodeOnFailure) {
     Select("bild.png");
     auto refused = AnswerNextDialog("OK");
-    Form->N90drehen1->trigger();
+    Form->TurnAction->trigger();
     EXPECT_EQ(refused->Text.toStdString(), "Funktioniert nur für jpg-Bilder!");
     // A notice is acknowledged, not agreed to.
     EXPECT_EQ(refused->Buttons, QStringList{"OK"});
@@ -261,7 +261,7 @@ TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsTurnCodeOnFailure) {
 
     Select("Foto.JPG");
     const auto picture = PictureData(Dir / "Foto.JPG");
-    Form->N90drehen1->trigger();
+    Form->TurnAction->trigger();
     EXPECT_EQ(Current().TurnCode, 1);
     EXPECT_EQ(ExiftoolValue(Dir / "Foto.JPG", "Orientation", true), "6");
     WaitForPreview(*Form);
@@ -270,7 +270,7 @@ TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsTurnCodeOnFailure) {
 
     Select("kaputt.jpg");
     auto error = AnswerNextDialog("OK");
-    Form->N90drehen1->trigger();
+    Form->TurnAction->trigger();
     EXPECT_EQ(error->Title, "Quillet");
     EXPECT_EQ(error->Text, "Die Datei ist kein gültiges JPEG-Bild");
     EXPECT_EQ(Current().TurnCode, 0);
@@ -282,7 +282,7 @@ TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsTurnCodeOnFailure) {
     fs::permissions(Dir / "Foto.JPG", fs::perms::owner_read, fs::perm_options::add);
     Select("Foto.JPG");
     auto refusal = AnswerNextDialog("OK");
-    Form->N90drehen1->trigger();
+    Form->TurnAction->trigger();
     EXPECT_EQ(refusal->Text.toStdString(), Dir / "Foto.JPG" + ": Keine Berechtigung");
     EXPECT_EQ(Current().TurnCode, 1);
 }
