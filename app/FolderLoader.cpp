@@ -76,7 +76,7 @@ bool TFolderLoader::WaitBriefly(int ms) {
     return true;
 }
 
-void TFolderLoader::Report(const std::shared_ptr<TFolderLoad>& load) {
+void TFolderLoader::Report(std::shared_ptr<TFolderLoad> load) {
     if (!load || load != FLoad) return;
     FLoad.reset();
     if (load->Error) {

@@ -48,7 +48,7 @@ signals:
 
 private:
     // Reports the load once, unless a newer load or a cancel replaced it.
-    void Report(const std::shared_ptr<TFolderLoad>& load);
+    void Report(std::shared_ptr<TFolderLoad> load);
 
     std::shared_ptr<TFolderLoad> FLoad;
     std::vector<TScannedPicture> FPictures;

@@ -203,7 +203,7 @@ TEST(PictureList, ModelDropMovesSeveralEntriesAndTheListFollows) {
     std::unique_ptr<QMimeData> foreign(other.mimeData({other.index(0, 0)}));
     QMimeData text;
     text.setText("A.png");
-    for (const QMimeData* data : {static_cast<const QMimeData*>(foreign.get()), &text}) {
+    for (const QMimeData* data : {foreign.get(), &text}) {
         EXPECT_FALSE(model->canDropMimeData(data, Qt::MoveAction, -1, -1, model->index(0, 0)));
         EXPECT_FALSE(model->dropMimeData(data, Qt::MoveAction, -1, -1, model->index(0, 0)));
     }
@@ -489,19 +489,20 @@ TEST(PictureList, SlowFolderKeepsTheWindowAliveAndGivesWayToAnother) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// A folder that cannot be read lists nothing and says why, until a folder is read again.
-TEST(PictureList, FolderThatCannotBeReadSaysWhy) {
+// A folder read that fails lists nothing and says so, until a folder is read again.
+TEST(PictureList, FolderReadThatFailsSaysSo) {
     TTempDir dir;
     MakePicture("-size 8x8 xc:blue", dir / "blau.png");
     auto form = OpenWindow(dir, dir.Path().string());
-    form->FolderPath = dir / "weg/";
+    const TCaptureInfoReader reader = form->FolderLoader->CaptureInfoReader;
+    // Not an error of a picture, which the scan notes and goes on: the read itself ends.
+    form->FolderLoader->CaptureInfoReader = [](const std::string&) -> TCaptureInfo { throw 1; };
     form->Bildereinlesen();
     WaitForScan(*form);
     EXPECT_EQ(form->PictureList->Count(), 0);
     EXPECT_TRUE(form->Image1->Picture().isNull());
-    EXPECT_EQ(form->StatusPanelText(2).toStdString(),
-              dir / "weg/" + ": Datei oder Verzeichnis nicht gefunden");
-    form->FolderPath = dir.Path().string() + "/";
+    EXPECT_EQ(form->StatusPanelText(2), "Unbekannter Fehler");
+    form->FolderLoader->CaptureInfoReader = reader;
     form->Bildereinlesen();
     WaitForScan(*form);
     EXPECT_EQ(EntryTexts(*form), QStringList{"blau.png"});
