@@ -239,8 +239,8 @@ private:
     void ShowNearestFolderOf(const QString& removedFolder);
     // The first size: the designed one, smaller where the screen's free area is.
     QSize FirstSize() const;
-    // Lists what the folder loader read; a folder that cannot be read lists nothing and
-    // says why in the status bar.
+    // Lists what the folder loader read; a read that failed lists nothing and says why in
+    // the status bar.
     void FolderLoaded();
     void FolderFailed(std::exception_ptr error);
     void ShowScanProgress();
