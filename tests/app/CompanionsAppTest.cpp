@@ -65,7 +65,8 @@ TEST_F(CompanionsWindow, ListMarksPicturesWithCompanions) {
     ASSERT_EQ(EntryTexts(*form), (QStringList{"IMG_0001.JPG", "IMG_0002.JPG", "x.png"}));
     // The mark is drawn, not part of the entry's name.
     EXPECT_EQ(form->Entry(0)->FileName(), "IMG_0001.JPG");
-    ASSERT_TRUE(dynamic_cast<TPictureListDelegate*>(form->PictureList->itemDelegate()));
+    auto* delegate = dynamic_cast<TPictureListDelegate*>(form->PictureList->itemDelegate());
+    ASSERT_TRUE(delegate);
     EXPECT_EQ(CompanionMark(*form, 0), "+CR2 +XMP");
     EXPECT_EQ(CompanionMark(*form, 1), "");
     EXPECT_EQ(CompanionMark(*form, 2), "+MOV");
@@ -85,7 +86,7 @@ TEST_F(CompanionsWindow, ListMarksPicturesWithCompanions) {
                     form->PictureList->viewport()->mapToGlobal(row0.center()));
     QStyleOptionViewItem option;
     option.initFrom(form->PictureList);
-    EXPECT_TRUE(delegate->helpEvent(&help, form->PictureList, option, index(0)));
+    EXPECT_TRUE(delegate->helpEvent(&help, form->PictureList, option, form->Pictures->index(0, 0)));
     EXPECT_EQ(QToolTip::text(), "Zugehörige Dateien:\nIMG_0001.CR2\nIMG_0001.JPG.xmp");
     QToolTip::hideText();
 }
