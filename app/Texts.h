@@ -1,47 +1,64 @@
 #pragma once
-// The window's own texts.
+// Every text the window and its dialogs show, each once. Placeholders are Qt's: %1, %2, ...
+// filled with QString::arg(). Line breaks inside message texts are written as a line feed
+// followed by a carriage return; the message dialog shows each as one line break.
 
 namespace Quillet::Texts {
 
 inline constexpr const char* SApplicationTitle = "Quillet";
 
 inline constexpr const char* SImage1Hint = "Bildvorschau: Gewünschte Datei anklicken.";
-inline constexpr const char* SListBox1Hint =
+inline constexpr const char* SPictureListHint =
     "Bilder werden in dieser Reihenfolge umbenannt. Sie sind verschiebbar.";
-inline constexpr const char* SButton2Caption = "alle umbenennen";
-inline constexpr const char* SButton2Hint =
+inline constexpr const char* SRenameAllCaption = "alle umbenennen";
+inline constexpr const char* SRenameAllHint =
     "Alle Bilder in Listenreihenfolge umbenennen und nummerieren";
 inline constexpr const char* SEdit1Hint = "aktueller Pfad";
-inline constexpr const char* SButton3Caption = "Ende";
-inline constexpr const char* SButton3Hint = "Programmende";
+inline constexpr const char* SQuitCaption = "Ende";
+inline constexpr const char* SQuitHint = "Programmende";
 inline constexpr const char* SLabeledEdit1Text = "Bild 001";
 inline constexpr const char* SLabeledEdit1Hint =
     "Nummerierung nach Bildernamen: Muss (mindestens) eine Ziffer enthalten";
 inline constexpr const char* SLabeledEdit1Label = "neue Bildernamen:";
-inline constexpr const char* SButton1Caption = "Dateierweiterung";
-inline constexpr const char* SButton1Hint = "Dateierweiterung klein";
-inline constexpr const char* SButton4Caption = "alphab. sortieren";
-inline constexpr const char* SButton4Hint = "Bilder alphabetisch sortieren";
-inline constexpr const char* SButton5Caption = "zeitlich sortieren";
-inline constexpr const char* SButton5Hint = "Bilder zeitlich sortieren";
-inline constexpr const char* SCheckBox1Caption = "mit zugehörigen Dateien";
-inline constexpr const char* SCheckBox1Hint =
+inline constexpr const char* SExtensionCaseCaption = "Dateierweiterung";
+// The button's hint says what the next click does; it starts at lower case.
+inline constexpr const char* SExtensionCaseHintLower = "Dateierweiterung klein";
+inline constexpr const char* SExtensionCaseHintUpper = "Dateierweiterung groß";
+inline constexpr const char* SSortByNameCaption = "alphab. sortieren";
+inline constexpr const char* SSortByNameHint = "Bilder alphabetisch sortieren";
+inline constexpr const char* SSortByTimeCaption = "zeitlich sortieren";
+inline constexpr const char* SSortByTimeHint = "Bilder zeitlich sortieren";
+inline constexpr const char* SCompanionsCheckBoxCaption = "mit zugehörigen Dateien";
+inline constexpr const char* SCompanionsCheckBoxHint =
     "RAW-Dateien, Videos und Sidecars (.xmp, .aae, ...) eines Bildes werden mit ihm umbenannt "
     "und gelöscht";
 inline constexpr const char* STreeHint = "Klicken Sie den Pfad für Ihre Bilder an.";
 
-inline constexpr const char* SLschen1 = "Löschen";
+inline constexpr const char* SDeleteAction = "Löschen";
 inline constexpr const char* SUmbenennen1 = "Umbenennen";
 inline constexpr const char* SAufnahmezeit1 = "Aufnahmezeit";
 inline constexpr const char* SKommentar1 = "Kommentar";
 inline constexpr const char* SKopieren1 = "Kopieren";
 inline constexpr const char* SEigenschaften1 = "Eigenschaften";
-inline constexpr const char* SN90drehen1 = "90° drehen";
+inline constexpr const char* STurnAction = "90° drehen";
 inline constexpr const char* SUmbenennungRueckgaengig1 = "Umbenennung rückgängig";
 inline constexpr const char* SAufnahmezeitVerschieben1 = "Aufnahmezeit verschieben…";
 inline constexpr const char* SDatumspruefung1 = "Datumsprüfung…";
 
 inline constexpr const char* SCaptureTimePrefix = "Aufnahmezeit: ";
+// Above the names of a picture's companions in its list entry's tooltip.
+inline constexpr const char* SCompanionsTip = "Zugehörige Dateien:";
+
+// The buttons every small dialog of the window has.
+inline constexpr const char* SOkButton = "Ok";
+inline constexpr const char* SEscButton = "Esc";
+
+inline constexpr const char* SAFormCaption = "Umbenennen";
+inline constexpr const char* SNameEditLabel = "neuer Name (ohne \".jpg\", ...):";
+inline constexpr const char* SZeitFormCaption = "Aufnahmezeitpunkt";
+inline constexpr const char* STimeEditLabel = "neue Zeit:";
+inline constexpr const char* SKommentarCaption = "Kommentar";
+inline constexpr const char* SEigenschaftenCaption = "Eigenschaften";
 
 inline constexpr const char* SShiftCaption = "Aufnahmezeit verschieben";
 inline constexpr const char* SShiftSameCamera = "alle Bilder der Kamera „%1“ (%2)";
@@ -54,9 +71,31 @@ inline constexpr const char* SShiftCountOne = "1 Bild bekommt eine neue Aufnahme
 inline constexpr const char* SShiftNoDatedPicture =
     "Kein Bild der Liste hat eine EXIF-Aufnahmezeit, die sich verschieben ließe.";
 inline constexpr const char* SShiftFailed = "Diese Bilder konnten nicht geändert werden:";
+inline constexpr const char* SShiftLikeOtherCamera =
+    "wie ein Bild einer anderen Kamera vom selben Moment:";
+inline constexpr const char* SShiftSyncAmount = "Verschiebung: %1";
 
-// Line breaks inside message texts are written as a line feed followed by a carriage
-// return; the message dialog shows each as one line break.
+inline constexpr const char* SDateCheckCaption = "Datumsprüfung";
+inline constexpr const char* SDateCheckHeading =
+    "Bei diesen Bildern ist die Aufnahmezeit zweifelhaft:";
+inline constexpr const char* SShowPicture = "Bild zeigen";
+inline constexpr const char* SClose = "Schließen";
+inline constexpr const char* SNoDoubtfulDates =
+    "Bei keinem Bild dieses Ordners ist die Aufnahmezeit zweifelhaft.";
+
+// %1 is the number of pictures that go back.
+inline constexpr const char* SUndoRenamingQuestion =
+    "Sollen %1 Bilder ihren Namen von vor dem letzten Umbenennen zurückbekommen?";
+inline constexpr const char* SNothingToUndo =
+    "In diesem Ordner gibt es kein Umbenennen, das sich rückgängig machen ließe.";
+// After the account of a renaming that was interrupted.
+// Asked when the list holds a picture whose companions could not all go to the trash.
+inline constexpr const char* SCompanionsNotDeleted =
+    "Das Bild liegt im Papierkorb, diese zugehörigen Dateien konnten nicht gelöscht werden:";
+inline constexpr const char* SRenamingRecoveryQuestion =
+    "Soll das Umbenennen jetzt zu Ende geführt werden?\n\r\"Ja\" gibt den Bildern ihre neuen "
+    "Namen, \"Nein\" gibt ihnen ihre alten Namen zurück, \"Abbrechen\" lässt alles, wie es ist.";
+
 // The question before an order that was not applied is lost: these lines, then what is
 // about to happen.
 inline constexpr const char* SOrderNotAppliedLines =
@@ -81,6 +120,6 @@ inline constexpr const char* SMsgDlgCancel = "Abbrechen";
 inline constexpr const char* SUnknownError = "Unbekannter Fehler";
 // %1 is the folder that was removed from outside while it was shown.
 inline constexpr const char* SFolderGone = "Der Ordner %1 ist nicht mehr da.";
-inline constexpr const char* SFolderNotSelectable = "Der Ordner %s kann nicht gewählt werden.";
+inline constexpr const char* SFolderNotSelectable = "Der Ordner %1 kann nicht gewählt werden.";
 
 } // namespace Quillet::Texts

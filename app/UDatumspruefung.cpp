@@ -1,6 +1,7 @@
 #include "UDatumspruefung.h"
 
 #include "DialogSupport.h"
+#include "Texts.h"
 #include "platform/TextConv.h"
 
 #include <QBoxLayout>
@@ -11,11 +12,6 @@
 namespace Quillet {
 
 namespace {
-inline constexpr const char* SDateCheckCaption = "Datumsprüfung";
-inline constexpr const char* SDateCheckHeading =
-    "Bei diesen Bildern ist die Aufnahmezeit zweifelhaft:";
-inline constexpr const char* SShowPicture = "Bild zeigen";
-inline constexpr const char* SClose = "Schließen";
 // Wide enough for a name and its reason on one line.
 constexpr int ListWidthChars = 90;
 constexpr int ListRows = 12;
@@ -24,8 +20,8 @@ constexpr int ListRows = 12;
 TDatumspruefungForm::TDatumspruefungForm(QWidget* owner, int left, int top,
                                          const std::vector<TDateFinding>& findings)
     : QDialog(owner), FFindings(findings) {
-    SetUpDialog(*this, QString::fromUtf8(SDateCheckCaption), left, top, 0, 0);
-    auto* heading = new QLabel(QString::fromUtf8(SDateCheckHeading), this);
+    SetUpDialog(*this, QString::fromUtf8(Texts::SDateCheckCaption), left, top, 0, 0);
+    auto* heading = new QLabel(QString::fromUtf8(Texts::SDateCheckHeading), this);
     FindingsList = new QListWidget(this);
     for (const TDateFinding& finding : findings)
         FindingsList->addItem(QString::fromStdString(BytesToDisplayText(finding.Name)) +
@@ -33,8 +29,8 @@ TDatumspruefungForm::TDatumspruefungForm(QWidget* owner, int left, int top,
     FindingsList->setCurrentRow(0);
     FindingsList->setMinimumSize(fontMetrics().averageCharWidth() * ListWidthChars,
                                  fontMetrics().height() * ListRows);
-    ShowButton = new QPushButton(QString::fromUtf8(SShowPicture), this);
-    CloseButton = new QPushButton(QString::fromUtf8(SClose), this);
+    ShowButton = new QPushButton(QString::fromUtf8(Texts::SShowPicture), this);
+    CloseButton = new QPushButton(QString::fromUtf8(Texts::SClose), this);
     ShowButton->setDefault(true);
     connect(ShowButton, &QPushButton::clicked, this, &TDatumspruefungForm::ShowClick);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);

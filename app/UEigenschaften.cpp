@@ -1,6 +1,7 @@
 #include "UEigenschaften.h"
 
 #include "DialogSupport.h"
+#include "Texts.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -10,8 +11,8 @@ namespace Quillet {
 
 TEigenschaftenForm::TEigenschaftenForm(QWidget* owner, int left, int top, const std::string& report)
     : QDialog(owner), ReportRef(report) {
-    SetUpDialog(*this, QStringLiteral("Eigenschaften"), left, top, 400, 460);
-    OkButton = new QPushButton(QStringLiteral("Ok"), this);
+    SetUpDialog(*this, QString::fromUtf8(Texts::SEigenschaftenCaption), left, top, 400, 460);
+    OkButton = new QPushButton(QString::fromUtf8(Texts::SOkButton), this);
     OkButton->resize(DialogButtonSize(*OkButton));
     OkButton->setAutoDefault(false);
     ReportMemo = new QPlainTextEdit(this);

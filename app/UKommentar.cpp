@@ -1,6 +1,7 @@
 #include "UKommentar.h"
 
 #include "DialogSupport.h"
+#include "Texts.h"
 #include "core/CommentEdit.h"
 
 #include <QKeyEvent>
@@ -11,10 +12,10 @@ namespace Quillet {
 
 TKommentarForm::TKommentarForm(QWidget* owner, int left, int top, std::string& comment)
     : QDialog(owner), CommentRef(comment) {
-    SetUpDialog(*this, QStringLiteral("Kommentar"), left, top, 400, 300);
-    OkButton = new QPushButton(QStringLiteral("Ok"), this);
+    SetUpDialog(*this, QString::fromUtf8(Texts::SKommentarCaption), left, top, 400, 300);
+    OkButton = new QPushButton(QString::fromUtf8(Texts::SOkButton), this);
     OkButton->resize(DialogButtonSize(*OkButton));
-    EscButton = new QPushButton(QStringLiteral("Esc"), this);
+    EscButton = new QPushButton(QString::fromUtf8(Texts::SEscButton), this);
     EscButton->resize(DialogButtonSize(*EscButton));
     CommentMemo = new QPlainTextEdit(this);
     // Enter makes a line break in the text; Tab goes on to the buttons.

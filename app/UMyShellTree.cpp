@@ -3,7 +3,6 @@
 #include "Texts.h"
 #include "core/Settings.h"
 #include "platform/Exception.h"
-#include "platform/TextFormat.h"
 #include "platform/UserFolders.h"
 
 #include <QCoreApplication>
@@ -46,7 +45,7 @@ QString SettingOr(const QString& settingsFile, const char* key, const QString& f
 }
 
 [[noreturn]] void RaiseNotSelectable(const QString& path) {
-    throw Exception(Format(Texts::SFolderNotSelectable, {path.toStdString()}));
+    throw Exception(QString::fromUtf8(Texts::SFolderNotSelectable).arg(path).toStdString());
 }
 
 } // namespace

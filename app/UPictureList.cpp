@@ -1,16 +1,20 @@
 #include "UPictureList.h"
 
-#include "UQuillet.h"
+#include "Texts.h"
 #include "core/Companions.h"
 #include "platform/TextConv.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDataStream>
 #include <QHelpEvent>
-#include <QListWidget>
+#include <QIODevice>
+#include <QMimeData>
 #include <QPainter>
 #include <QToolTip>
 
 #include <algorithm>
+#include <iterator>
 
 namespace Quillet {
 
@@ -18,22 +22,209 @@ namespace {
 
 // Blanks between the name and its mark.
 constexpr int MarkGapBlanks = 2;
+// The dragged entries: the model they come from, then their rows.
+constexpr const char* ListEntriesMimeType = "application/x-quillet-list-entries";
+
+QString DisplayText(const std::string& fileName) {
+    return QString::fromStdString(BytesToDisplayText(fileName));
+}
 
 } // namespace
 
-TPictureListDelegate::TPictureListDelegate(QListWidget* list, int minimumHeight)
-    : QStyledItemDelegate(list), FList(list), FMinimumHeight(minimumHeight) {}
+TPictureItem::TPictureItem(std::string fileName, std::unique_ptr<TZusatz> zusatz)
+    : FFileName(std::move(fileName)), FDisplayName(DisplayText(FFileName)),
+      FZusatz(std::move(zusatz)) {}
 
-const std::vector<std::string>* TPictureListDelegate::Companions(const QModelIndex& index) const {
-    const auto* entry = dynamic_cast<const TPictureItem*>(FList->item(index.row()));
-    if (!entry || !entry->Zusatz() || entry->Zusatz()->Companions.empty()) return nullptr;
-    return &entry->Zusatz()->Companions;
+void TPictureItem::SetFileName(std::string fileName) {
+    FFileName = std::move(fileName);
+    FDisplayName = DisplayText(FFileName);
 }
 
-QString TPictureListDelegate::Mark(const QModelIndex& index) const {
-    const auto* companions = Companions(index);
-    return companions ? QString::fromStdString(CompanionMarks(*companions)) : QString();
+TPictureListModel::~TPictureListModel() = default;
+
+int TPictureListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Count();
 }
+
+QVariant TPictureListModel::data(const QModelIndex& index, int role) const {
+    const TPictureItem* entry = Entry(index.row());
+    if (!entry || index.column() != 0 || index.parent().isValid()) return {};
+    const std::vector<std::string>& companions = entry->Zusatz()->Companions;
+    switch (role) {
+    case Qt::DisplayRole:
+        return entry->DisplayName();
+    case prFileName:
+        return QByteArray::fromStdString(entry->FileName());
+    case prCompanionMark:
+        return companions.empty() ? QString() : QString::fromStdString(CompanionMarks(companions));
+    case prCompanions: {
+        QStringList names;
+        for (const std::string& name : companions)
+            names << DisplayText(name);
+        return names;
+    }
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TPictureListModel::flags(const QModelIndex& index) const {
+    // An entry is dropped onto, never between: the drop takes the place of the entry.
+    if (!index.isValid()) return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
+           Qt::ItemIsDropEnabled | Qt::ItemNeverHasChildren;
+}
+
+QStringList TPictureListModel::mimeTypes() const {
+    return {QString::fromLatin1(ListEntriesMimeType)};
+}
+
+QMimeData* TPictureListModel::mimeData(const QModelIndexList& indexes) const {
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << quintptr(this);
+    for (const QModelIndex& index : indexes)
+        if (index.isValid() && index.model() == this) stream << qint32(index.row());
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(ListEntriesMimeType), bytes);
+    return data;
+}
+
+namespace {
+
+// The rows a drag of model carries; empty when it comes from elsewhere.
+std::vector<int> DraggedRows(const QMimeData* data, const TPictureListModel* model) {
+    if (!data || !data->hasFormat(QString::fromLatin1(ListEntriesMimeType))) return {};
+    QDataStream stream(data->data(QString::fromLatin1(ListEntriesMimeType)));
+    quintptr source = 0;
+    stream >> source;
+    if (stream.status() != QDataStream::Ok || source != quintptr(model)) return {};
+    std::vector<int> rows;
+    while (!stream.atEnd()) {
+        qint32 row = -1;
+        stream >> row;
+        if (stream.status() != QDataStream::Ok) return {};
+        if (row < 0 || row >= model->Count()) return {};
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+bool TPictureListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                        const QModelIndex&) const {
+    return action == Qt::MoveAction && !DraggedRows(data, this).empty();
+}
+
+bool TPictureListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                     const QModelIndex& parent) {
+    if (action != Qt::MoveAction) return false;
+    const int target = parent.isValid() ? parent.row() : row < 0 ? Count() - 1 : row;
+    return MoveEntries(DraggedRows(data, this), target);
+}
+
+bool TPictureListModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
+                                 const QModelIndex& destinationParent, int destinationChild) {
+    if (sourceParent.isValid() || destinationParent.isValid() || count <= 0 || sourceRow < 0 ||
+        sourceRow + count > Count() || destinationChild < 0 || destinationChild > Count())
+        return false;
+    // Qt refuses a move into the block itself or just after it, which changes nothing.
+    if (!beginMoveRows({}, sourceRow, sourceRow + count - 1, {}, destinationChild)) return false;
+    const auto first = FEntries.begin() + sourceRow;
+    const auto last = first + count;
+    if (destinationChild < sourceRow)
+        std::rotate(FEntries.begin() + destinationChild, first, last);
+    else
+        std::rotate(first, last, FEntries.begin() + destinationChild);
+    endMoveRows();
+    emit EntriesMoved();
+    return true;
+}
+
+TPictureItem* TPictureListModel::Entry(int row) const {
+    return row >= 0 && row < Count() ? FEntries[size_t(row)].get() : nullptr;
+}
+
+int TPictureListModel::RowOf(const TPictureItem* entry) const {
+    for (int row = 0; row < Count(); ++row)
+        if (FEntries[size_t(row)].get() == entry) return row;
+    return -1;
+}
+
+int TPictureListModel::RowOf(const std::string& fileName) const {
+    for (int row = 0; row < Count(); ++row)
+        if (FEntries[size_t(row)]->FileName() == fileName) return row;
+    return -1;
+}
+
+void TPictureListModel::SetPictures(std::vector<TScannedPicture> pictures) {
+    beginResetModel();
+    FEntries.clear();
+    FEntries.reserve(pictures.size());
+    for (TScannedPicture& picture : pictures)
+        FEntries.push_back(
+            std::make_unique<TPictureItem>(std::move(picture.Name), std::move(picture.Zusatz)));
+    endResetModel();
+}
+
+void TPictureListModel::RemoveEntry(int row) {
+    if (!Entry(row)) return;
+    beginRemoveRows({}, row, row);
+    FEntries.erase(FEntries.begin() + row);
+    endRemoveRows();
+}
+
+void TPictureListModel::SetNames(int row, std::string fileName,
+                                 std::vector<std::string> companions) {
+    TPictureItem* entry = Entry(row);
+    if (!entry) return;
+    entry->SetFileName(std::move(fileName));
+    entry->Zusatz()->Companions = std::move(companions);
+    emit dataChanged(index(row), index(row));
+}
+
+void TPictureListModel::Reorder(const std::vector<TPictureItem*>& order) {
+    if (order.size() != FEntries.size()) return;
+    emit layoutAboutToBeChanged();
+    std::vector<std::unique_ptr<TPictureItem>> reordered;
+    reordered.reserve(order.size());
+    std::vector<int> newRow(FEntries.size(), -1);
+    for (const TPictureItem* entry : order) {
+        const int row = RowOf(entry);
+        newRow[size_t(row)] = int(reordered.size());
+        reordered.push_back(std::move(FEntries[size_t(row)]));
+    }
+    FEntries = std::move(reordered);
+    // Selection and current entry stay with their pictures.
+    QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex& index : before)
+        after << this->index(newRow[size_t(index.row())]);
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+bool TPictureListModel::MoveEntries(std::vector<int> rows, int target) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty() || target < 0 || target >= Count() || rows.back() >= Count()) return false;
+    std::vector<TPictureItem*> moved, order;
+    for (int row = 0; row < Count(); ++row)
+        (std::binary_search(rows.begin(), rows.end(), row) ? moved : order).push_back(Entry(row));
+    const int place = std::min(target, int(order.size()));
+    order.insert(order.begin() + place, moved.begin(), moved.end());
+    bool changed = false;
+    for (int row = 0; row < Count(); ++row)
+        changed |= order[size_t(row)] != Entry(row);
+    if (!changed) return false;
+    Reorder(order);
+    emit EntriesMoved();
+    return true;
+}
+
+TPictureListDelegate::TPictureListDelegate(QObject* parent, int minimumHeight)
+    : QStyledItemDelegate(parent), FMinimumHeight(minimumHeight) {}
 
 QSize TPictureListDelegate::sizeHint(const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const {
@@ -44,7 +235,7 @@ QSize TPictureListDelegate::sizeHint(const QStyleOptionViewItem& option,
 
 void TPictureListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
-    const QString mark = Mark(index);
+    const QString mark = index.data(TPictureListModel::prCompanionMark).toString();
     if (mark.isEmpty()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -76,12 +267,12 @@ void TPictureListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
 bool TPictureListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                      const QStyleOptionViewItem& option, const QModelIndex& index) {
-    const auto* companions = Companions(index);
-    if (!event || event->type() != QEvent::ToolTip || !companions)
+    const QStringList companions = index.data(TPictureListModel::prCompanions).toStringList();
+    if (!event || event->type() != QEvent::ToolTip || companions.isEmpty())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     QString tip = QString::fromUtf8(Texts::SCompanionsTip);
-    for (const std::string& name : *companions)
-        tip += QLatin1Char('\n') + QString::fromStdString(BytesToDisplayText(name));
+    for (const QString& name : companions)
+        tip += QLatin1Char('\n') + name;
     QToolTip::showText(event->globalPos(), tip, view);
     return true;
 }

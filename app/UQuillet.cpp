@@ -10,7 +10,6 @@
 #include "platform/UserFolders.h"
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <iterator>
 
@@ -19,14 +18,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDrag>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -38,7 +34,6 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace Quillet {
 
@@ -48,15 +43,15 @@ namespace {
 
 // Positions and sizes of the window's controls at 96 dots per inch.
 constexpr QRect Image1Bounds{490, 158, 567, 351};
-constexpr QRect ListBox1Bounds{266, 36, 218, 465};
-constexpr QRect Button2Bounds{568, 63, 137, 33};
+constexpr QRect PictureListBounds{266, 36, 218, 465};
+constexpr QRect RenameAllButtonBounds{568, 63, 137, 33};
 constexpr QRect Edit1Bounds{8, 6, 537, 26};
-constexpr QRect Button3Bounds{744, 62, 137, 33};
+constexpr QRect QuitButtonBounds{744, 62, 137, 33};
 constexpr QRect LabeledEdit1Bounds{568, 30, 137, 26};
 constexpr QRect LabeledEdit1LabelBounds{568, 9, 130, 18};
-constexpr QRect Button1Bounds{744, 22, 137, 33};
-constexpr QRect Button4Bounds{568, 102, 137, 33};
-constexpr QRect Button5Bounds{744, 102, 137, 33};
+constexpr QRect ExtensionCaseButtonBounds{744, 22, 137, 33};
+constexpr QRect SortByNameButtonBounds{568, 102, 137, 33};
+constexpr QRect SortByTimeButtonBounds{744, 102, 137, 33};
 constexpr QRect StatusBar1Bounds{0, 657, 1107, 19};
 constexpr QRect Panel1Bounds{8, 36, 252, 465};
 constexpr int StatusPanelWidth = 300;
@@ -69,25 +64,21 @@ constexpr int Edit1FontPoints = 10;
 // Space kept between the status bar or the right edge and the controls that grow.
 constexpr int ResizeMargin = 5;
 // Gaps of the command area at the start geometry, kept when controls grow with the font.
-constexpr int SplitterWidth = Image1Bounds.left() - ListBox1Bounds.right() - 1;
-constexpr int CommandColumnOffset = Button2Bounds.left() - Image1Bounds.left();
-constexpr int CommandColumnGap = Button3Bounds.left() - Button2Bounds.right() - 1;
+constexpr int SplitterWidth = Image1Bounds.left() - PictureListBounds.right() - 1;
+constexpr int CommandColumnOffset = RenameAllButtonBounds.left() - Image1Bounds.left();
+constexpr int CommandColumnGap = QuitButtonBounds.left() - RenameAllButtonBounds.right() - 1;
 constexpr int Edit1RightGap = LabeledEdit1Bounds.left() - Edit1Bounds.right() - 1;
 constexpr int LabelToEditGap = LabeledEdit1Bounds.top() - LabeledEdit1LabelBounds.bottom() - 1;
-constexpr int EditToButtonGap = Button2Bounds.top() - LabeledEdit1Bounds.bottom() - 1;
-constexpr int RightButtonGap = Button3Bounds.top() - Button1Bounds.bottom() - 1;
-constexpr int LeftButtonGap = Button4Bounds.top() - Button2Bounds.bottom() - 1;
-constexpr int ButtonsToPreviewGap = Image1Bounds.top() - Button4Bounds.bottom() - 1;
+constexpr int EditToButtonGap = RenameAllButtonBounds.top() - LabeledEdit1Bounds.bottom() - 1;
+constexpr int RightButtonGap = QuitButtonBounds.top() - ExtensionCaseButtonBounds.bottom() - 1;
+constexpr int LeftButtonGap = SortByNameButtonBounds.top() - RenameAllButtonBounds.bottom() - 1;
+constexpr int ButtonsToPreviewGap = Image1Bounds.top() - SortByNameButtonBounds.bottom() - 1;
 // The smallest list and preview that the window keeps when it is made small.
 constexpr QSize MinListSize{120, 120};
 constexpr QSize MinPreviewSize{160, 120};
 // A folder read within this time is listed before the window handles another event, which
 // is the common case; a longer read keeps the window alive meanwhile.
 constexpr int ScanQuietWaitMs = 200;
-// A preview decoded within this time replaces the one before without an empty moment
-// between; a slower one leaves the window handling events meanwhile. Short enough that a
-// held arrow key keeps moving through large pictures.
-constexpr int PreviewQuietWaitMs = 50;
 // A folder that takes longer to read shows the wait cursor and its progress.
 constexpr int ScanFeedbackDelayMs = 500;
 constexpr int ScanProgressIntervalMs = 100;
@@ -98,8 +89,6 @@ constexpr QSize WindowFrameAllowance{16, 48};
 constexpr int TitleBarButtonsWidth = 160;
 // The popup menu opens this far right of the mouse.
 constexpr int PopupOffsetX = 15;
-// Marks a drag of a list entry; the entry itself travels in DragIndex.
-constexpr const char* ListEntryMimeType = "application/x-quillet-list-entry";
 
 // A message box that places itself centred over the main window once it knows its size.
 class TCenteredMessageBox : public QMessageBox {
@@ -149,43 +138,24 @@ private:
     int FGrab = 0;
 };
 
-// Raised through the scan's progress report to stop a scan that a newer one replaced.
-struct TScanCancelled {};
-
 } // namespace
 
-// A folder scan on the window's scan thread, so that the window repaints and takes the
-// user's clicks while a large folder is read.
-struct TScanJob {
-    std::atomic<bool> Cancelled{false};
-    std::atomic<int> Read{0};
-    std::vector<TScannedPicture> Pictures;
-    QElapsedTimer Elapsed;
-    // The file whose entry is selected once the list is shown; else the first entry.
-    std::string SelectName;
-};
+int TPictureListView::CurrentRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
 
-// A preview decode on the preview's own thread. A request that a newer one replaced before
-// it ran does no work; only the newest request's result is shown.
-struct TPreviewJob {
-    quint64 Generation = 0;
-    std::string FileName;
-    TPictureView View;
-    QSize Area;
-    bool Sharper = false;
-    TPreviewPicture Picture;
-    bool Failed = false;
-    // Set by the preview thread once it is done with the request, skipped or decoded.
-    std::atomic<bool> Ended{false};
-};
+void TPictureListView::SetCurrentRow(int row) {
+    const QModelIndex index = model() ? model()->index(row, 0) : QModelIndex();
+    if (!index.isValid()) {
+        setCurrentIndex(QModelIndex());
+        return;
+    }
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
 
-TPictureItem::TPictureItem(std::string fileName, std::unique_ptr<TZusatz> zusatz)
-    : QListWidgetItem(QString::fromStdString(BytesToDisplayText(fileName))),
-      FFileName(std::move(fileName)), FZusatz(std::move(zusatz)) {}
-
-void TPictureItem::SetFileName(std::string fileName) {
-    FFileName = std::move(fileName);
-    setText(QString::fromStdString(BytesToDisplayText(FFileName)));
+QRect TPictureListView::EntryRect(int row) const {
+    return model() ? visualRect(model()->index(row, 0)) : QRect();
 }
 
 void TImageView::SetPicture(QImage picture) {
@@ -200,9 +170,9 @@ void TImageView::paintEvent(QPaintEvent*) {
     painter.drawImage(QRect(QPoint(0, 0), FittedSize(FPicture.size(), size())), FPicture);
 }
 
-TForm1::TForm1(const QString& settingsFile, const QString& startPath) {
-    FScanPool.setMaxThreadCount(1);
-    FPreviewPool.setMaxThreadCount(1);
+TForm1::TForm1(const QString& settingsFile, const QString& startPath)
+    : Pictures(new TPictureListModel(this)), FolderLoader(new TFolderLoader(this)),
+      PreviewLoader(new TPreviewLoader(this)) {
     FScanFeedback = new QTimer(this);
     connect(FScanFeedback, &QTimer::timeout, this, [this] { ShowScanProgress(); });
     CreateControls();
@@ -216,10 +186,11 @@ TForm1::TForm1(const QString& settingsFile, const QString& startPath) {
 }
 
 TForm1::~TForm1() {
-    // The scan thread is waited for when the pool goes; a cancelled scan ends soon.
-    if (FScanJob) FScanJob->Cancelled = true;
-    // Likewise the preview thread; requests still queued do no work.
-    DropPreviewRequest();
+    // The loaders wait for their threads when they go; nothing they report is shown now.
+    FolderLoader->Cancel();
+    PreviewLoader->Drop();
+    disconnect(FolderLoader, nullptr, this, nullptr);
+    disconnect(PreviewLoader, nullptr, this, nullptr);
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -230,22 +201,24 @@ QString TForm1::DefaultSettingsFile() {
 void TForm1::CreateControls() {
     setWindowTitle(QString::fromUtf8(Texts::SApplicationTitle));
 
-    ListBox1 = new QListWidget(this);
-    ListBox1->setGeometry(ListBox1Bounds);
-    ListBox1->setToolTip(QString::fromUtf8(Texts::SListBox1Hint));
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setItemDelegate(new TPictureListDelegate(ListBox1, ListItemHeight));
-    ListBox1->setUniformItemSizes(true);
-    ListBox1->viewport()->setCursor(Qt::PointingHandCursor);
-    ListBox1->viewport()->setAcceptDrops(true);
+    PictureList = new TPictureListView(this);
+    PictureList->setModel(Pictures);
+    PictureList->setGeometry(PictureListBounds);
+    PictureList->setToolTip(QString::fromUtf8(Texts::SPictureListHint));
+    PictureList->setSelectionMode(QAbstractItemView::SingleSelection);
+    PictureList->setItemDelegate(new TPictureListDelegate(PictureList, ListItemHeight));
+    PictureList->setUniformItemSizes(true);
+    PictureList->viewport()->setCursor(Qt::PointingHandCursor);
+    PictureList->viewport()->setAcceptDrops(true);
 
-    Button2 = MakeButton(this, Button2Bounds, Texts::SButton2Caption, Texts::SButton2Hint);
+    RenameAllButton =
+        MakeButton(this, RenameAllButtonBounds, Texts::SRenameAllCaption, Texts::SRenameAllHint);
 
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(Edit1Bounds);
     Edit1->setToolTip(QString::fromUtf8(Texts::SEdit1Hint));
 
-    Button3 = MakeButton(this, Button3Bounds, Texts::SButton3Caption, Texts::SButton3Hint);
+    QuitButton = MakeButton(this, QuitButtonBounds, Texts::SQuitCaption, Texts::SQuitHint);
 
     LabeledEdit1 = new QLineEdit(QString::fromUtf8(Texts::SLabeledEdit1Text), this);
     LabeledEdit1->setGeometry(LabeledEdit1Bounds);
@@ -258,11 +231,12 @@ void TForm1::CreateControls() {
     Image1->setGeometry(Image1Bounds);
     Image1->setToolTip(QString::fromUtf8(Texts::SImage1Hint));
 
-    Button1 = MakeButton(this, Button1Bounds, Texts::SButton1Caption, Texts::SButton1Hint);
-    Button1->setProperty("Tag", 0);
+    ExtensionCaseButton = MakeButton(this, ExtensionCaseButtonBounds, Texts::SExtensionCaseCaption,
+                                     Texts::SExtensionCaseHintLower);
+    ExtensionCaseButton->setProperty("Tag", 0);
 
     PopupMenu1 = new QMenu(this);
-    Lschen1 = MakeMenuItem(PopupMenu1, Texts::SLschen1);
+    DeleteAction = MakeMenuItem(PopupMenu1, Texts::SDeleteAction);
     Umbenennen1 = MakeMenuItem(PopupMenu1, Texts::SUmbenennen1);
     UmbenennungRueckgaengig1 = MakeMenuItem(PopupMenu1, Texts::SUmbenennungRueckgaengig1);
     UmbenennungRueckgaengig1->setShortcut(QKeySequence::Undo);
@@ -272,14 +246,16 @@ void TForm1::CreateControls() {
     Kopieren1 = MakeMenuItem(PopupMenu1, Texts::SKopieren1);
     Kopieren1->setShortcut(QKeySequence::Copy);
     Eigenschaften1 = MakeMenuItem(PopupMenu1, Texts::SEigenschaften1);
-    N90drehen1 = MakeMenuItem(PopupMenu1, Texts::SN90drehen1);
+    TurnAction = MakeMenuItem(PopupMenu1, Texts::STurnAction);
     Datumspruefung1 = MakeMenuItem(PopupMenu1, Texts::SDatumspruefung1);
 
-    Button4 = MakeButton(this, Button4Bounds, Texts::SButton4Caption, Texts::SButton4Hint);
-    Button5 = MakeButton(this, Button5Bounds, Texts::SButton5Caption, Texts::SButton5Hint);
-    CheckBox1 = new QCheckBox(QString::fromUtf8(Texts::SCheckBox1Caption), this);
-    CheckBox1->setToolTip(QString::fromUtf8(Texts::SCheckBox1Hint));
-    CheckBox1->setChecked(true);
+    SortByNameButton =
+        MakeButton(this, SortByNameButtonBounds, Texts::SSortByNameCaption, Texts::SSortByNameHint);
+    SortByTimeButton =
+        MakeButton(this, SortByTimeButtonBounds, Texts::SSortByTimeCaption, Texts::SSortByTimeHint);
+    CompanionsCheckBox = new QCheckBox(QString::fromUtf8(Texts::SCompanionsCheckBoxCaption), this);
+    CompanionsCheckBox->setToolTip(QString::fromUtf8(Texts::SCompanionsCheckBoxHint));
+    CompanionsCheckBox->setChecked(true);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setGeometry(StatusBar1Bounds);
@@ -299,21 +275,21 @@ void TForm1::CreateControls() {
     Panel1 = new QWidget(this);
     Panel1->setGeometry(Panel1Bounds);
 
-    FListWidth = ListBox1Bounds.width();
+    FListWidth = PictureListBounds.width();
     ListSplitter = new TSplitterHandle(this, [this](int x) { MoveListEdge(x); });
-    ListSplitter->setGeometry(ListBox1Bounds.right() + 1, ListBox1Bounds.top(), SplitterWidth,
-                              ListBox1Bounds.height());
+    ListSplitter->setGeometry(PictureListBounds.right() + 1, PictureListBounds.top(), SplitterWidth,
+                              PictureListBounds.height());
 
     // The path field comes just before the tree, where Enter and Tab in it send the focus,
     // so that Tab reaches every control.
-    setTabOrder(ListBox1, Button2);
-    setTabOrder(Button2, Button3);
-    setTabOrder(Button3, LabeledEdit1);
-    setTabOrder(LabeledEdit1, Button1);
-    setTabOrder(Button1, Button4);
-    setTabOrder(Button4, Button5);
-    setTabOrder(Button5, CheckBox1);
-    setTabOrder(CheckBox1, Edit1);
+    setTabOrder(PictureList, RenameAllButton);
+    setTabOrder(RenameAllButton, QuitButton);
+    setTabOrder(QuitButton, LabeledEdit1);
+    setTabOrder(LabeledEdit1, ExtensionCaseButton);
+    setTabOrder(ExtensionCaseButton, SortByNameButton);
+    setTabOrder(SortByNameButton, SortByTimeButton);
+    setTabOrder(SortByTimeButton, CompanionsCheckBox);
+    setTabOrder(CompanionsCheckBox, Edit1);
 }
 
 void TForm1::ConnectEvents() {
@@ -323,31 +299,44 @@ void TForm1::ConnectEvents() {
     // Qt tells a typed change (textEdited) just before the change itself.
     connect(Edit1, &QLineEdit::textEdited, this, [this] { FPathTyped = true; });
     connect(Edit1, &QLineEdit::textChanged, this, guarded(&TForm1::Edit1Change));
-    connect(ListBox1, &QListWidget::currentItemChanged, this, guarded(&TForm1::ListBox1Click));
+    connect(PictureList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            guarded(&TForm1::ListBox1Click));
+    // A drop in any view of the list is a change of the order the user made.
+    connect(Pictures, &TPictureListModel::EntriesMoved, this, [this] { OrderChanged = true; });
+    connect(FolderLoader, &TFolderLoader::Finished, this, guarded(&TForm1::FolderLoaded));
+    connect(FolderLoader, &TFolderLoader::Failed, this,
+            [this](std::exception_ptr error) { RunGuarded([&] { FolderFailed(error); }); });
+    connect(PreviewLoader, &TPreviewLoader::Loaded, this,
+            [this](const TPreviewRequest& request, const TPreviewPicture& picture) {
+                RunGuarded([&] { PreviewLoaded(request, picture); });
+            });
+    connect(PreviewLoader, &TPreviewLoader::Failed, this, [this](const TPreviewRequest& request) {
+        RunGuarded([&] { PreviewFailed(request); });
+    });
     auto* readAgain = new QAction(this);
     readAgain->setShortcut(Qt::Key_F5);
     connect(readAgain, &QAction::triggered, this, [this] {
         RunGuarded([this] {
             // The entry the user is at stays selected when its file is still there.
-            const TPictureItem* current = Entry(ListBox1->currentRow());
+            const TPictureItem* current = Entry(PictureList->CurrentRow());
             const std::string keep = current ? current->FileName() : std::string();
             OpenFolder(FolderPath, true);
             if (!keep.empty()) SelectAfterScan(keep);
         });
     });
     addAction(readAgain);
-    connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
-    connect(Button3, &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
-    connect(Button4, &QPushButton::clicked, this, guarded(&TForm1::Button4Click));
-    connect(Button5, &QPushButton::clicked, this, guarded(&TForm1::Button5Click));
-    connect(Lschen1, &QAction::triggered, this, guarded(&TForm1::Lschen1Click));
+    connect(ExtensionCaseButton, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+    connect(RenameAllButton, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
+    connect(QuitButton, &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
+    connect(SortByNameButton, &QPushButton::clicked, this, guarded(&TForm1::Button4Click));
+    connect(SortByTimeButton, &QPushButton::clicked, this, guarded(&TForm1::Button5Click));
+    connect(DeleteAction, &QAction::triggered, this, guarded(&TForm1::Lschen1Click));
     connect(Umbenennen1, &QAction::triggered, this, guarded(&TForm1::Umbenennen1Click));
     connect(Aufnahmezeit1, &QAction::triggered, this, guarded(&TForm1::Aufnahmezeit1Click));
     connect(Kommentar1, &QAction::triggered, this, guarded(&TForm1::Kommentar1Click));
     connect(Kopieren1, &QAction::triggered, this, guarded(&TForm1::Kopieren1Click));
     connect(Eigenschaften1, &QAction::triggered, this, guarded(&TForm1::Eigenschaften1Click));
-    connect(N90drehen1, &QAction::triggered, this, guarded(&TForm1::N90drehen1Click));
+    connect(TurnAction, &QAction::triggered, this, guarded(&TForm1::N90drehen1Click));
     connect(UmbenennungRueckgaengig1, &QAction::triggered, this,
             guarded(&TForm1::UmbenennungRueckgaengig1Click));
     connect(AufnahmezeitVerschieben1, &QAction::triggered, this,
@@ -357,10 +346,10 @@ void TForm1::ConnectEvents() {
             [this] { RunGuarded([&] { UpdateUndoEntry(); }); });
     auto* undoKey = new QShortcut(QKeySequence::Undo, this);
     connect(undoKey, &QShortcut::activated, this, guarded(&TForm1::UmbenennungRueckgaengig1Click));
-    connect(CheckBox1, &QCheckBox::toggled, this,
+    connect(CompanionsCheckBox, &QCheckBox::toggled, this,
             [this](bool take) { RememberTakeCompanions(FSettingsFile, UserConfigFolder(), take); });
-    ListBox1->installEventFilter(this);
-    ListBox1->viewport()->installEventFilter(this);
+    PictureList->installEventFilter(this);
+    PictureList->viewport()->installEventFilter(this);
     Image1->installEventFilter(this);
 }
 
@@ -372,8 +361,8 @@ void TForm1::FormCreate(const QString& settingsFile, const QString& startFolder)
     ShownIndex = -1;
     FSettingsFile = QFile::encodeName(settingsFile).toStdString();
     {
-        const QSignalBlocker keepSetting(CheckBox1);
-        CheckBox1->setChecked(TakeCompanionsSetting(FSettingsFile));
+        const QSignalBlocker keepSetting(CompanionsCheckBox);
+        CompanionsCheckBox->setChecked(TakeCompanionsSetting(FSettingsFile));
     }
     // The tree selects its start folder while it is built, which fills the list.
     FolderTree = new TMyShellTree(Panel1, Edit1, settingsFile, startFolder);
@@ -391,7 +380,7 @@ void TForm1::FormCreate(const QString& settingsFile, const QString& startFolder)
     FolderTree->setFont(QFont(formFont.family(), FolderTreeFontPoints));
     Edit1->setFont(QFont(formFont.family(), Edit1FontPoints));
     // As small as the path's, so that the box fits the gap above the preview.
-    CheckBox1->setFont(QFont(formFont.family(), Edit1FontPoints));
+    CompanionsCheckBox->setFont(QFont(formFont.family(), Edit1FontPoints));
     // The status bar keeps the desktop's own font, as status bars do.
     StatusBar1->setFont(QApplication::font());
 
@@ -400,7 +389,7 @@ void TForm1::FormCreate(const QString& settingsFile, const QString& startFolder)
     resize(FirstSize());
     // Places the controls also before the window is first shown.
     FormResize();
-    ListBox1->setFocus();
+    PictureList->setFocus();
 }
 
 QSize TForm1::FirstSize() const {
@@ -493,15 +482,16 @@ void TForm1::ShowListedFolderInTree() {
 }
 
 void TForm1::MoveListEdge(int handleX) {
-    FListWidth = handleX - ListBox1->x();
+    FListWidth = handleX - PictureList->x();
     FormResize();
 }
 
 void TForm1::FormResize() {
     // The command area keeps its designed places; controls grow where the desktop's font
     // needs more room, and the list gives up width before the preview goes below its least.
-    QSize button(Button2Bounds.size());
-    for (const QPushButton* b : {Button1, Button2, Button3, Button4, Button5})
+    QSize button(RenameAllButtonBounds.size());
+    for (const QPushButton* b :
+         {ExtensionCaseButton, RenameAllButton, QuitButton, SortByNameButton, SortByTimeButton})
         button = button.expandedTo(b->sizeHint());
     const QSize label = LabeledEdit1LabelBounds.size().expandedTo(LabeledEdit1Label->sizeHint());
     const int editHeight =
@@ -513,22 +503,22 @@ void TForm1::FormResize() {
     const int editTop = std::max(LabeledEdit1Bounds.top(), label.height() + LabelToEditGap);
     const int labelTop = editTop - LabelToEditGap - label.height();
     const int button2Top = editTop + editHeight + EditToButtonGap;
-    const int button3Top = Button1Bounds.top() + button.height() + RightButtonGap;
+    const int button3Top = ExtensionCaseButtonBounds.top() + button.height() + RightButtonGap;
     const int lastRowTop = std::max(button2Top + button.height() + LeftButtonGap,
                                     button3Top + button.height() + RightButtonGap);
     // The check box sits in the gap above the preview, which moves down only where the
     // font makes the box taller than the gap.
-    const QSize checkBox = CheckBox1->sizeHint();
+    const QSize checkBox = CompanionsCheckBox->sizeHint();
     const int checkBoxTop = lastRowTop + button.height() + 1;
     const int previewTop = std::max(lastRowTop + button.height() + ButtonsToPreviewGap,
                                     checkBoxTop + checkBox.height());
 
     const int statusHeight =
         std::max(StatusBar1Bounds.height(), FStatusPanels[0]->fontMetrics().height() + 4);
-    const int listLeft = ListBox1Bounds.left();
+    const int listLeft = PictureListBounds.left();
     setMinimumSize(listLeft + MinListSize.width() + SplitterWidth + rightWidth,
                    std::max(previewTop + MinPreviewSize.height(),
-                            ListBox1Bounds.top() + MinListSize.height()) +
+                            PictureListBounds.top() + MinListSize.height()) +
                        ResizeMargin + statusHeight);
     FListWidth =
         std::clamp(FListWidth, MinListSize.width(),
@@ -536,10 +526,10 @@ void TForm1::FormResize() {
 
     StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
     const int statusTop = StatusBar1->y();
-    const int listHeight = statusTop - ListBox1Bounds.top() - ResizeMargin;
-    ListBox1->setGeometry(listLeft, ListBox1Bounds.top(), FListWidth, listHeight);
+    const int listHeight = statusTop - PictureListBounds.top() - ResizeMargin;
+    PictureList->setGeometry(listLeft, PictureListBounds.top(), FListWidth, listHeight);
     Panel1->resize(Panel1->width(), listHeight);
-    ListSplitter->setGeometry(listLeft + FListWidth, ListBox1Bounds.top(), SplitterWidth,
+    ListSplitter->setGeometry(listLeft + FListWidth, PictureListBounds.top(), SplitterWidth,
                               listHeight);
     const int rightLeft = ListSplitter->geometry().right() + 1;
     const int column1 = rightLeft + CommandColumnOffset;
@@ -547,18 +537,20 @@ void TForm1::FormResize() {
     Edit1->resize(column1 - Edit1RightGap - Edit1->x(), Edit1->height());
     LabeledEdit1Label->setGeometry(QRect(QPoint(column1, labelTop), label));
     LabeledEdit1->setGeometry(column1, editTop, button.width(), editHeight);
-    Button1->setGeometry(QRect(QPoint(column2, Button1Bounds.top()), button));
-    Button2->setGeometry(QRect(QPoint(column1, button2Top), button));
-    Button3->setGeometry(QRect(QPoint(column2, button3Top), button));
-    Button4->setGeometry(QRect(QPoint(column1, lastRowTop), button));
-    Button5->setGeometry(QRect(QPoint(column2, lastRowTop), button));
-    CheckBox1->setGeometry(QRect(QPoint(column1, checkBoxTop), checkBox));
+    ExtensionCaseButton->setGeometry(
+        QRect(QPoint(column2, ExtensionCaseButtonBounds.top()), button));
+    RenameAllButton->setGeometry(QRect(QPoint(column1, button2Top), button));
+    QuitButton->setGeometry(QRect(QPoint(column2, button3Top), button));
+    SortByNameButton->setGeometry(QRect(QPoint(column1, lastRowTop), button));
+    SortByTimeButton->setGeometry(QRect(QPoint(column2, lastRowTop), button));
+    CompanionsCheckBox->setGeometry(QRect(QPoint(column1, checkBoxTop), checkBox));
     Image1->setGeometry(rightLeft, previewTop, width() - rightLeft - ResizeMargin,
                         statusTop - previewTop - ResizeMargin);
 
     // A preview decoded for a smaller window. While a decode is on its way, its result
     // asks for this itself.
-    if (FShownEntry && !FPreviewPending && PreviewNeedsSharperDecode(FPreview, PreviewArea()))
+    if (FShownEntry && !PreviewLoader->Pending() &&
+        PreviewNeedsSharperDecode(FPreview, PreviewArea()))
         RequestPreview(true);
 }
 
@@ -578,18 +570,17 @@ void TForm1::FormCloseQuery(bool& canClose) {
 
 void TForm1::FormClose() {
     // A folder still being read is never listed.
-    if (FScanJob) FScanJob->Cancelled = true;
-    FScanJob.reset();
+    FolderLoader->Cancel();
     EndScanFeedback();
     FShownEntry = nullptr;
-    DropPreviewRequest();
-    ListBox1->clear();
+    PreviewLoader->Drop();
+    Pictures->Clear();
     delete FolderTree;
     FolderTree = nullptr;
 }
 
 TPictureItem* TForm1::Entry(int index) const {
-    return static_cast<TPictureItem*>(ListBox1->item(index));
+    return Pictures->Entry(index);
 }
 
 std::string TForm1::FullName(int index) const {
@@ -609,63 +600,55 @@ void TForm1::Bildereinlesen() {
     // Entries of the folder before are gone at once: nothing can show or act on them while
     // the new folder is read.
     FShownEntry = nullptr;
-    DropPreviewRequest();
+    PreviewLoader->Drop();
     ShownIndex = -1;
-    ListBox1->clear();
+    Pictures->Clear();
     // A newly read folder starts in its own order.
     OrderChanged = false;
-    if (FScanJob) FScanJob->Cancelled = true;
-    auto job = std::make_shared<TScanJob>();
-    job->Elapsed.start();
-    FScanJob = job;
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, job, watcher] {
-        watcher->deleteLater();
-        RunGuarded([&] { ScanFinished(job); });
-    });
-    watcher->setFuture(
-        QtConcurrent::run(&FScanPool, [job, folderPath = FolderPath, reader = CaptureInfoReader] {
-            try {
-                job->Pictures = ScanPictureFolder(folderPath, reader, [&job](int read) {
-                    job->Read = read;
-                    if (job->Cancelled) throw TScanCancelled();
-                });
-            } catch (...) {
-                // Cancelled, or out of memory: this scan lists nothing.
-            }
-        }));
-    if (FScanPool.waitForDone(ScanQuietWaitMs))
-        ScanFinished(job);
-    else
-        FScanFeedback->start(ScanProgressIntervalMs);
+    FSelectAfterLoad.clear();
+    // What the status bar said about a folder before.
+    SetStatusPanelText(2, QString());
+    FolderLoader->Load(FolderPath);
+    if (!FolderLoader->WaitBriefly(ScanQuietWaitMs)) FScanFeedback->start(ScanProgressIntervalMs);
 }
 
-void TForm1::ScanFinished(const std::shared_ptr<TScanJob>& job) {
-    // The one check against stale lists: only the scan the window waits for is shown, and
-    // only once.
-    if (job != FScanJob) return;
-    FScanJob.reset();
+void TForm1::FolderLoaded() {
     EndScanFeedback();
-    for (auto& picture : job->Pictures) {
-        CurrentZusatz = picture.Zusatz.get();
-        ListBox1->addItem(new TPictureItem(std::move(picture.Name), std::move(picture.Zusatz)));
-    }
+    const std::string selectName = std::exchange(FSelectAfterLoad, std::string());
+    std::vector<TScannedPicture> pictures = FolderLoader->TakePictures();
+    // The last picture read is the working one while the list takes them.
+    CurrentZusatz = pictures.empty() ? nullptr : pictures.back().Zusatz.get();
+    Pictures->SetPictures(std::move(pictures));
     CurrentZusatz = nullptr;
-    if (ListBox1->count() == 0) {
+    if (PictureList->Count() == 0) {
         ClearPreview();
         return;
     }
-    if (job->SelectName.empty() || !SelectPicture(QFile::decodeName(job->SelectName.c_str()))) {
-        ListBox1->scrollToTop();
+    if (selectName.empty() || !SelectPicture(QFile::decodeName(selectName.c_str()))) {
+        PictureList->scrollToTop();
         ListBox1MouseDown(Qt::LeftButton, Qt::NoModifier, 0, 0);
     }
 }
 
+void TForm1::FolderFailed(std::exception_ptr error) {
+    EndScanFeedback();
+    FSelectAfterLoad.clear();
+    ClearPreview();
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        SetStatusPanelText(2, GermanErrorText(e));
+    } catch (...) {
+        SetStatusPanelText(2, QString::fromUtf8(Texts::SUnknownError));
+    }
+}
+
 void TForm1::ShowScanProgress() {
-    if (!FScanJob || FScanJob->Elapsed.elapsed() < ScanFeedbackDelayMs) return;
+    if (!FolderLoader->Loading() || FolderLoader->ElapsedMs() < ScanFeedbackDelayMs) return;
     if (!FWaitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
     FWaitCursor = true;
-    SetStatusPanelText(2, QString::fromUtf8(Texts::SScanProgress).arg(FScanJob->Read.load()));
+    SetStatusPanelText(2,
+                       QString::fromUtf8(Texts::SScanProgress).arg(FolderLoader->PicturesRead()));
 }
 
 void TForm1::EndScanFeedback() {
@@ -676,14 +659,14 @@ void TForm1::EndScanFeedback() {
 }
 
 void TForm1::SelectAfterScan(const std::string& fileName) {
-    if (FScanJob)
-        FScanJob->SelectName = fileName;
+    if (FolderLoader->Loading())
+        FSelectAfterLoad = fileName;
     else
         SelectPicture(QFile::decodeName(fileName.c_str()));
 }
 
 void TForm1::ClearPreview() {
-    DropPreviewRequest();
+    PreviewLoader->Drop();
     FPreview = {};
     FShownEntry = nullptr;
     ShownIndex = -1;
@@ -695,74 +678,39 @@ QSize TForm1::PreviewArea() const {
 }
 
 void TForm1::RequestPreview(bool sharper) {
-    auto job = std::make_shared<TPreviewJob>();
-    job->Generation = ++*FPreviewGeneration;
-    job->FileName = FolderPath + FShownEntry->FileName();
-    job->View = PreviewView(*FShownEntry->Zusatz());
-    job->Area = PreviewArea();
-    job->Sharper = sharper;
-    FPreviewPending = true;
-    // Behind a decode that still runs, this one cannot be quick: no wait then, so that a
-    // held arrow key never waits for pictures already left behind. Requests run in turn:
-    // once the one made last has ended, all have.
-    const std::shared_ptr<TPreviewJob> before = FNewestPreviewJob.lock();
-    const bool idle = !before || before->Ended;
-    FNewestPreviewJob = job;
-    ++FPreviewsUnderway;
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, job, watcher] {
-        watcher->deleteLater();
-        --FPreviewsUnderway;
-        RunGuarded([&] { PreviewDecoded(job); });
-    });
-    watcher->setFuture(QtConcurrent::run(
-        &FPreviewPool, [job, newest = FPreviewGeneration, reader = PreviewReader] {
-            if (job->Generation == newest->load()) {
-                try {
-                    job->Picture = reader(job->FileName, job->View, job->Area);
-                } catch (...) {
-                    job->Failed = true;
-                }
-            }
-            job->Ended = true;
-        }));
-    if (idle && FPreviewPool.waitForDone(PreviewQuietWaitMs)) {
-        PreviewDecoded(job);
-        return;
-    }
+    const bool shown =
+        PreviewLoader->Load({FolderPath + FShownEntry->FileName(),
+                             PreviewView(*FShownEntry->Zusatz()), PreviewArea(), sharper});
     // Another picture, or this one in another turn, is not on screen until it is decoded:
     // the preview never shows a picture other than the one the status bar names.
-    if (!sharper) {
+    if (!shown && !sharper) {
         FPreview = {};
         Image1->SetPicture(QImage());
     }
 }
 
-void TForm1::PreviewDecoded(const std::shared_ptr<TPreviewJob>& job) {
-    // The one check against stale previews: only the newest request is shown, and only once.
-    if (!FPreviewPending || job->Generation != *FPreviewGeneration || !FShownEntry) return;
-    FPreviewPending = false;
+bool TForm1::PreviewStillWanted(const TPreviewRequest& request) {
+    if (!FShownEntry) return false;
     // A renaming while the file was read may have given its name to another photo.
-    if (job->FileName != FolderPath + FShownEntry->FileName()) {
-        RequestPreview(job->Sharper);
-        return;
-    }
-    if (job->Failed) {
-        // A sharper decode that fails keeps the preview on screen.
-        if (job->Sharper) return;
-        FPreview = {BrokenPicture(), false};
-    } else {
-        FPreview = std::move(job->Picture);
-    }
+    if (request.FileName == FolderPath + FShownEntry->FileName()) return true;
+    RequestPreview(request.Sharper);
+    return false;
+}
+
+void TForm1::PreviewLoaded(const TPreviewRequest& request, const TPreviewPicture& picture) {
+    if (!PreviewStillWanted(request)) return;
+    FPreview = picture;
     Image1->SetPicture(FPreview.Image);
     // The window grew while the picture was decoded.
-    if (job->Area != PreviewArea() && PreviewNeedsSharperDecode(FPreview, PreviewArea()))
+    if (request.Area != PreviewArea() && PreviewNeedsSharperDecode(FPreview, PreviewArea()))
         RequestPreview(true);
 }
 
-void TForm1::DropPreviewRequest() {
-    ++*FPreviewGeneration;
-    FPreviewPending = false;
+void TForm1::PreviewFailed(const TPreviewRequest& request) {
+    // A sharper decode that fails keeps the preview on screen.
+    if (!PreviewStillWanted(request) || request.Sharper) return;
+    FPreview = {BrokenPicture(), false};
+    Image1->SetPicture(FPreview.Image);
 }
 
 void TForm1::ShowPicture(int index) {
@@ -770,23 +718,24 @@ void TForm1::ShowPicture(int index) {
     if (!entry) return;
     FShownEntry = entry;
     ShownIndex = index;
-    SetStatusPanelText(0, entry->text());
+    SetStatusPanelText(0, entry->DisplayName());
     SetStatusPanelText(1, QString::fromUtf8(Texts::SCaptureTimePrefix) +
                               CaptureTimeWithSource(*entry->Zusatz()));
     RequestPreview(false);
 }
 
 void TForm1::ShowCurrentEntry() {
-    const TPictureItem* current = Entry(ListBox1->currentRow());
+    const TPictureItem* current = Entry(PictureList->CurrentRow());
     if (!current) return;
     if (current != FShownEntry)
-        ShowPicture(ListBox1->currentRow());
+        ShowPicture(PictureList->CurrentRow());
     else
-        ShownIndex = ListBox1->currentRow();
+        ShownIndex = PictureList->CurrentRow();
 }
 
 void TForm1::ShowMovedNames() {
-    if (FShownEntry && FShownEntry == Entry(ShownIndex)) SetStatusPanelText(0, FShownEntry->text());
+    if (FShownEntry && FShownEntry == Entry(ShownIndex))
+        SetStatusPanelText(0, FShownEntry->DisplayName());
 }
 
 int TForm1::CenteredMessageDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
@@ -841,8 +790,8 @@ int TForm1::CenteredMessageDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgB
 }
 
 int TForm1::ItemAtPos(QPoint point) const {
-    if (!ListBox1->viewport()->rect().contains(point)) return -1;
-    const QModelIndex index = ListBox1->indexAt(point);
+    if (!PictureList->viewport()->rect().contains(point)) return -1;
+    const QModelIndex index = PictureList->indexAt(point);
     return index.isValid() ? index.row() : -1;
 }
 
@@ -852,23 +801,20 @@ void TForm1::OpenPopupMenu(QPoint screenPoint) {
 }
 
 void TForm1::OpenPopupMenuAtCurrentEntry() {
-    const QListWidgetItem* current = ListBox1->currentItem();
-    if (!current) return;
-    ListBox1->scrollToItem(current);
-    const QRect entry = ListBox1->visualItemRect(current);
-    OpenPopupMenu(ListBox1->viewport()->mapToGlobal(entry.center() + QPoint(PopupOffsetX, 0)));
+    const QModelIndex current = PictureList->currentIndex();
+    if (!current.isValid()) return;
+    PictureList->scrollTo(current);
+    const QRect entry = PictureList->visualRect(current);
+    OpenPopupMenu(PictureList->viewport()->mapToGlobal(entry.center() + QPoint(PopupOffsetX, 0)));
 }
 
 bool TForm1::SelectPicture(const QString& fileName) {
-    const std::string name = QFile::encodeName(fileName).toStdString();
-    for (int i = 0; i < ListBox1->count(); ++i) {
-        if (Entry(i)->FileName() != name) continue;
-        ListBox1->setCurrentRow(i);
-        ListBox1->scrollToItem(ListBox1->item(i));
-        ListBox1Click();
-        return true;
-    }
-    return false;
+    const int row = Pictures->RowOf(QFile::encodeName(fileName).toStdString());
+    if (row < 0) return false;
+    PictureList->SetCurrentRow(row);
+    PictureList->scrollTo(Pictures->index(row));
+    ListBox1Click();
+    return true;
 }
 
 void TForm1::ListBox1Click() {
@@ -881,16 +827,16 @@ void TForm1::ListBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, in
     // A right click beside the entries has no picture to offer a menu for and leaves the
     // selection, the preview and the status bar as they are.
     if (selected < 0 && button == Qt::RightButton) return;
-    const QListWidgetItem* before = ListBox1->currentItem();
-    ListBox1->setCurrentRow(selected);
+    const TPictureItem* before = Entry(PictureList->CurrentRow());
+    PictureList->SetCurrentRow(selected);
     if (selected < 0) {
-        ListBox1->clearSelection();
+        PictureList->clearSelection();
         return;
     }
     if (button == Qt::RightButton) {
         // A right click always shows its picture anew.
-        if (ListBox1->currentItem() == before) ShowPicture(selected);
-        OpenPopupMenu(ListBox1->viewport()->mapToGlobal(QPoint(x + PopupOffsetX, y)));
+        if (Entry(PictureList->CurrentRow()) == before) ShowPicture(selected);
+        OpenPopupMenu(PictureList->viewport()->mapToGlobal(QPoint(x + PopupOffsetX, y)));
         return;
     }
     // A press starts the drag of the pressed entry, also when it is already shown.
@@ -903,14 +849,19 @@ void TForm1::ListBox1DragOver(int x, int y, bool& accept) {
     accept = true;
 }
 
+std::vector<int> TForm1::DraggedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : PictureList->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    if (std::find(rows.begin(), rows.end(), DragIndex) == rows.end()) rows = {DragIndex};
+    return rows;
+}
+
 void TForm1::ListBox1DragDrop(int x, int y) {
     const int target = ItemAtPos(QPoint(x, y));
-    if (target != -1 && target != DragIndex && DragIndex >= 0 && DragIndex < ListBox1->count()) {
-        OrderChanged = true;
+    if (target != -1 && target != DragIndex && DragIndex >= 0 && DragIndex < PictureList->Count()) {
         FReordering = true;
-        QListWidgetItem* moved = ListBox1->takeItem(DragIndex);
-        ListBox1->insertItem(target, moved);
-        ListBox1->setCurrentRow(target);
+        if (Pictures->MoveEntries(DraggedRows(), target)) PictureList->SetCurrentRow(target);
         FReordering = false;
     }
     DragIndex = -1;
@@ -920,7 +871,7 @@ void TForm1::ListBox1DragDrop(int x, int y) {
 
 bool TForm1::ListBox1KeyDown(int key, Qt::KeyboardModifiers shift) {
     // The commands act on the selected entry; without one the keys do nothing.
-    if (ListBox1->currentRow() < 0) return false;
+    if (PictureList->CurrentRow() < 0) return false;
     switch (key) {
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
@@ -954,7 +905,7 @@ bool TForm1::ListBox1KeyDown(int key, Qt::KeyboardModifiers shift) {
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-    if (ListBox1->currentRow() >= 0 && button == Qt::RightButton)
+    if (PictureList->CurrentRow() >= 0 && button == Qt::RightButton)
         OpenPopupMenu(Image1->mapToGlobal(QPoint(x + PopupOffsetX, y)));
 }
 
@@ -966,13 +917,13 @@ void TForm1::ShowErrorBox(const QString& message) {
     box.exec();
 }
 
-bool TForm1::ListBox1ViewportEvent(QEvent* event) {
+bool TForm1::PictureListViewportEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint point = mouse->position().toPoint();
-        ListBox1->setFocus(Qt::MouseFocusReason);
+        PictureList->setFocus(Qt::MouseFocusReason);
         FPressPoint = point;
         FPressOnEntry = mouse->button() == Qt::LeftButton && ItemAtPos(point) >= 0;
         RunGuarded(
@@ -985,10 +936,11 @@ bool TForm1::ListBox1ViewportEvent(QEvent* event) {
             (mouse->position().toPoint() - FPressPoint).manhattanLength() >=
                 QApplication::startDragDistance()) {
             FPressOnEntry = false;
-            auto* drag = new QDrag(ListBox1);
-            auto* data = new QMimeData;
-            data->setData(QString::fromLatin1(ListEntryMimeType), QByteArray());
-            drag->setMimeData(data);
+            QModelIndexList dragged;
+            for (const int row : DraggedRows())
+                dragged << Pictures->index(row);
+            auto* drag = new QDrag(PictureList);
+            drag->setMimeData(Pictures->mimeData(dragged));
             drag->exec(Qt::MoveAction);
         }
         return true;
@@ -1026,12 +978,12 @@ bool TForm1::ListBox1ViewportEvent(QEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ListBox1->viewport()) return ListBox1ViewportEvent(event);
-    if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+    if (watched == PictureList->viewport()) return PictureListViewportEvent(event);
+    if (watched == PictureList && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         bool handled = false;
         RunGuarded([&] { handled = ListBox1KeyDown(key->key(), key->modifiers()); });
-        if (!handled) static_cast<QObject*>(ListBox1)->event(event);
+        if (!handled) static_cast<QObject*>(PictureList)->event(event);
         return true;
     }
     if (watched == Image1 && event->type() == QEvent::MouseButtonPress) {

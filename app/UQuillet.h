@@ -2,19 +2,17 @@
 // The main window: folder tree, picture list, commands and preview.
 
 #include "ErrorTexts.h"
-#include "core/FolderScan.h"
-#include "core/Preview.h"
+#include "FolderLoader.h"
+#include "PreviewLoader.h"
+#include "UPictureList.h"
 #include "core/Renaming.h"
-#include "core/Zusatz.h"
 
 #include <QFlags>
-#include <QListWidgetItem>
+#include <QListView>
 #include <QPoint>
-#include <QThreadPool>
 #include <QWidget>
 
-#include <atomic>
-#include <functional>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -22,7 +20,6 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QStatusBar;
@@ -31,12 +28,6 @@ class QTimer;
 namespace Quillet {
 
 class TMyShellTree;
-struct TScanJob;
-struct TPreviewJob;
-
-// Decodes a picture for a preview area of the given size in device pixels, as DecodePreview.
-using TPreviewReader =
-    std::function<TPreviewPicture(const std::string& fileName, TPictureView view, QSize area)>;
 
 // The kinds of the message dialog and its buttons.
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
@@ -49,19 +40,17 @@ inline constexpr int mrCancel = 2;
 inline constexpr int mrYes = 6;
 inline constexpr int mrNo = 7;
 
-// A picture list entry: the file name as the file system spells it and, owned by the
-// entry, the picture's capture time and turn.
-class TPictureItem : public QListWidgetItem {
+// A view of the picture list that speaks in rows, as the window's commands do.
+class TPictureListView : public QListView {
 public:
-    TPictureItem(std::string fileName, std::unique_ptr<TZusatz> zusatz);
-    const std::string& FileName() const { return FFileName; }
-    // After the file was given a new name.
-    void SetFileName(std::string fileName);
-    TZusatz* Zusatz() const { return FZusatz.get(); }
-
-private:
-    std::string FFileName;
-    std::unique_ptr<TZusatz> FZusatz;
+    using QListView::QListView;
+    // The row of the current entry, the one every command acts on; -1 when none.
+    int CurrentRow() const;
+    // Makes the entry at row current and selected; -1 leaves none current.
+    void SetCurrentRow(int row);
+    int Count() const { return model() ? model()->rowCount() : 0; }
+    // Where the entry at row is drawn, in the viewport's coordinates.
+    QRect EntryRect(int row) const;
 };
 
 // The preview: draws its picture scaled to fit, keeping the aspect ratio.
@@ -88,31 +77,37 @@ public:
     ~TForm1() override;
     static QString DefaultSettingsFile();
 
+    // The pictures in the order the user gives them, which every view of the list shows.
+    TPictureListModel* Pictures;
+    // Read the listed folder and decode the shown picture, each on a thread of its own.
+    TFolderLoader* FolderLoader;
+    TPreviewLoader* PreviewLoader;
+
     // The controls, in the order the window declares them.
-    QListWidget* ListBox1;
-    QPushButton* Button2;
+    TPictureListView* PictureList;
+    QPushButton* RenameAllButton;
     QLineEdit* Edit1;
-    QPushButton* Button3;
+    QPushButton* QuitButton;
     QLineEdit* LabeledEdit1;
     QLabel* LabeledEdit1Label;
     TImageView* Image1;
-    QPushButton* Button1;
+    QPushButton* ExtensionCaseButton;
     QMenu* PopupMenu1;
-    QAction* Lschen1;
+    QAction* DeleteAction;
     QAction* Umbenennen1;
     QAction* Aufnahmezeit1;
-    QPushButton* Button4;
-    QPushButton* Button5;
+    QPushButton* SortByNameButton;
+    QPushButton* SortByTimeButton;
     QAction* Kopieren1;
     QStatusBar* StatusBar1;
     QWidget* Panel1;
     QAction* Kommentar1;
     QAction* Eigenschaften1;
-    QAction* N90drehen1;
+    QAction* TurnAction;
     QAction* UmbenennungRueckgaengig1;
     QAction* AufnahmezeitVerschieben1;
     // Whether renaming, numbering and deleting take a picture's companions along.
-    QCheckBox* CheckBox1;
+    QCheckBox* CompanionsCheckBox;
     QAction* Datumspruefung1;
 
     // The edge between the list and the commands, which the user drags to widen the list.
@@ -126,15 +121,11 @@ public:
     bool OrderChanged = false;
     TZusatz* CurrentZusatz = nullptr; // a working reference, owns nothing
     std::string FolderPath;           // always ends in "/"
-    // Reads the capture time and turn of a JPEG file for the folder scan; runs on the
-    // scan's own thread.
-    TCaptureInfoReader CaptureInfoReader = ReadCaptureInfo;
-    // Decodes the shown picture for the preview; runs on the preview's own thread.
-    TPreviewReader PreviewReader = DecodePreview;
 
     // The list entry at index, or nullptr; its file's full name.
     TPictureItem* Entry(int index) const;
-    // The entry's picture with the companions its commands take (none when CheckBox1 is off).
+    // The entry's picture with the companions its commands take (none when CompanionsCheckBox is
+    // off).
     TPictureGroup Group(int index) const;
     std::string FullName(int index) const;
     QString StatusPanelText(int panel) const;
@@ -154,15 +145,10 @@ public:
     // Starts reading FolderPath into the list. A folder read within a moment is listed at
     // once; a longer read goes on while the window takes events and lists when it ends.
     void Bildereinlesen();
-    // Whether a folder is being read, its list not yet shown.
-    bool ScanRunning() const { return FScanJob != nullptr; }
     // Shows the entry's name and capture time at once and its picture once it is decoded:
     // a quick decode before the window handles another event, a slow one later, the
     // preview empty meanwhile.
     void ShowPicture(int index);
-    // Whether a preview decode is queued or running, or its result has yet to reach the
-    // window.
-    bool PreviewBusy() const { return FPreviewsUnderway > 0; }
     int CenteredMessageDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
                            int helpCtx = 0);
 
@@ -232,13 +218,14 @@ private:
     // Decodes the shown entry's picture on the preview thread. A sharper decode of the
     // picture on screen keeps it until the new one comes; any other empties the preview.
     void RequestPreview(bool sharper);
-    // Shows a decoded preview, unless a newer request or a change of the shown entry
-    // replaced it.
-    void PreviewDecoded(const std::shared_ptr<TPreviewJob>& job);
-    // No preview requested so far is shown any more.
-    void DropPreviewRequest();
+    // Shows a decoded preview, or the broken-picture sign for a picture that cannot be
+    // decoded; a renaming meanwhile may have given the file's name to another photo.
+    void PreviewLoaded(const TPreviewRequest& request, const TPreviewPicture& picture);
+    void PreviewFailed(const TPreviewRequest& request);
+    // Whether request was made for the entry shown now; when not, the shown one is asked for.
+    bool PreviewStillWanted(const TPreviewRequest& request);
     void ShowErrorBox(const QString& message);
-    bool ListBox1ViewportEvent(QEvent* event);
+    bool PictureListViewportEvent(QEvent* event);
     void ClearPreview();
     // Keeps the preview and the status bar on the list's current entry, the one every
     // command acts on.
@@ -252,13 +239,17 @@ private:
     void ShowNearestFolderOf(const QString& removedFolder);
     // The first size: the designed one, smaller where the screen's free area is.
     QSize FirstSize() const;
-    // Lists what the scan read, unless a newer folder or the closing window replaced it.
-    void ScanFinished(const std::shared_ptr<TScanJob>& job);
+    // Lists what the folder loader read; a read that failed lists nothing and says why in
+    // the status bar.
+    void FolderLoaded();
+    void FolderFailed(std::exception_ptr error);
     void ShowScanProgress();
     void EndScanFeedback();
     // Selects the entry of that file once the running scan has listed it, else at once.
     void SelectAfterScan(const std::string& fileName);
     void MoveListEdge(int handleX);
+    // The rows a drag of the entry at DragIndex takes along: the selected ones with it.
+    std::vector<int> DraggedRows() const;
     // Reorders the list by a rule over its entries; keeps the selected picture selected.
     template <class TSort> void SortEntries(TSort sort);
     void ShowKeptNames(const TRenameResult& result);
@@ -276,31 +267,18 @@ private:
     // its file name: a renaming may give the name to another photo.
     TPreviewPicture FPreview;
     const TPictureItem* FShownEntry = nullptr;
-    // The number of the newest preview request, which the preview thread reads to skip
-    // requests replaced while they waited; whether that request is still to be shown; how
-    // many requests have not yet reported back.
-    std::shared_ptr<std::atomic<quint64>> FPreviewGeneration =
-        std::make_shared<std::atomic<quint64>>(0);
-    bool FPreviewPending = false;
-    int FPreviewsUnderway = 0;
-    // The request made last, while it has not reported back.
-    std::weak_ptr<TPreviewJob> FNewestPreviewJob;
-    // One decode at a time: a newer request waits for the running one, never beside it.
-    QThreadPool FPreviewPool;
     // Whether the listed folder was opened (tidied, recovery offered) or only listed while
     // its path was typed.
     bool FFolderOpened = false;
     bool FPathTyped = false;
     bool FRestoringFolder = false;
     bool FReordering = false;
-    // The scan whose list the window waits for; an older one still running was cancelled.
-    std::shared_ptr<TScanJob> FScanJob;
-    // One scan reads at a time: the EXIF engine builds some tables on first use.
-    QThreadPool FScanPool;
+    // The file whose entry is selected once the folder being read is listed.
+    std::string FSelectAfterLoad;
     QTimer* FScanFeedback;
     bool FWaitCursor = false;
     int FListWidth;
-    // The settings file the window was started with, which keeps CheckBox1's state.
+    // The settings file the window was started with, which keeps CompanionsCheckBox's state.
     std::string FSettingsFile;
 };
 

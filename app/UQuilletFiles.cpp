@@ -1,6 +1,6 @@
 // The main window's commands on the files of the list: numbered renaming, sorting,
 // extension case, a new name for one file, the trash and the clipboard. Renaming and the
-// trash take a picture's companions along while CheckBox1 is on.
+// trash take a picture's companions along while CompanionsCheckBox is on.
 
 #include "DialogSupport.h"
 #include "Texts.h"
@@ -21,7 +21,6 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -50,20 +49,20 @@ void AppendRenamedGroup(std::vector<TRenamedFile>& renamed, const TPictureGroup&
 TPictureGroup TForm1::Group(int index) const {
     const TPictureItem* entry = Entry(index);
     if (!entry) return {};
-    return {entry->FileName(),
-            CheckBox1->isChecked() ? entry->Zusatz()->Companions : std::vector<std::string>()};
+    return {entry->FileName(), CompanionsCheckBox->isChecked() ? entry->Zusatz()->Companions
+                                                               : std::vector<std::string>()};
 }
 
 void TForm1::TakeGroupNames(int index, const std::vector<std::string>& names) {
-    TPictureItem* entry = Entry(index);
+    const TPictureItem* entry = Entry(index);
     if (!entry || names.empty()) return;
-    auto& companions = entry->Zusatz()->Companions;
+    std::vector<std::string> companions = entry->Zusatz()->Companions;
     if (names.size() > 1)
         companions.assign(names.begin() + 1, names.end());
     else if (names[0] != entry->FileName())
         // Left behind under the old stem, they belong to the picture no longer.
         companions.clear();
-    entry->SetFileName(names[0]);
+    Pictures->SetNames(index, names[0], std::move(companions));
 }
 
 void TForm1::ShowKeptNames(const TRenameResult& result) {
@@ -75,7 +74,7 @@ void TForm1::ShowKeptNames(const TRenameResult& result) {
 void TForm1::Button2Click() {
     const std::string pattern = TrimPattern(LabeledEdit1->text().toStdString());
     LabeledEdit1->setText(QString::fromStdString(pattern));
-    const int count = ListBox1->count();
+    const int count = PictureList->Count();
     if (count == 0) return;
     const TNumberPattern numbers = ParseNumberPattern(pattern);
     // A new renaming would take the place of the journal that still knows the old names:
@@ -88,7 +87,7 @@ void TForm1::Button2Click() {
     for (int i = 0; i < count; ++i)
         groups.push_back(Group(i));
     const auto plan = PlanGroupNumbering(numbers, groups);
-    QProgressDialog progress(QString::fromUtf8(Texts::SButton2Caption), QString(), 0,
+    QProgressDialog progress(QString::fromUtf8(Texts::SRenameAllCaption), QString(), 0,
                              static_cast<int>(2 * plan.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(ProgressDelayMs);
@@ -125,9 +124,9 @@ bool TForm1::OfferRenameRecovery() {
 }
 
 template <class TSort> void TForm1::SortEntries(TSort sort) {
-    const int count = ListBox1->count();
+    const int count = PictureList->Count();
     if (count == 0) return;
-    const TPictureItem* selected = Entry(ListBox1->currentRow());
+    const TPictureItem* selected = Entry(PictureList->CurrentRow());
     const std::string selectedName = selected ? selected->FileName() : std::string();
 
     std::vector<TPictureItem*> entries;
@@ -136,15 +135,11 @@ template <class TSort> void TForm1::SortEntries(TSort sort) {
     FReordering = true;
     if (sort(entries)) {
         OrderChanged = true;
-        // The list hands its entries over and takes them back in the new order.
-        for (int i = count - 1; i >= 0; --i)
-            ListBox1->takeItem(i);
-        for (TPictureItem* entry : entries)
-            ListBox1->addItem(entry);
+        Pictures->Reorder(entries);
     }
     for (int i = 0; i < count && selected; ++i) {
         if (Entry(i)->FileName() != selectedName) continue;
-        ListBox1->setCurrentRow(i);
+        PictureList->SetCurrentRow(i);
         break;
     }
     FReordering = false;
@@ -166,15 +161,15 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button1Click() {
-    const bool upper = Button1->property("Tag").toInt() == 1;
+    const bool upper = ExtensionCaseButton->property("Tag").toInt() == 1;
     std::vector<TPictureGroup> groups;
-    for (int i = 0; i < ListBox1->count(); ++i)
+    for (int i = 0; i < PictureList->Count(); ++i)
         groups.push_back(Group(i));
     const TRenameResult result =
         ChangeExtensionCases(FolderPath, groups, upper, DefaultJournalFolder(UserStateFolder()));
     std::vector<TRenamedFile> renamed;
     size_t step = 0;
-    for (int i = 0; i < ListBox1->count(); ++i) {
+    for (int i = 0; i < PictureList->Count(); ++i) {
         const std::vector<std::string> names(
             result.Names.begin() + static_cast<std::ptrdiff_t>(step),
             result.Names.begin() +
@@ -187,14 +182,14 @@ void TForm1::Button1Click() {
     ShowMovedNames();
     if (!renamed.empty())
         RecordLastRenaming(DefaultJournalFolder(UserStateFolder()), FolderPath, renamed);
-    Button1->setProperty("Tag", upper ? 0 : 1);
-    Button1->setToolTip(
-        QString::fromUtf8(upper ? Texts::SButton1HintLower : Texts::SButton1HintUpper));
+    ExtensionCaseButton->setProperty("Tag", upper ? 0 : 1);
+    ExtensionCaseButton->setToolTip(
+        QString::fromUtf8(upper ? Texts::SExtensionCaseHintLower : Texts::SExtensionCaseHintUpper));
     ShowKeptNames(result);
 }
 
 void TForm1::Umbenennen1Click() {
-    const int index = ListBox1->currentRow();
+    const int index = PictureList->CurrentRow();
     TPictureItem* entry = Entry(index);
     if (!entry) return;
     const TPictureGroup group = Group(index);
@@ -208,11 +203,11 @@ void TForm1::Umbenennen1Click() {
     AppendRenamedGroup(renamed, group, names);
     RecordLastRenaming(DefaultJournalFolder(UserStateFolder()), FolderPath, renamed);
     TakeGroupNames(index, names);
-    SetStatusPanelText(0, entry->text());
+    SetStatusPanelText(0, entry->DisplayName());
 }
 
 void TForm1::Lschen1Click() {
-    int index = ListBox1->currentRow();
+    int index = PictureList->CurrentRow();
     const TPictureGroup group = Group(index);
     if (CenteredMessageDlg(QString::fromStdString(DeleteQuestion(group.Companions.size())),
                            TMsgDlgType::mtWarning, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) != mrYes)
@@ -236,10 +231,10 @@ void TForm1::Lschen1Click() {
         CenteredMessageDlg(text, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
     }
     if (FShownEntry == Entry(index)) FShownEntry = nullptr;
-    delete ListBox1->takeItem(index);
-    if (index >= ListBox1->count()) --index;
+    Pictures->RemoveEntry(index);
+    if (index >= PictureList->Count()) --index;
     if (index >= 0) {
-        ListBox1->setCurrentRow(index);
+        PictureList->SetCurrentRow(index);
         ListBox1Click();
     } else {
         ClearPreview();
@@ -251,7 +246,7 @@ bool TForm1::DeleteToRecycleBin(const std::string& fileName, int* error) {
 }
 
 void TForm1::Kopieren1Click() {
-    const int index = ListBox1->currentRow();
+    const int index = PictureList->CurrentRow();
     if (!Entry(index)) return;
     CopyFileToClipboard(AbsoluteName(FullName(index)));
 }

@@ -16,15 +16,11 @@
 #include "platform/UserFolders.h"
 
 #include <QAction>
-#include <QListWidget>
 #include <QProgressDialog>
 
 namespace Quillet {
 
 namespace {
-
-inline constexpr const char* SNoDoubtfulDates =
-    "Bei keinem Bild dieses Ordners ist die Aufnahmezeit zweifelhaft.";
 
 QString NamesMessage(const char* heading, const std::vector<std::string>& lines) {
     QString text = QString::fromUtf8(heading);
@@ -49,8 +45,7 @@ void TForm1::UmbenennungRueckgaengig1Click() {
         return;
     }
     if (CenteredMessageDlg(
-            QString::fromUtf8(Texts::SUndoRenamingQuestion)
-                .replace(QStringLiteral("%s"), QString::number(last->ReversibleCount)),
+            QString::fromUtf8(Texts::SUndoRenamingQuestion).arg(last->ReversibleCount),
             TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) != mrYes)
         return;
     QProgressDialog progress(QString::fromUtf8(Texts::SUmbenennungRueckgaengig1), QString(), 0,
@@ -69,24 +64,29 @@ void TForm1::UmbenennungRueckgaengig1Click() {
     for (size_t i = 0; i < last->Files.size(); ++i) {
         if (!last->Reversible[i]) continue;
         const std::string& now = result.Names[step++];
-        for (int row = 0; row < ListBox1->count(); ++row) {
-            if (Entry(row)->FileName() == last->Files[i].NewName) Entry(row)->SetFileName(now);
-            for (std::string& companion : Entry(row)->Zusatz()->Companions)
+        for (int row = 0; row < PictureList->Count(); ++row) {
+            const TPictureItem* entry = Entry(row);
+            std::string name = entry->FileName();
+            std::vector<std::string> companions = entry->Zusatz()->Companions;
+            if (name == last->Files[i].NewName) name = now;
+            for (std::string& companion : companions)
                 if (companion == last->Files[i].NewName) companion = now;
+            Pictures->SetNames(row, std::move(name), std::move(companions));
         }
     }
-    if (TPictureItem* shown = Entry(ListBox1->currentRow())) SetStatusPanelText(0, shown->text());
+    if (TPictureItem* shown = Entry(PictureList->CurrentRow()))
+        SetStatusPanelText(0, shown->DisplayName());
     if (!result.KeptNames.empty())
         CenteredMessageDlg(NamesMessage(Texts::SFilesLeftAlone, result.KeptNames),
                            TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
 }
 
 void TForm1::AufnahmezeitVerschieben1Click() {
-    const int index = ListBox1->currentRow();
+    const int index = PictureList->CurrentRow();
     TPictureItem* shown = Entry(index);
     if (!shown) return;
     std::vector<TShiftCandidate> candidates;
-    for (int row = 0; row < ListBox1->count(); ++row)
+    for (int row = 0; row < PictureList->Count(); ++row)
         candidates.push_back(ReadShiftCandidate(FullName(row)));
     const TCameraIdentity& camera = candidates[index].Camera;
     const std::vector<size_t> cameraRows =
@@ -99,11 +99,11 @@ void TForm1::AufnahmezeitVerschieben1Click() {
     }
     // The pictures of other cameras the user may name as taken at the same moment.
     std::vector<TSyncReference> references;
-    for (int row = 0; row < ListBox1->count(); ++row) {
+    for (int row = 0; row < PictureList->Count(); ++row) {
         const TShiftCandidate& other = candidates[size_t(row)];
         const auto amount = SyncAmount(other, candidates[size_t(index)]);
         if (camera.Known() && other.Camera.Known() && !other.Camera.SameAs(camera) && amount)
-            references.push_back({Entry(row)->text(), *amount});
+            references.push_back({Entry(row)->DisplayName(), *amount});
     }
     TVerschiebenForm dialog(this, PopupPoint().x(), PopupPoint().y(),
                             QString::fromStdString(BytesToDisplayText(camera.Name())),
@@ -149,15 +149,15 @@ void TForm1::AufnahmezeitVerschieben1Click() {
 void TForm1::Datumspruefung1Click() {
     const std::vector<TDateFinding> findings = CheckFolderDates(FolderPath, Now());
     if (findings.empty()) {
-        CenteredMessageDlg(QString::fromUtf8(SNoDoubtfulDates), TMsgDlgType::mtInformation,
+        CenteredMessageDlg(QString::fromUtf8(Texts::SNoDoubtfulDates), TMsgDlgType::mtInformation,
                            TMsgDlgBtn::mbOK);
         return;
     }
     TDatumspruefungForm dialog(this, PopupPoint().x(), PopupPoint().y(), findings);
     if (dialog.exec() != QDialog::Accepted) return;
-    for (int row = 0; row < ListBox1->count(); ++row) {
+    for (int row = 0; row < PictureList->Count(); ++row) {
         if (Entry(row)->FileName() != dialog.ChosenName) continue;
-        ListBox1->setCurrentRow(row);
+        PictureList->SetCurrentRow(row);
         ShowPicture(row);
         return;
     }

@@ -13,15 +13,13 @@
 #include "core/PropertiesReport.h"
 #include "core/QuarterTurn.h"
 
-#include <QListWidget>
-
 namespace Quillet {
 
 void TForm1::Eigenschaften1Click() {
-    TPictureItem* entry = Entry(ListBox1->currentRow());
+    TPictureItem* entry = Entry(PictureList->CurrentRow());
     if (!entry) return;
     const std::string report =
-        PictureReport(FullName(ListBox1->currentRow()),
+        PictureReport(FullName(PictureList->CurrentRow()),
                       {entry->Zusatz()->CaptureTime, entry->Zusatz()->TimeSource}) +
         CompanionsReport(entry->Zusatz()->Companions);
     TEigenschaftenForm dialog(this, PopupPoint().x(), PopupPoint().y(), report);
@@ -29,7 +27,7 @@ void TForm1::Eigenschaften1Click() {
 }
 
 void TForm1::Aufnahmezeit1Click() {
-    const int index = ListBox1->currentRow();
+    const int index = PictureList->CurrentRow();
     TPictureItem* entry = Entry(index);
     if (!entry) return;
     TKindEdits edits;
@@ -61,7 +59,7 @@ void TForm1::Aufnahmezeit1Click() {
 }
 
 void TForm1::Kommentar1Click() {
-    const int index = ListBox1->currentRow();
+    const int index = PictureList->CurrentRow();
     if (!Entry(index)) return;
     const std::string path = FullName(index);
     if (EditsOf(path) != TKindEdits::keExif) {
@@ -76,7 +74,7 @@ void TForm1::Kommentar1Click() {
 }
 
 void TForm1::N90drehen1Click() {
-    const int index = ListBox1->currentRow();
+    const int index = PictureList->CurrentRow();
     TPictureItem* entry = Entry(index);
     if (!entry) return;
     if (EditsOf(entry->FileName()) != TKindEdits::keExif) {

@@ -14,13 +14,6 @@ namespace Quillet {
 
 class TForm1;
 
-namespace Texts {
-inline constexpr const char* SAFormCaption = "Umbenennen";
-inline constexpr const char* SNameEditLabel = "neuer Name (ohne \".jpg\", ...):";
-inline constexpr const char* SOkButton = "Ok";
-inline constexpr const char* SEscButton = "Esc";
-} // namespace Texts
-
 class AForm : public QDialog {
 public:
     // Opens at (left, top); nameRef holds the file name and gets the new one on success.

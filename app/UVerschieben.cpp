@@ -21,9 +21,6 @@ namespace Quillet {
 
 namespace {
 constexpr int EditWidthChars = 22;
-inline constexpr const char* SShiftLikeOtherCamera =
-    "wie ein Bild einer anderen Kamera vom selben Moment:";
-inline constexpr const char* SShiftSyncAmount = "Verschiebung: %1";
 } // namespace
 
 TVerschiebenForm::TVerschiebenForm(QWidget* owner, int left, int top, const QString& camera,
@@ -48,7 +45,7 @@ TVerschiebenForm::TVerschiebenForm(QWidget* owner, int left, int top, const QStr
     AmountEdit = new QLineEdit(QStringLiteral("+01:00:00"), this);
     ShownTimeButton = new QRadioButton(QString::fromUtf8(Texts::SShiftShownTakenAt), this);
     ShownTimeEdit = new QLineEdit(CaptureTimeText(shownTime), this);
-    SyncButton = new QRadioButton(QString::fromUtf8(SShiftLikeOtherCamera), this);
+    SyncButton = new QRadioButton(QString::fromUtf8(Texts::SShiftLikeOtherCamera), this);
     SyncPicture = new QComboBox(this);
     for (const TSyncReference& reference : FReferences)
         SyncPicture->addItem(reference.Name);
@@ -82,8 +79,8 @@ TVerschiebenForm::TVerschiebenForm(QWidget* owner, int left, int top, const QStr
     connect(which, &QButtonGroup::buttonToggled, this, [this] { UpdateCount(); });
     UpdateCount();
 
-    OkButton = new QPushButton(QStringLiteral("Ok"), this);
-    EscButton = new QPushButton(QStringLiteral("Esc"), this);
+    OkButton = new QPushButton(QString::fromUtf8(Texts::SOkButton), this);
+    EscButton = new QPushButton(QString::fromUtf8(Texts::SEscButton), this);
     OkButton->setDefault(true);
     connect(OkButton, &QPushButton::clicked, this, &TVerschiebenForm::OkClick);
     connect(EscButton, &QPushButton::clicked, this, &TVerschiebenForm::EscClick);
@@ -124,7 +121,7 @@ void TVerschiebenForm::UpdateSyncAmount() {
     SyncAmountLabel->setText(
         index < 0
             ? QString()
-            : QString::fromUtf8(SShiftSyncAmount)
+            : QString::fromUtf8(Texts::SShiftSyncAmount)
                   .arg(QString::fromStdString(TimeShiftText(FReferences[size_t(index)].Seconds))));
 }
 

@@ -20,15 +20,15 @@ constexpr int FormHeight = 150;
 
 ZeitForm::ZeitForm(QWidget* owner, int left, int top, std::string& time)
     : QDialog(owner), TimeRef(time) {
-    SetUpDialog(*this, QStringLiteral("Aufnahmezeitpunkt"), left, top, DefaultFormWidth,
+    SetUpDialog(*this, QString::fromUtf8(Texts::SZeitFormCaption), left, top, DefaultFormWidth,
                 FormHeight);
-    OkButton = new QPushButton(QStringLiteral("Ok"), this);
+    OkButton = new QPushButton(QString::fromUtf8(Texts::SOkButton), this);
     OkButton->setGeometry(QRect(QPoint(60, 80), DialogButtonSize(*OkButton)));
-    EscButton = new QPushButton(QStringLiteral("Esc"), this);
+    EscButton = new QPushButton(QString::fromUtf8(Texts::SEscButton), this);
     EscButton->setGeometry(QRect(QPoint(160, 80), DialogButtonSize(*EscButton)));
     TimeEdit = new QLineEdit(QString::fromStdString(TimeRef), this);
     TimeEdit->setGeometry(20, 30, 250, TimeEdit->sizeHint().height());
-    TimeEditLabel = new QLabel(QStringLiteral("neue Zeit:"), this);
+    TimeEditLabel = new QLabel(QString::fromUtf8(Texts::STimeEditLabel), this);
     TimeEditLabel->adjustSize();
     TimeEditLabel->move(20, 30 - TimeEditLabel->height() - 3);
     TimeEditLabel->setBuddy(TimeEdit);

@@ -51,12 +51,12 @@ void WindowNumbering(benchmark::State& state) {
                        << "\n";
     Quillet::TForm1 form(QString::fromStdString(ini));
     form.show();
-    while (form.ScanRunning())
+    while (form.FolderLoader->Loading())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     int run = 0;
     for (auto _ : state) {
         form.LabeledEdit1->setText(QString::fromLatin1(Pattern(++run)));
-        form.Button2->click();
+        form.RenameAllButton->click();
     }
 }
 BENCHMARK(WindowNumbering)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);

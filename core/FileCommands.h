@@ -15,16 +15,12 @@
 namespace Quillet {
 
 namespace Texts {
-inline constexpr const char* SButton1HintUpper = "Dateierweiterung groß";
-inline constexpr const char* SButton1HintLower = "Dateierweiterung klein";
 inline constexpr const char* SDeleteQuestion = "Soll das Bild wirklich gelöscht werden?";
 inline constexpr const char* SDeleteWithCompanionQuestion =
     "Soll das Bild mit einer zugehörigen Datei wirklich gelöscht werden?";
 inline constexpr const char* SDeleteWithCompanionsQuestion =
     "Soll das Bild mit %s zugehörigen Dateien wirklich gelöscht werden?";
 // Followed by the files that stayed, one per line.
-inline constexpr const char* SCompanionsNotDeleted =
-    "Das Bild liegt im Papierkorb, diese zugehörigen Dateien konnten nicht gelöscht werden:";
 inline constexpr const char* SDeleteFailed =
     "Dieses Bild konnte nicht gelöscht werden.\n\rWahrscheinlich wird es gerade von einem "
     "anderen Programm benutzt.";

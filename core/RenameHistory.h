@@ -13,10 +13,6 @@
 namespace Quillet {
 
 namespace Texts {
-inline constexpr const char* SUndoRenamingQuestion =
-    "Sollen %s Bilder ihren Namen von vor dem letzten Umbenennen zurückbekommen?";
-inline constexpr const char* SNothingToUndo =
-    "In diesem Ordner gibt es kein Umbenennen, das sich rückgängig machen ließe.";
 inline constexpr const char* SFilesLeftAlone =
     "Diese Dateien wurden seit dem Umbenennen verändert, verschoben oder gelöscht und "
     "behalten ihren Namen:";

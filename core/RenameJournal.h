@@ -19,9 +19,6 @@ namespace Texts {
 inline constexpr const char* SRenamingInterrupted =
     "Das Umbenennen der Bilder in diesem Ordner wurde unterbrochen: %s Bilder tragen noch "
     "einen vorläufigen Namen mit \"$%\".";
-inline constexpr const char* SRenamingRecoveryQuestion =
-    "Soll das Umbenennen jetzt zu Ende geführt werden?\n\r\"Ja\" gibt den Bildern ihre neuen "
-    "Namen, \"Nein\" gibt ihnen ihre alten Namen zurück, \"Abbrechen\" lässt alles, wie es ist.";
 inline constexpr const char* SJournalNotWritten =
     "Das Protokoll des Umbenennens konnte nicht geschrieben werden; kein Bild wurde umbenannt.";
 } // namespace Texts

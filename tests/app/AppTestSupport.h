@@ -8,8 +8,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QListWidget>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -31,15 +31,31 @@ inline std::string SettingsFor(const TTempDir& dir, const std::string& root,
 
 // Handles the window's events until the folder being read is listed.
 inline void WaitForScan(const Quillet::TForm1& form) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.ScanRunning(); }, 60000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.FolderLoader->Loading(); }, 60000))
         << "the folder scan did not end";
 }
 
 // Handles the window's events until every preview decode has ended and its result reached
 // the window.
 inline void WaitForPreview(const Quillet::TForm1& form) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.PreviewBusy(); }, 60000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.PreviewLoader->Busy(); }, 60000))
         << "the preview decode did not end";
+}
+
+// Resizes the shown window and handles its events until its controls are laid out for the
+// new size (no smaller than the window's least) and every preview decode has ended.
+inline void ResizeWindow(Quillet::TForm1& form, QSize size) {
+    form.resize(size);
+    const QSize expected = size.expandedTo(form.minimumSize());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return form.size() == expected &&
+                   form.StatusBar1->geometry().bottomRight() ==
+                       QPoint(expected.width() - 1, expected.height() - 1);
+        },
+        20000))
+        << "the window was not laid out for " << size.width() << " x " << size.height();
+    WaitForPreview(form);
 }
 
 // A shown window whose tree has dir as root and starts in folder, that folder listed and
@@ -113,14 +129,22 @@ template <class TDialog>
 
 inline QStringList EntryTexts(const Quillet::TForm1& form) {
     QStringList texts;
-    for (int i = 0; i < form.ListBox1->count(); ++i)
-        texts << form.ListBox1->item(i)->text();
+    for (int i = 0; i < form.PictureList->Count(); ++i)
+        texts << form.PictureList->model()->index(i, 0).data().toString();
     return texts;
+}
+
+// The mark the list draws after the name of entry i.
+inline QString CompanionMark(const Quillet::TForm1& form, int i) {
+    return form.PictureList->model()
+        ->index(i, 0)
+        .data(Quillet::TPictureListModel::prCompanionMark)
+        .toString();
 }
 
 // The centre of entry i in the list's own coordinates.
 inline QPoint EntryPoint(const Quillet::TForm1& form, int i) {
-    return form.ListBox1->visualItemRect(form.ListBox1->item(i)).center();
+    return form.PictureList->EntryRect(i).center();
 }
 
 // The colour in the middle of what the preview draws.

@@ -65,49 +65,47 @@ TEST_F(CompanionsWindow, ListMarksPicturesWithCompanions) {
     ASSERT_EQ(EntryTexts(*form), (QStringList{"IMG_0001.JPG", "IMG_0002.JPG", "x.png"}));
     // The mark is drawn, not part of the entry's name.
     EXPECT_EQ(form->Entry(0)->FileName(), "IMG_0001.JPG");
-    auto* delegate = dynamic_cast<TPictureListDelegate*>(form->ListBox1->itemDelegate());
+    auto* delegate = dynamic_cast<TPictureListDelegate*>(form->PictureList->itemDelegate());
     ASSERT_TRUE(delegate);
-    const auto index = [&](int row) { return form->ListBox1->model()->index(row, 0); };
-    EXPECT_EQ(delegate->Mark(index(0)), "+CR2 +XMP");
-    EXPECT_EQ(delegate->Mark(index(1)), "");
-    EXPECT_EQ(delegate->Mark(index(2)), "+MOV");
+    EXPECT_EQ(CompanionMark(*form, 0), "+CR2 +XMP");
+    EXPECT_EQ(CompanionMark(*form, 1), "");
+    EXPECT_EQ(CompanionMark(*form, 2), "+MOV");
 
     // Right of "IMG_0001.JPG" there is ink, right of the same-wide "IMG_0002.JPG" none.
-    form->ListBox1->setCurrentRow(2);
-    const QImage list = form->ListBox1->viewport()->grab().toImage();
-    const QRect row0 = form->ListBox1->visualItemRect(form->ListBox1->item(0));
-    const QRect row1 = form->ListBox1->visualItemRect(form->ListBox1->item(1));
+    form->PictureList->SetCurrentRow(2);
+    const QImage list = form->PictureList->viewport()->grab().toImage();
+    const QRect row0 = form->PictureList->EntryRect(0);
+    const QRect row1 = form->PictureList->EntryRect(1);
     const int nameRight =
-        row0.left() + form->ListBox1->fontMetrics().horizontalAdvance("IMG_0001.JPG") + 6;
+        row0.left() + form->PictureList->fontMetrics().horizontalAdvance("IMG_0001.JPG") + 6;
     EXPECT_GT(InkRightOfName(list, row0, nameRight), 20);
     EXPECT_EQ(InkRightOfName(list, row1, nameRight), 0);
 
     // The tooltip names the companions.
     QHelpEvent help(QEvent::ToolTip, row0.center(),
-                    form->ListBox1->viewport()->mapToGlobal(row0.center()));
+                    form->PictureList->viewport()->mapToGlobal(row0.center()));
     QStyleOptionViewItem option;
-    option.initFrom(form->ListBox1);
-    EXPECT_TRUE(delegate->helpEvent(&help, form->ListBox1, option, index(0)));
+    option.initFrom(form->PictureList);
+    EXPECT_TRUE(delegate->helpEvent(&help, form->PictureList, option, form->Pictures->index(0, 0)));
     EXPECT_EQ(QToolTip::text(), "Zugehörige Dateien:\nIMG_0001.CR2\nIMG_0001.JPG.xmp");
     QToolTip::hideText();
 }
 
 TEST_F(CompanionsWindow, NumberingAndRenamingTakeTheGroup) {
     auto form = Open();
-    EXPECT_TRUE(form->CheckBox1->isChecked());
-    EXPECT_EQ(form->CheckBox1->text(), "mit zugehörigen Dateien");
-    EXPECT_TRUE(form->CheckBox1->isVisible());
-    EXPECT_TRUE(form->rect().contains(form->CheckBox1->geometry()));
+    EXPECT_TRUE(form->CompanionsCheckBox->isChecked());
+    EXPECT_EQ(form->CompanionsCheckBox->text(), "mit zugehörigen Dateien");
+    EXPECT_TRUE(form->CompanionsCheckBox->isVisible());
+    EXPECT_TRUE(form->rect().contains(form->CompanionsCheckBox->geometry()));
     form->LabeledEdit1->setText("Bild 1");
-    form->Button2->click();
+    form->RenameAllButton->click();
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 1.JPG", "Bild 2.JPG", "Bild 3.png"}));
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Bild 1.CR2", "Bild 1.JPG", "Bild 1.JPG.xmp",
                                                        "Bild 2.JPG", "Bild 3.mov", "Bild 3.png"}));
-    auto* delegate = dynamic_cast<TPictureListDelegate*>(form->ListBox1->itemDelegate());
-    EXPECT_EQ(delegate->Mark(form->ListBox1->model()->index(2, 0)), "+MOV");
+    EXPECT_EQ(CompanionMark(*form, 2), "+MOV");
 
     // F2 on the first: its companions take the new stem.
-    form->ListBox1->setCurrentRow(0);
+    form->PictureList->SetCurrentRow(0);
     const auto renamed = WithNextDialog<AForm>([](AForm& dialog) {
         dialog.NameEdit->setText("Strand");
         QTest::keyClick(dialog.NameEdit, Qt::Key_Return);
@@ -132,27 +130,26 @@ TEST_F(CompanionsWindow, NumberingAndRenamingTakeTheGroup) {
 TEST_F(CompanionsWindow, CheckBoxLeavesCompanionsAloneAndIsRemembered) {
     {
         auto form = Open();
-        QTest::mouseClick(form->CheckBox1, Qt::LeftButton);
-        EXPECT_FALSE(form->CheckBox1->isChecked());
+        QTest::mouseClick(form->CompanionsCheckBox, Qt::LeftButton);
+        EXPECT_FALSE(form->CompanionsCheckBox->isChecked());
         form->LabeledEdit1->setText("Bild 1");
-        form->Button2->click();
+        form->RenameAllButton->click();
         EXPECT_EQ(FolderNames(),
                   (std::vector<std::string>{"Bild 1.JPG", "Bild 2.JPG", "Bild 3.png",
                                             "IMG_0001.CR2", "IMG_0001.JPG.xmp", "x.mov"}));
-        auto* delegate = dynamic_cast<TPictureListDelegate*>(form->ListBox1->itemDelegate());
-        EXPECT_EQ(delegate->Mark(form->ListBox1->model()->index(0, 0)), "");
+        EXPECT_EQ(CompanionMark(*form, 0), "");
     }
     const auto settings = ReadFileBytes(Dir / "quillet.ini");
     EXPECT_NE(std::string(settings.begin(), settings.end()).find("ZugehoerigeDateien=0"),
               std::string::npos);
     // Started again over the same settings file.
     TForm1 again(QString::fromStdString(Dir / "quillet.ini"));
-    EXPECT_FALSE(again.CheckBox1->isChecked());
+    EXPECT_FALSE(again.CompanionsCheckBox->isChecked());
 }
 
 TEST_F(CompanionsWindow, DeleteAsksWithTheCountAndTrashesEveryMember) {
     auto form = Open();
-    form->ListBox1->setCurrentRow(0);
+    form->PictureList->SetCurrentRow(0);
     auto seen = AnswerNextDialog("&Nein");
     form->Lschen1Click();
     EXPECT_EQ(seen->Text, "Soll das Bild mit 2 zugehörigen Dateien wirklich gelöscht werden?");
@@ -172,7 +169,7 @@ TEST_F(CompanionsWindow, DeleteAsksWithTheCountAndTrashesEveryMember) {
     EXPECT_EQ(ReadFileBytes(Dir / "data/Trash/files/IMG_0001.CR2"),
               (std::vector<uint8_t>{'r', 'a', 'w'}));
 
-    form->ListBox1->setCurrentRow(1);
+    form->PictureList->SetCurrentRow(1);
     seen = AnswerNextDialog("&Nein");
     form->Lschen1Click();
     EXPECT_EQ(seen->Text, "Soll das Bild mit einer zugehörigen Datei wirklich gelöscht werden?");

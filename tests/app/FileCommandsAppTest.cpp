@@ -63,20 +63,20 @@ TEST_F(FileCommandsWindow, ExtensionCaseFlipsEachPress) {
     MakePicture("-size 4x4 xc:red", Folder() + "A.JPG");
     MakePicture("-size 4x4 xc:red", Folder() + "b.Png");
     auto form = Open();
-    EXPECT_EQ(form->Button1->toolTip(), "Dateierweiterung klein");
+    EXPECT_EQ(form->ExtensionCaseButton->toolTip(), "Dateierweiterung klein");
     // The folder of the list counts, not the process's current folder.
     fs::current_path(Dir.Path());
 
-    form->Button1->click();
+    form->ExtensionCaseButton->click();
     EXPECT_EQ(EntryTexts(*form), (QStringList{"A.jpg", "b.png"}));
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"A.jpg", "b.png"}));
-    EXPECT_EQ(form->Button1->toolTip(), "Dateierweiterung groß");
-    EXPECT_EQ(form->Button1->text(), "Dateierweiterung");
+    EXPECT_EQ(form->ExtensionCaseButton->toolTip(), "Dateierweiterung groß");
+    EXPECT_EQ(form->ExtensionCaseButton->text(), "Dateierweiterung");
 
-    form->Button1->click();
+    form->ExtensionCaseButton->click();
     EXPECT_EQ(EntryTexts(*form), (QStringList{"A.JPG", "b.PNG"}));
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"A.JPG", "b.PNG"}));
-    EXPECT_EQ(form->Button1->toolTip(), "Dateierweiterung klein");
+    EXPECT_EQ(form->ExtensionCaseButton->toolTip(), "Dateierweiterung klein");
 }
 
 // Two files that differ only in the case of their extension: the one that cannot take the
@@ -86,7 +86,7 @@ TEST_F(FileCommandsWindow, ExtensionCaseClashIsReported) {
     WriteText(Folder() + "c.jpg", "klein");
     auto form = Open();
     const auto seen = AnswerNextDialog("OK");
-    form->Button1->click();
+    form->ExtensionCaseButton->click();
     EXPECT_EQ(seen->Text,
               "Diese Dateien konnten nicht umbenannt werden:\nc.JPG: Die Datei existiert bereits");
     QStringList names = EntryTexts(*form);
@@ -100,7 +100,7 @@ TEST_F(FileCommandsWindow, SingleRenameDialog) {
     WriteText(Folder() + "Bild 001.jpg", "bild");
     auto form = Open();
     ASSERT_EQ(EntryTexts(*form), (QStringList{"a.b.jpg", "Bild 001.jpg"}));
-    form->ListBox1->setCurrentRow(1);
+    form->PictureList->SetCurrentRow(1);
 
     struct TSeen {
         QString Caption, Field, Label, Ok, Esc;
@@ -132,7 +132,7 @@ TEST_F(FileCommandsWindow, SingleRenameDialog) {
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Strand.jpg", "a.b.jpg"}));
 
     // Several dots: the field shows all but the last extension; confirmed as it is.
-    form->ListBox1->setCurrentRow(0);
+    form->PictureList->SetCurrentRow(0);
     const auto confirmed = WithNextDialog<AForm>([&seen](AForm& dialog) {
         seen.Field = dialog.NameEdit->text();
         dialog.OkButton->click();
@@ -158,17 +158,17 @@ TEST_F(FileCommandsWindow, SingleRenameKeepsDotsAndBytesAndRefusesHiddenNames) {
     WriteText(Folder() + dated, "s");
     WriteText(Folder() + notUtf8, "u");
     auto form = Open();
-    ASSERT_EQ(form->ListBox1->count(), 2);
-    form->ListBox1->setFocus();
+    ASSERT_EQ(form->PictureList->Count(), 2);
+    form->PictureList->setFocus();
     const auto renameWithKeys = [&](int row, std::function<void(QLineEdit*)> type) {
-        form->ListBox1->setCurrentRow(row);
+        form->PictureList->SetCurrentRow(row);
         QString shown;
         const auto renamed = WithNextDialog<AForm>([&](AForm& dialog) {
             shown = dialog.NameEdit->text();
             type(dialog.NameEdit);
             QTest::keyClick(dialog.NameEdit, Qt::Key_Return);
         });
-        QTest::keyClick(form->ListBox1, Qt::Key_F2);
+        QTest::keyClick(form->PictureList, Qt::Key_F2);
         return shown;
     };
     const int datedRow = IndexOf(*form, QString::fromStdString(dated));
@@ -184,11 +184,11 @@ TEST_F(FileCommandsWindow, SingleRenameKeepsDotsAndBytesAndRefusesHiddenNames) {
         const char* Result;
     } typed[] = {{"Hafen v1.2 final", "Hafen v1.2 final.jpg"}, {"Hafen.JPG", "Hafen.jpg"}};
     for (const auto& c : typed) {
-        renameWithKeys(form->ListBox1->currentRow(), [&](QLineEdit* field) {
+        renameWithKeys(form->PictureList->CurrentRow(), [&](QLineEdit* field) {
             field->selectAll();
             QTest::keyClicks(field, c.Typed);
         });
-        EXPECT_EQ(form->ListBox1->currentItem()->text(), c.Result);
+        EXPECT_EQ(form->PictureList->currentIndex().data().toString(), c.Result);
         EXPECT_EQ(form->StatusPanelText(0), c.Result);
         EXPECT_TRUE(fs::exists(Folder() + c.Result)) << c.Typed;
     }
@@ -205,7 +205,7 @@ TEST_F(FileCommandsWindow, SingleRenameKeepsDotsAndBytesAndRefusesHiddenNames) {
     };
     for (const auto& c : refused) {
         std::shared_ptr<TSeenDialog> message;
-        renameWithKeys(form->ListBox1->currentRow(), [&](QLineEdit* field) {
+        renameWithKeys(form->PictureList->CurrentRow(), [&](QLineEdit* field) {
             field->selectAll();
             QTest::keyClicks(field, c.Typed);
             message = AnswerNextDialog("OK");
@@ -229,7 +229,7 @@ TEST_F(FileCommandsWindow, SingleRenameClashAndEscapeChangeNothing) {
     WriteText(Folder() + "a.jpg", "a");
     WriteText(Folder() + "b.jpg", "b");
     auto form = Open();
-    form->ListBox1->setCurrentRow(0);
+    form->PictureList->SetCurrentRow(0);
     form->ListBox1Click();
 
     std::shared_ptr<TSeenDialog> message;
@@ -273,7 +273,7 @@ TEST_F(FileCommandsWindow, SingleRenameClashAndEscapeChangeNothing) {
 TEST_F(FileCommandsWindow, SingleRenameSaysWhyANameCannotBeTaken) {
     WriteText(Folder() + "a.jpg", "a");
     auto form = Open();
-    form->ListBox1->setCurrentRow(0);
+    form->PictureList->SetCurrentRow(0);
     const struct {
         std::string Typed;
         const char* Message;
@@ -304,7 +304,7 @@ TEST_F(FileCommandsWindow, DeleteMovesToTheTrash) {
     auto form = Open();
 
     // "Nein" keeps everything.
-    form->ListBox1->setCurrentRow(1);
+    form->PictureList->SetCurrentRow(1);
     auto seen = AnswerNextDialog("&Nein");
     form->Lschen1Click();
     EXPECT_EQ(seen->Title, "Warnung");
@@ -315,7 +315,7 @@ TEST_F(FileCommandsWindow, DeleteMovesToTheTrash) {
     seen = AnswerNextDialog("&Ja");
     form->Lschen1Click();
     EXPECT_EQ(EntryTexts(*form), QStringList{"a.png"});
-    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(form->PictureList->CurrentRow(), 0);
     EXPECT_EQ(form->StatusPanelText(0), "a.png");
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"a.png"});
     EXPECT_TRUE(fs::exists(Dir / "data/Trash/files/b.png"));
@@ -329,7 +329,7 @@ TEST_F(FileCommandsWindow, DeleteMovesToTheTrash) {
     seen = AnswerNextDialog("&Ja");
     form->ListBox1KeyDown(Qt::Key_Delete, Qt::NoModifier);
     EXPECT_EQ(seen->Text, "Soll das Bild wirklich gelöscht werden?");
-    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(form->PictureList->Count(), 0);
     EXPECT_TRUE(form->Image1->Picture().isNull());
     EXPECT_EQ(form->StatusPanelText(0), "a.png");
     EXPECT_TRUE(FolderNames().empty());
@@ -341,7 +341,7 @@ TEST_F(FileCommandsWindow, DeleteMovesToTheTrash) {
 TEST_F(FileCommandsWindow, DeleteThatFailsKeepsTheEntry) {
     WriteText(Folder() + "a.jpg", "a");
     auto form = Open();
-    form->ListBox1->setCurrentRow(0);
+    form->PictureList->SetCurrentRow(0);
     fs::remove(Folder() + "a.jpg");
     const auto seen = AnswerDialogs({"&Ja", "OK"});
     form->Lschen1Click();
@@ -358,7 +358,7 @@ TEST_F(FileCommandsWindow, DeleteThatFailsKeepsTheEntry) {
 TEST_F(FileCommandsWindow, CopyPutsTheFileOnTheClipboard) {
     WriteText(Folder() + "Bild 1.jpg", "x");
     auto form = Open();
-    form->ListBox1->setCurrentRow(0);
+    form->PictureList->SetCurrentRow(0);
     fs::current_path("/");
     form->Kopieren1Click();
     const QMimeData* data = QApplication::clipboard()->mimeData();

@@ -32,7 +32,7 @@ TEST(GermanTexts, ContextMenuOfTheCommentFieldIsGerman) {
     TTempDir dir;
     MakePicture("-size 8x8 xc:lime", dir / "bild.jpg");
     auto form = OpenWindow(dir, dir.Path().string());
-    form->ListBox1->setCurrentRow(0);
+    form->PictureList->SetCurrentRow(0);
     form->ShowPicture(0);
     QStringList texts;
     auto seen = WithNextDialog<TKommentarForm>([&](TKommentarForm& dialog) {

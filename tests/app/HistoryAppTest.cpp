@@ -39,7 +39,7 @@ protected:
         auto form = OpenWindow(Dir, Folder());
         form->Button4Click();
         form->OrderChanged = false;
-        form->ListBox1->setCurrentRow(0);
+        form->PictureList->SetCurrentRow(0);
         form->ShowPicture(0);
         return form;
     }
@@ -59,22 +59,22 @@ TEST_F(HistoryWindow, CtrlZUndoesTheNumberingAfterAsking) {
     auto form = Open();
     EXPECT_FALSE(UndoOffered(*form));
     form->LabeledEdit1->setText("Bild 001");
-    form->Button2->click();
+    form->RenameAllButton->click();
     ASSERT_EQ(EntryTexts(*form), (QStringList{"Bild 001.jpg", "Bild 002.jpg", "Bild 003.png"}));
     EXPECT_TRUE(UndoOffered(*form));
     QApplication::setActiveWindow(form.get());
-    form->ListBox1->setFocus();
+    form->PictureList->setFocus();
 
     // "Nein" leaves everything as it is.
     auto declined = AnswerNextDialog("&Nein");
-    QTest::keyClick(form->ListBox1, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(form->PictureList, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(declined->Text.toStdString(),
               "Sollen 3 Bilder ihren Namen von vor dem letzten Umbenennen zurückbekommen?");
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 001.jpg", "Bild 002.jpg", "Bild 003.png"}));
 
     auto accepted = AnswerNextDialog("&Ja");
     QApplication::setActiveWindow(form.get());
-    QTest::keyClick(form->ListBox1, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(form->PictureList, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(accepted->Buttons, (QStringList{"&Ja", "&Nein"}));
     EXPECT_EQ(EntryTexts(*form), (QStringList{"a.jpg", "b.jpg", "c.png"}));
     EXPECT_EQ(form->StatusPanelText(0), "a.jpg");
@@ -87,7 +87,7 @@ TEST_F(HistoryWindow, UndoOfExtensionCaseNamesTheFileItLeftAlone) {
     for (const char* name : {"a.JPG", "b.PNG"})
         WriteText(Folder() + name, name);
     auto form = Open();
-    form->Button1->click();
+    form->ExtensionCaseButton->click();
     ASSERT_EQ(EntryTexts(*form), (QStringList{"a.jpg", "b.png"}));
     fs::remove(Folder() + "b.png");
     WriteText(Folder() + "b.png", "ersetzt");
@@ -288,11 +288,11 @@ TEST_F(ShiftWindow, DateCheckGoesFromAFindingToItsPicture) {
     });
     form->Datumspruefung1->trigger();
     EXPECT_TRUE(seen);
-    EXPECT_EQ(form->ListBox1->currentItem()->text(), "c.jpg");
+    EXPECT_EQ(form->PictureList->currentIndex().data().toString(), "c.jpg");
     EXPECT_EQ(form->StatusPanelText(0), "c.jpg");
 
     // A picture dated by its name says so in the status bar.
-    form->ListBox1->setCurrentRow(3);
+    form->PictureList->SetCurrentRow(3);
     form->ShowPicture(3);
     EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 18.07.2024 11:12:13 (aus dem Namen)");
     for (const QLabel* label : form->StatusBar1->findChildren<QLabel*>())

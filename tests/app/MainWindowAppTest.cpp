@@ -27,11 +27,11 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndHints) {
         QString Text, Hint;
     } controls[] = {
         {form.Image1, {490, 158, 705, 545}, {}, "Bildvorschau: Gewünschte Datei anklicken."},
-        {form.ListBox1,
+        {form.PictureList,
          {266, 36, 218, 667},
          {},
          "Bilder werden in dieser Reihenfolge umbenannt. Sie sind verschiebbar."},
-        {form.Button2,
+        {form.RenameAllButton,
          {568, 63, 137, 33},
          "alle umbenennen",
          "Alle Bilder in Listenreihenfolge umbenennen und nummerieren"},
@@ -39,17 +39,26 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndHints) {
          {8, 6, 537, 26},
          QString::fromStdString(dir.Path().string()),
          "aktueller Pfad"},
-        {form.Button3, {744, 62, 137, 33}, "Ende", "Programmende"},
+        {form.QuitButton, {744, 62, 137, 33}, "Ende", "Programmende"},
         {form.LabeledEdit1,
          {568, 30, 137, 26},
          "Bild 001",
          "Nummerierung nach Bildernamen: Muss (mindestens) eine Ziffer enthalten"},
-        {form.Button1, {744, 22, 137, 33}, "Dateierweiterung", "Dateierweiterung klein"},
-        {form.Button4, {568, 102, 137, 33}, "alphab. sortieren", "Bilder alphabetisch sortieren"},
-        {form.Button5, {744, 102, 137, 33}, "zeitlich sortieren", "Bilder zeitlich sortieren"},
+        {form.ExtensionCaseButton,
+         {744, 22, 137, 33},
+         "Dateierweiterung",
+         "Dateierweiterung klein"},
+        {form.SortByNameButton,
+         {568, 102, 137, 33},
+         "alphab. sortieren",
+         "Bilder alphabetisch sortieren"},
+        {form.SortByTimeButton,
+         {744, 102, 137, 33},
+         "zeitlich sortieren",
+         "Bilder zeitlich sortieren"},
         {form.Panel1, {8, 36, 252, 667}, {}, {}},
     };
-    const int buttonWidth = form.Button2->width();
+    const int buttonWidth = form.RenameAllButton->width();
     EXPECT_GE(buttonWidth, 137);
     const int column2Shift = buttonWidth - 137;
     for (const auto& c : controls) {
@@ -72,21 +81,22 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndHints) {
     EXPECT_EQ(form.FolderTree->parentWidget(), form.Panel1);
     EXPECT_EQ(form.LabeledEdit1Label->text(), "neue Bildernamen:");
     EXPECT_EQ(form.LabeledEdit1Label->buddy(), form.LabeledEdit1);
-    EXPECT_EQ(form.Button1->property("Tag").toInt(), 0);
+    EXPECT_EQ(form.ExtensionCaseButton->property("Tag").toInt(), 0);
     EXPECT_EQ(form.windowTitle(), "Quillet");
     EXPECT_EQ(form.font().pointSize(), 12);
     EXPECT_EQ(form.Edit1->font().pointSize(), 10);
     EXPECT_EQ(form.FolderTree->font().pointSize(), 10);
-    EXPECT_EQ(form.ListBox1->font().pointSize(), 12);
-    EXPECT_EQ(form.ListBox1->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(form.PictureList->font().pointSize(), 12);
+    EXPECT_EQ(form.PictureList->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(form.StatusBar1->findChildren<QLabel*>().size(), 3);
 
     // Tab order: the list, the buttons and fields, then the path field and its tree.
-    const QList<QWidget*> order = {form.ListBox1,     form.Button2, form.Button3,
-                                   form.LabeledEdit1, form.Button1, form.Button4,
-                                   form.Button5,      form.Edit1,   form.FolderTree};
+    const QList<QWidget*> order = {
+        form.PictureList,         form.RenameAllButton,  form.QuitButton,       form.LabeledEdit1,
+        form.ExtensionCaseButton, form.SortByNameButton, form.SortByTimeButton, form.Edit1,
+        form.FolderTree};
     QList<QWidget*> chain;
-    for (QWidget* w = form.ListBox1; chain.size() < order.size(); w = w->nextInFocusChain())
+    for (QWidget* w = form.PictureList; chain.size() < order.size(); w = w->nextInFocusChain())
         if (order.contains(w)) chain << w;
     EXPECT_EQ(chain, order);
 }
@@ -100,8 +110,8 @@ TEST(MainWindow, PopupMenuOffersThePictureCommands) {
     EXPECT_EQ(captions, (QStringList{"Löschen", "Umbenennen", "Umbenennung rückgängig",
                                      "Aufnahmezeit", "Aufnahmezeit verschieben…", "Kommentar",
                                      "Kopieren", "Eigenschaften", "90° drehen", "Datumsprüfung…"}));
-    EXPECT_EQ(form.PopupMenu1->actions().at(0), form.Lschen1);
-    EXPECT_EQ(form.PopupMenu1->actions().at(8), form.N90drehen1);
+    EXPECT_EQ(form.PopupMenu1->actions().at(0), form.DeleteAction);
+    EXPECT_EQ(form.PopupMenu1->actions().at(8), form.TurnAction);
     EXPECT_EQ(form.PopupPoint(), QPoint(-1, -1));
 }
 
@@ -117,16 +127,16 @@ TEST(MainWindow, ResizingKeepsListTreeAndPreviewNearTheStatusBar) {
         {{1600, 1000}, 981, 940, 1105, 818},
     };
     for (const auto& c : cases) {
-        form->resize(c.Window);
-        QApplication::processEvents();
+        ResizeWindow(*form, c.Window);
         ASSERT_EQ(form->size(), c.Window);
         EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, c.StatusTop, c.Window.width(), 19));
-        EXPECT_EQ(form->ListBox1->geometry(), QRect(266, 36, 218, c.ListHeight));
+        EXPECT_EQ(form->PictureList->geometry(), QRect(266, 36, 218, c.ListHeight));
         EXPECT_EQ(form->Panel1->geometry(), QRect(8, 36, 252, c.ListHeight));
         EXPECT_EQ(form->FolderTree->geometry(), QRect(0, 0, 252, c.ListHeight));
         EXPECT_EQ(form->Image1->geometry(), QRect(490, 158, c.ImageWidth, c.ImageHeight));
-        EXPECT_EQ(form->Button3->geometry(),
-                  QRect(form->Button2->geometry().right() + 40, 62, form->Button2->width(), 33));
+        EXPECT_EQ(form->QuitButton->geometry(),
+                  QRect(form->RenameAllButton->geometry().right() + 40, 62,
+                        form->RenameAllButton->width(), 33));
     }
 }
 
@@ -153,7 +163,7 @@ TEST(MainWindow, ClosingWithoutReorderingAsksNothing) {
     TTempDir dir;
     auto form = OpenWindow(dir, dir.Path().string());
     EXPECT_FALSE(form->OrderChanged);
-    form->Button3->click();
+    form->QuitButton->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->FolderTree, nullptr);
 }
@@ -165,14 +175,14 @@ TEST(MainWindow, LeavingAFolderWithAChangedOrderAsksFirst) {
         MakePicture("-size 4x4 xc:red", dir / name);
     fs::create_directory(dir.Path() / "leer");
     auto form = OpenWindow(dir, dir.Path().string());
-    ASSERT_EQ(form->ListBox1->count(), 2);
+    ASSERT_EQ(form->PictureList->Count(), 2);
     bool accept = false;
     form->ListBox1DragOver(EntryPoint(*form, 0).x(), EntryPoint(*form, 0).y(), accept);
     form->ListBox1DragDrop(EntryPoint(*form, 1).x(), EntryPoint(*form, 1).y());
     ASSERT_TRUE(form->OrderChanged);
 
     auto seen = AnswerNextDialog("&Nein");
-    form->Button3->click();
+    form->QuitButton->click();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(seen->Title, "Bestätigen");
     EXPECT_EQ(
@@ -186,7 +196,13 @@ TEST(MainWindow, LeavingAFolderWithAChangedOrderAsksFirst) {
     const QString leer = QString::fromStdString((dir.Path() / "leer").string());
     seen = AnswerNextDialog("&Nein");
     form->FolderTree->SetPath(leer);
-    QApplication::processEvents();
+    // Answered, and the tree back at the listed folder.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !seen->Text.isEmpty() &&
+                   form->FolderTree->Path().toStdString() == dir.Path().string();
+        },
+        20000));
     EXPECT_EQ(seen->Text.section('\n', 2), "Soll ich jetzt trotzdem einen Ordner einlesen?");
     EXPECT_EQ(seen->Text.section('\n', 0, 1),
               "Sie haben die Reihenfolge der Bilder verändert, aber danach nicht auf \"alle "
@@ -207,8 +223,12 @@ TEST(MainWindow, LeavingAFolderWithAChangedOrderAsksFirst) {
     ASSERT_EQ(leerIndex.data().toString(), "leer");
     seen = AnswerNextDialog("&Nein");
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(leerIndex).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen->Text.isEmpty(); }, 5000));
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !seen->Text.isEmpty() &&
+                   tree->selectionModel()->selectedRows() == QModelIndexList{listed};
+        },
+        20000));
     EXPECT_EQ(form->FolderTree->Path().toStdString(), dir.Path().string());
     EXPECT_EQ(tree->selectionModel()->selectedRows(), QModelIndexList{listed});
     EXPECT_EQ(form->Edit1->text().toStdString(), dir.Path().string());
@@ -217,7 +237,7 @@ TEST(MainWindow, LeavingAFolderWithAChangedOrderAsksFirst) {
     // "Ja" reads the other folder, which starts unchanged: closing asks nothing.
     seen = AnswerNextDialog("&Ja");
     form->FolderTree->SetPath(leer);
-    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(form->PictureList->Count(), 0);
     EXPECT_FALSE(form->OrderChanged);
     form->close();
     EXPECT_FALSE(form->isVisible());
@@ -295,19 +315,19 @@ TEST(MainWindow, KeysOfALinuxDesktop) {
     auto form = OpenWindow(dir, dir.Path().string());
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->ListBox1->setFocus();
-    QTest::keyClick(form->ListBox1, Qt::Key_Down);
+    form->PictureList->setFocus();
+    QTest::keyClick(form->PictureList, Qt::Key_Down);
 
     // The menu key and Shift+F10 open the picture menu at the selected entry.
     for (const auto& [key, modifiers] :
          {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
           std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
-        QTest::keyClick(form->ListBox1, key, modifiers);
+        QTest::keyClick(form->PictureList, key, modifiers);
         EXPECT_TRUE(form->PopupMenu1->isVisible()) << key;
-        EXPECT_TRUE(form->ListBox1->viewport()->rect().contains(
-            form->ListBox1->viewport()->mapFromGlobal(form->PopupPoint()) - QPoint(15, 0)));
-        EXPECT_EQ(form->ListBox1
-                      ->indexAt(form->ListBox1->viewport()->mapFromGlobal(form->PopupPoint()) -
+        EXPECT_TRUE(form->PictureList->viewport()->rect().contains(
+            form->PictureList->viewport()->mapFromGlobal(form->PopupPoint()) - QPoint(15, 0)));
+        EXPECT_EQ(form->PictureList
+                      ->indexAt(form->PictureList->viewport()->mapFromGlobal(form->PopupPoint()) -
                                 QPoint(15, 0))
                       .row(),
                   1);
@@ -315,30 +335,30 @@ TEST(MainWindow, KeysOfALinuxDesktop) {
     }
 
     // F2 gives the selected picture a new name.
-    bool renameShown = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = QApplication::activeModalWidget();
-        renameShown = dialog && dialog->windowTitle() == "Umbenennen";
-        if (dialog) dialog->close();
+    QString renameTitle;
+    auto renameSeen = WithNextDialog<QDialog>([&](QDialog& dialog) {
+        renameTitle = dialog.windowTitle();
+        dialog.close();
     });
-    QTest::keyClick(form->ListBox1, Qt::Key_F2);
-    EXPECT_TRUE(renameShown);
+    QTest::keyClick(form->PictureList, Qt::Key_F2);
+    EXPECT_TRUE(*renameSeen);
+    EXPECT_EQ(renameTitle, "Umbenennen");
 
     // F5 reads the folder again and stays at the selected picture.
     MakePicture("-size 4x4 xc:red", dir / "c.png");
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::keyClick(form->ListBox1, Qt::Key_F5);
+    QTest::keyClick(form->PictureList, Qt::Key_F5);
     WaitForScan(*form);
     EXPECT_EQ(EntryTexts(*form), (QStringList{"a.png", "b.png", "c.png"}));
-    ASSERT_NE(form->ListBox1->currentItem(), nullptr);
-    EXPECT_EQ(form->ListBox1->currentItem()->text(), "b.png");
-    EXPECT_TRUE(form->ListBox1->currentItem()->isSelected());
+    ASSERT_TRUE(form->PictureList->currentIndex().isValid());
+    EXPECT_EQ(form->PictureList->currentIndex().data().toString(), "b.png");
+    EXPECT_TRUE(form->PictureList->selectionModel()->isSelected(form->PictureList->currentIndex()));
     EXPECT_EQ(form->StatusPanelText(0), "b.png");
 
     // Ctrl+C copies the file, as "Kopieren" does, not its name as text.
     QApplication::clipboard()->clear();
-    QTest::keyClick(form->ListBox1, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(form->PictureList, Qt::Key_C, Qt::ControlModifier);
     const QMimeData* copied = QApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
     const QByteArray url = "file://" + QByteArray::fromStdString(dir / "b.png");
@@ -347,14 +367,15 @@ TEST(MainWindow, KeysOfALinuxDesktop) {
 
     // Tab reaches every control.
     QSet<QWidget*> reached;
-    form->ListBox1->setFocus();
+    form->PictureList->setFocus();
     for (int i = 0; i < 20; ++i) {
         reached << QApplication::focusWidget();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     for (QWidget* control : std::initializer_list<QWidget*>{
-             form->ListBox1, form->Button1, form->Button2, form->Button3, form->Button4,
-             form->Button5, form->Edit1, form->LabeledEdit1, form->FolderTree})
+             form->PictureList, form->ExtensionCaseButton, form->RenameAllButton, form->QuitButton,
+             form->SortByNameButton, form->SortByTimeButton, form->Edit1, form->LabeledEdit1,
+             form->FolderTree})
         EXPECT_TRUE(reached.contains(control))
             << control->metaObject()->className() << " " << control->toolTip().toStdString();
 }

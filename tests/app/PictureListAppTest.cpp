@@ -5,6 +5,7 @@
 #include <QFutureWatcher>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -33,9 +34,10 @@ int IndexOf(const TForm1& form, const QString& text) {
 
 // Puts entries A to E into the list, in this order.
 void FillFiveEntries(TForm1& form) {
-    form.ListBox1->clear();
+    std::vector<TScannedPicture> pictures;
     for (const char* name : {"A.png", "B.png", "C.png", "D.png", "E.png"})
-        form.ListBox1->addItem(new TPictureItem(name, std::make_unique<TZusatz>()));
+        pictures.push_back({name, std::make_unique<TZusatz>()});
+    form.Pictures->SetPictures(std::move(pictures));
 }
 
 void PressOnList(TForm1& form, Qt::MouseButton button, QPoint point) {
@@ -50,7 +52,7 @@ void Drop(TForm1& form, QPoint point) {
 }
 
 QPoint BelowTheLastEntry(const TForm1& form) {
-    return EntryPoint(form, form.ListBox1->count() - 1) + QPoint(0, 100);
+    return EntryPoint(form, form.PictureList->Count() - 1) + QPoint(0, 100);
 }
 
 } // namespace
@@ -74,10 +76,10 @@ TEST(PictureList, ScanListsPicturesAndShowsTheFirst) {
     EXPECT_EQ(names, (QStringList{"A.JPG", "b.Jpeg", "c.PNG", "text.jpg"}));
     EXPECT_FALSE(fs::exists(dir / ".A.JPG.quillet-x7Kq2Z.tmp"));
     EXPECT_TRUE(fs::exists(dir / ".A.JPG.quillet-x7.tmp"));
-    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(form->PictureList->CurrentRow(), 0);
     EXPECT_EQ(form->ShownIndex, 0);
     EXPECT_EQ(form->DragIndex, 0);
-    EXPECT_EQ(form->StatusPanelText(0), form->ListBox1->item(0)->text());
+    EXPECT_EQ(form->StatusPanelText(0), form->PictureList->model()->index(0, 0).data().toString());
     EXPECT_TRUE(form->StatusPanelText(1).startsWith("Aufnahmezeit: "));
     EXPECT_TRUE(form->StatusPanelText(2).isEmpty());
 
@@ -95,7 +97,7 @@ TEST(PictureList, PreviewIsTurnedByTheEntrysOrientation) {
     TTempDir dir;
     MakePicture("-size 80x40 xc:red", dir / "quer.jpg");
     auto form = OpenWindow(dir, dir.Path().string());
-    ASSERT_EQ(form->ListBox1->count(), 1);
+    ASSERT_EQ(form->PictureList->Count(), 1);
     EXPECT_EQ(form->Image1->Picture().size(), QSize(80, 40));
     const std::pair<int, QSize> cases[] = {
         {6, {40, 80}}, {3, {80, 40}}, {8, {40, 80}}, {1, {80, 40}}};
@@ -118,7 +120,7 @@ TEST(PictureList, ScanWithoutPicturesClearsThePreviewButKeepsTheStatusBar) {
     ASSERT_FALSE(form->Image1->Picture().isNull());
     for (const char* folder : {"Texte", "leer"}) {
         form->Edit1->setText(QString::fromStdString((dir.Path() / folder).string()));
-        EXPECT_EQ(form->ListBox1->count(), 0) << folder;
+        EXPECT_EQ(form->PictureList->Count(), 0) << folder;
         EXPECT_TRUE(form->Image1->Picture().isNull()) << folder;
         EXPECT_EQ(form->StatusPanelText(0), "rot.png");
         EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 09.08.2022");
@@ -134,7 +136,7 @@ TEST(PictureList, DragAndDropMovesTheEntryWithItsRecord) {
     EXPECT_EQ(form->DragIndex, 0);
     Drop(*form, EntryPoint(*form, 3));
     EXPECT_EQ(EntryTexts(*form), (QStringList{"B.png", "C.png", "D.png", "A.png", "E.png"}));
-    EXPECT_EQ(form->ListBox1->currentRow(), 3);
+    EXPECT_EQ(form->PictureList->CurrentRow(), 3);
     EXPECT_EQ(form->Entry(3)->Zusatz(), recordOfA);
     EXPECT_TRUE(form->OrderChanged);
     EXPECT_EQ(form->DragIndex, -1);
@@ -146,6 +148,66 @@ TEST(PictureList, DragAndDropMovesTheEntryWithItsRecord) {
     PressOnList(*form, Qt::LeftButton, EntryPoint(*form, 4));
     Drop(*form, EntryPoint(*form, 0));
     EXPECT_EQ(EntryTexts(*form), (QStringList{"E.png", "B.png", "C.png", "D.png", "A.png"}));
+}
+
+// A drop through the list's model, as any view of it makes one: the dragged entries, in list
+// order, take the place of the entry dropped on; the list, its current picture and the
+// status bar follow.
+TEST(PictureList, ModelDropMovesSeveralEntriesAndTheListFollows) {
+    TTempDir dir;
+    auto form = OpenWindow(dir, dir.Path().string());
+    TPictureListModel* model = form->Pictures;
+    const struct {
+        std::vector<int> Dragged;
+        int Target;
+        QStringList Order;
+    } cases[] = {
+        {{1, 3}, 0, {"B.png", "D.png", "A.png", "C.png", "E.png"}},
+        {{0, 1}, 4, {"C.png", "D.png", "E.png", "A.png", "B.png"}},
+        {{4, 0}, 2, {"B.png", "C.png", "A.png", "E.png", "D.png"}},
+        {{2}, 2, {"A.png", "B.png", "C.png", "D.png", "E.png"}},
+    };
+    for (const auto& c : cases) {
+        FillFiveEntries(*form);
+        form->OrderChanged = false;
+        form->PictureList->SetCurrentRow(c.Dragged[0]);
+        const QString current = EntryTexts(*form)[c.Dragged[0]];
+        ASSERT_EQ(form->StatusPanelText(0), current);
+        QModelIndexList dragged;
+        for (const int row : c.Dragged)
+            dragged << model->index(row, 0);
+        std::unique_ptr<QMimeData> data(model->mimeData(dragged));
+        const bool moves = c.Order != EntryTexts(*form);
+        EXPECT_TRUE(
+            model->canDropMimeData(data.get(), Qt::MoveAction, -1, -1, model->index(c.Target, 0)));
+        EXPECT_EQ(
+            model->dropMimeData(data.get(), Qt::MoveAction, -1, -1, model->index(c.Target, 0)),
+            moves);
+        EXPECT_EQ(EntryTexts(*form), c.Order) << c.Target;
+        EXPECT_EQ(form->OrderChanged, moves);
+        EXPECT_EQ(form->PictureList->currentIndex().data().toString(), current);
+        EXPECT_EQ(form->StatusPanelText(0), current);
+    }
+
+    // A block of rows moves as Qt's views ask for it.
+    FillFiveEntries(*form);
+    EXPECT_TRUE(model->moveRows({}, 0, 2, {}, 5));
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"C.png", "D.png", "E.png", "A.png", "B.png"}));
+    EXPECT_FALSE(model->moveRows({}, 0, 2, {}, 1));
+
+    // Entries of another list, or text from elsewhere, are not taken.
+    TPictureListModel other;
+    std::vector<TScannedPicture> pictures;
+    pictures.push_back({"X.png", std::make_unique<TZusatz>()});
+    other.SetPictures(std::move(pictures));
+    std::unique_ptr<QMimeData> foreign(other.mimeData({other.index(0, 0)}));
+    QMimeData text;
+    text.setText("A.png");
+    for (const QMimeData* data : {foreign.get(), &text}) {
+        EXPECT_FALSE(model->canDropMimeData(data, Qt::MoveAction, -1, -1, model->index(0, 0)));
+        EXPECT_FALSE(model->dropMimeData(data, Qt::MoveAction, -1, -1, model->index(0, 0)));
+    }
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"C.png", "D.png", "E.png", "A.png", "B.png"}));
 }
 
 TEST(PictureList, DropOntoItselfOrBelowTheLastEntryChangesNothing) {
@@ -182,7 +244,7 @@ TEST(PictureList, LeftClickOnTheShownEntryDoesNotReloadButRightClickDoes) {
     EXPECT_EQ(form->Image1->Picture().size(), QSize(800, 600));
     EXPECT_TRUE(form->PopupMenu1->isVisible());
     EXPECT_EQ(form->PopupPoint(),
-              form->ListBox1->viewport()->mapToGlobal(QPoint(0, 0)) + point + QPoint(15, 0));
+              form->PictureList->viewport()->mapToGlobal(QPoint(0, 0)) + point + QPoint(15, 0));
     EXPECT_EQ(form->ShownIndex, 0);
     EXPECT_EQ(form->DragIndex, 0);
     form->PopupMenu1->hide();
@@ -197,15 +259,16 @@ TEST(PictureList, ClickBelowTheLastEntryClearsTheSelectionOnly) {
     const QImage before = form->Image1->Picture();
     PressOnList(*form, Qt::LeftButton, EntryPoint(*form, 0));
     PressOnList(*form, Qt::LeftButton, BelowTheLastEntry(*form));
-    EXPECT_EQ(form->ListBox1->currentRow(), -1);
-    EXPECT_TRUE(form->ListBox1->selectedItems().isEmpty());
+    EXPECT_EQ(form->PictureList->CurrentRow(), -1);
+    EXPECT_TRUE(form->PictureList->selectionModel()->selectedRows().isEmpty());
     EXPECT_EQ(form->Image1->Picture(), before);
     EXPECT_FALSE(form->PopupMenu1->isVisible());
 
     PressOnList(*form, Qt::LeftButton, EntryPoint(*form, 0));
-    QTest::mousePress(form->ListBox1->viewport(), Qt::RightButton, {}, BelowTheLastEntry(*form));
-    EXPECT_EQ(form->ListBox1->currentRow(), 0);
-    EXPECT_TRUE(form->ListBox1->item(0)->isSelected());
+    QTest::mousePress(form->PictureList->viewport(), Qt::RightButton, {}, BelowTheLastEntry(*form));
+    EXPECT_EQ(form->PictureList->CurrentRow(), 0);
+    EXPECT_TRUE(
+        form->PictureList->selectionModel()->isSelected(form->PictureList->model()->index(0, 0)));
     EXPECT_EQ(form->Image1->Picture(), before);
     EXPECT_EQ(form->StatusPanelText(0), "eins.png");
     EXPECT_FALSE(form->PopupMenu1->isVisible());
@@ -234,10 +297,10 @@ TEST(PictureList, KeyboardSelectionShowsThePicture) {
     for (const char* name : {"a.png", "b.png"})
         MakePicture("-size 8x8 xc:red", dir / name);
     auto form = OpenWindow(dir, dir.Path().string());
-    form->ListBox1->setFocus();
-    QTest::keyClick(form->ListBox1, Qt::Key_Down);
-    EXPECT_EQ(form->ListBox1->currentRow(), 1);
-    EXPECT_EQ(form->StatusPanelText(0), form->ListBox1->item(1)->text());
+    form->PictureList->setFocus();
+    QTest::keyClick(form->PictureList, Qt::Key_Down);
+    EXPECT_EQ(form->PictureList->CurrentRow(), 1);
+    EXPECT_EQ(form->StatusPanelText(0), form->PictureList->model()->index(1, 0).data().toString());
     EXPECT_EQ(form->ShownIndex, 1);
 }
 
@@ -245,36 +308,30 @@ TEST(PictureList, RealMousePressAndDragThroughTheList) {
     TTempDir dir;
     auto form = OpenWindow(dir, dir.Path().string());
     FillFiveEntries(*form);
-    QTest::mousePress(form->ListBox1->viewport(), Qt::LeftButton, {}, EntryPoint(*form, 1));
-    EXPECT_EQ(form->ListBox1->currentRow(), 1);
+    QTest::mousePress(form->PictureList->viewport(), Qt::LeftButton, {}, EntryPoint(*form, 1));
+    EXPECT_EQ(form->PictureList->CurrentRow(), 1);
     EXPECT_EQ(form->DragIndex, 1);
-    QTest::mouseRelease(form->ListBox1->viewport(), Qt::LeftButton, {}, EntryPoint(*form, 1));
-    QTest::mousePress(form->ListBox1->viewport(), Qt::LeftButton, {}, BelowTheLastEntry(*form));
-    EXPECT_EQ(form->ListBox1->currentRow(), -1);
+    QTest::mouseRelease(form->PictureList->viewport(), Qt::LeftButton, {}, EntryPoint(*form, 1));
+    QTest::mousePress(form->PictureList->viewport(), Qt::LeftButton, {}, BelowTheLastEntry(*form));
+    EXPECT_EQ(form->PictureList->CurrentRow(), -1);
 }
 
 TEST(PictureList, GrowingWindowDecodesThePreviewSharper) {
     TTempDir dir;
     MakePicture("-size 2400x1600 xc:gray", dir / "gross.jpg");
     auto form = OpenWindow(dir, dir.Path().string());
-    QApplication::processEvents();
-    WaitForPreview(*form);
     // The preview of 705 x 545 is covered by a decode at 3/8.
     EXPECT_EQ(form->Image1->Picture().size(), QSize(900, 600));
-    form->resize(1600, 1000);
-    QApplication::processEvents();
-    WaitForPreview(*form);
+    ResizeWindow(*form, {1600, 1000});
     EXPECT_EQ(form->Image1->Picture().size(), QSize(1200, 800));
-    form->resize(1000, 600);
-    QApplication::processEvents();
-    WaitForPreview(*form);
+    ResizeWindow(*form, {1000, 600});
     EXPECT_EQ(form->Image1->Picture().size(), QSize(1200, 800));
 }
 
 namespace {
 
 void Click(TForm1& form, Qt::MouseButton button, int entry) {
-    QTest::mouseClick(form.ListBox1->viewport(), button, {}, EntryPoint(form, entry));
+    QTest::mouseClick(form.PictureList->viewport(), button, {}, EntryPoint(form, entry));
 }
 
 } // namespace
@@ -297,7 +354,7 @@ TEST(PictureList, PreviewStatusBarAndCommandsAgreeOnOnePicture) {
     EXPECT_EQ(form->StatusPanelText(0), "b gruen.png");
     QTest::keyClick(form->PopupMenu1, Qt::Key_Escape);
     Click(*form, Qt::LeftButton, 0);
-    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(form->PictureList->CurrentRow(), 0);
     WaitForPreview(*form);
     EXPECT_EQ(MainColour(PreviewColour(*form)), 'r');
     EXPECT_EQ(form->StatusPanelText(0), "a rot.jpg");
@@ -305,23 +362,23 @@ TEST(PictureList, PreviewStatusBarAndCommandsAgreeOnOnePicture) {
     // "90° drehen" from the preview's menu turns A, the picture shown.
     QTest::mouseClick(form->Image1, Qt::RightButton, {}, QPoint(5, 5));
     ASSERT_TRUE(form->PopupMenu1->isVisible());
-    form->N90drehen1->trigger();
+    form->TurnAction->trigger();
     form->PopupMenu1->hide();
     EXPECT_EQ(ExiftoolValue(dir / "a rot.jpg", "Orientation", true), "6");
     WaitForPreview(*form);
     EXPECT_EQ(form->Image1->Picture().size(), QSize(40, 60));
 
     // The keyboard moves the picture with the selection; the sorts keep it.
-    form->ListBox1->setFocus();
-    QTest::keyClick(form->ListBox1, Qt::Key_End);
+    form->PictureList->setFocus();
+    QTest::keyClick(form->PictureList, Qt::Key_End);
     WaitForPreview(*form);
     EXPECT_EQ(MainColour(PreviewColour(*form)), 'b');
     EXPECT_EQ(form->StatusPanelText(0), "c blau.jpg");
     for (int i = 0; i < 3; ++i)
         form->Entry(i)->Zusatz()->CaptureTime = 3 - i;
-    form->Button5->click();
+    form->SortByTimeButton->click();
     ASSERT_EQ(EntryTexts(*form), (QStringList{"c blau.jpg", "b gruen.png", "a rot.jpg"}));
-    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(form->PictureList->CurrentRow(), 0);
     WaitForPreview(*form);
     EXPECT_EQ(MainColour(PreviewColour(*form)), 'b');
     Click(*form, Qt::LeftButton, 1);
@@ -332,11 +389,11 @@ TEST(PictureList, PreviewStatusBarAndCommandsAgreeOnOnePicture) {
     // "Löschen" asks about the picture on screen and removes that one.
     auto seen = AnswerNextDialog("&Ja");
     setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-    QTest::keyClick(form->ListBox1, Qt::Key_Delete);
+    QTest::keyClick(form->PictureList, Qt::Key_Delete);
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(EntryTexts(*form), (QStringList{"c blau.jpg", "a rot.jpg"}));
     EXPECT_FALSE(fs::exists(dir / "b gruen.png"));
-    EXPECT_EQ(form->StatusPanelText(0), form->ListBox1->currentItem()->text());
+    EXPECT_EQ(form->StatusPanelText(0), form->PictureList->currentIndex().data().toString());
 }
 
 // German collation whatever the system's locale: "Ä" with "A", not after "z".
@@ -352,7 +409,7 @@ TEST(PictureList, NameOrderIsGermanWhateverTheLocale) {
     PressOnList(*form, Qt::LeftButton, EntryPoint(*form, 0));
     Drop(*form, EntryPoint(*form, 3));
     ASSERT_EQ(EntryTexts(*form).last(), "Äpfel.png");
-    form->Button4->click();
+    form->SortByNameButton->click();
     EXPECT_EQ(EntryTexts(*form), german);
     QLocale::setDefault(regional);
 }
@@ -376,18 +433,15 @@ TEST(PictureList, PreviewFollowsItsFileThroughARenaming) {
     MakePicture("-size 2400x1600 xc:blue", dir / "Bilder/Bild 001.jpg");
     MakePicture("-size 2400x1600 xc:red", dir / "Bilder/Bild 002.jpg");
     auto form = OpenWindow(dir, dir / "Bilder");
-    QApplication::processEvents();
     PressOnList(*form, Qt::LeftButton, EntryPoint(*form, 1));
     Drop(*form, EntryPoint(*form, 0));
     ASSERT_EQ(EntryTexts(*form), (QStringList{"Bild 002.jpg", "Bild 001.jpg"}));
     WaitForPreview(*form);
     ASSERT_EQ(MainColour(PreviewColour(*form)), 'r');
-    form->Button2->click();
+    form->RenameAllButton->click();
     ASSERT_EQ(EntryTexts(*form), (QStringList{"Bild 001.jpg", "Bild 002.jpg"}));
     EXPECT_EQ(form->StatusPanelText(0), "Bild 001.jpg");
-    form->resize(1600, 1000);
-    QApplication::processEvents();
-    WaitForPreview(*form);
+    ResizeWindow(*form, {1600, 1000});
     EXPECT_EQ(form->Image1->Picture().size(), QSize(1200, 800));
     EXPECT_EQ(MainColour(PreviewColour(*form)), 'r');
     unsetenv("XDG_STATE_HOME");
@@ -405,7 +459,7 @@ TEST(PictureList, SlowFolderKeepsTheWindowAliveAndGivesWayToAnother) {
     auto form = OpenWindow(dir, dir.Path().string());
 
     std::atomic<bool> release{false};
-    form->CaptureInfoReader = [&](const std::string&) -> TCaptureInfo {
+    form->FolderLoader->CaptureInfoReader = [&](const std::string&) -> TCaptureInfo {
         while (!release)
             std::this_thread::yield();
         return {};
@@ -420,7 +474,7 @@ TEST(PictureList, SlowFolderKeepsTheWindowAliveAndGivesWayToAnother) {
         progress = form->StatusPanelText(2);
         waitCursor = QApplication::overrideCursor() &&
                      QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        EXPECT_EQ(form->ListBox1->count(), 0) << "no entry of the folder before";
+        EXPECT_EQ(form->PictureList->Count(), 0) << "no entry of the folder before";
         release = true;
         form->Edit1->setText(QString::fromStdString(dir / "schnell"));
     });
@@ -435,6 +489,26 @@ TEST(PictureList, SlowFolderKeepsTheWindowAliveAndGivesWayToAnother) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A folder read that fails lists nothing and says so, until a folder is read again.
+TEST(PictureList, FolderReadThatFailsSaysSo) {
+    TTempDir dir;
+    MakePicture("-size 8x8 xc:blue", dir / "blau.png");
+    auto form = OpenWindow(dir, dir.Path().string());
+    const TCaptureInfoReader reader = form->FolderLoader->CaptureInfoReader;
+    // Not an error of a picture, which the scan notes and goes on: the read itself ends.
+    form->FolderLoader->CaptureInfoReader = [](const std::string&) -> TCaptureInfo { throw 1; };
+    form->Bildereinlesen();
+    WaitForScan(*form);
+    EXPECT_EQ(form->PictureList->Count(), 0);
+    EXPECT_TRUE(form->Image1->Picture().isNull());
+    EXPECT_EQ(form->StatusPanelText(2), "Unbekannter Fehler");
+    form->FolderLoader->CaptureInfoReader = reader;
+    form->Bildereinlesen();
+    WaitForScan(*form);
+    EXPECT_EQ(EntryTexts(*form), QStringList{"blau.png"});
+    EXPECT_TRUE(form->StatusPanelText(2).isEmpty());
+}
+
 // Closing the window while a slow folder is read closes it at once; the folder read is
 // never listed in it.
 TEST(PictureList, ClosingWhileAFolderIsReadClosesAtOnce) {
@@ -443,19 +517,19 @@ TEST(PictureList, ClosingWhileAFolderIsReadClosesAtOnce) {
     WriteText(dir / "langsam/1.jpg", "x");
     auto form = OpenWindow(dir, dir.Path().string());
     std::atomic<bool> release{false};
-    form->CaptureInfoReader = [&](const std::string&) -> TCaptureInfo {
+    form->FolderLoader->CaptureInfoReader = [&](const std::string&) -> TCaptureInfo {
         while (!release)
             std::this_thread::yield();
         return {};
     };
     form->Edit1->setText(QString::fromStdString(dir / "langsam"));
-    ASSERT_TRUE(form->ScanRunning());
+    ASSERT_TRUE(form->FolderLoader->Loading());
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(form->isVisible());
     release = true;
     // The scan's end has been delivered once its watcher is gone.
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->findChildren<QFutureWatcherBase*>().isEmpty(); },
                                 20000));
-    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(form->PictureList->Count(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -14,11 +14,12 @@ TEST(PictureListCorpus, EveryPhotoIsListedAndShown) {
     int files = 0;
     for (const auto& entry : fs::directory_iterator(photos))
         files += entry.is_regular_file() ? 1 : 0;
-    ASSERT_EQ(form.ListBox1->count(), files);
+    ASSERT_EQ(form.PictureList->Count(), files);
     int shown = 0;
-    for (int i = 0; i < form.ListBox1->count(); ++i) {
+    for (int i = 0; i < form.PictureList->Count(); ++i) {
         form.ShowPicture(i);
-        EXPECT_EQ(form.StatusPanelText(0), form.ListBox1->item(i)->text());
+        EXPECT_EQ(form.StatusPanelText(0),
+                  form.PictureList->model()->index(i, 0).data().toString());
         WaitForPreview(form);
         EXPECT_FALSE(form.Image1->Picture().isNull());
         shown += form.Image1->Picture().size() != QSize(800, 600) ? 1 : 0;

@@ -52,8 +52,8 @@ private:
 };
 
 void PressKey(TForm1& form, Qt::Key key) {
-    form.ListBox1->setFocus();
-    QTest::keyClick(form.ListBox1, key);
+    form.PictureList->setFocus();
+    QTest::keyClick(form.PictureList, key);
 }
 
 // Every decode requested so far has ended, though the window may not have taken its result.
@@ -77,7 +77,7 @@ protected:
         ASSERT_EQ(EntryTexts(*Form),
                   (QStringList{"a blau.png", "b rot.png", "c gruen.png", "d blau.png"}));
         ASSERT_EQ(MainColour(PreviewColour(*Form)), 'b');
-        Form->PreviewReader = Held.Reader();
+        Form->PreviewLoader->Reader = Held.Reader();
     }
     void TearDown() override {
         Held.Released = true;
@@ -108,7 +108,7 @@ TEST_F(PreviewThread, TheSelectionMovesOnWhileASlowPictureDecodes) {
 
     Held.Released = true;
     WaitForPreview(*Form);
-    EXPECT_EQ(Form->ListBox1->currentRow(), 3);
+    EXPECT_EQ(Form->PictureList->CurrentRow(), 3);
     EXPECT_EQ(Form->StatusPanelText(0), "d blau.png");
     EXPECT_EQ(Form->Image1->Picture().size(), QSize(50, 20));
     EXPECT_EQ(MainColour(PreviewColour(*Form)), 'b');
@@ -158,7 +158,7 @@ TEST_F(PreviewThread, ClosingWhileAPictureDecodes) {
 
     THeldDecoder held("b rot.png");
     auto second = OpenWindow(Dir, Dir.Path().string());
-    second->PreviewReader = held.Reader();
+    second->PreviewLoader->Reader = held.Reader();
     second->ShowPicture(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.Holding.load(); }, 20000));
     held.Released = true;
@@ -174,7 +174,7 @@ TEST_F(PreviewThread, RenamingWhileAPictureDecodes) {
     MakePicture("-size 60x40 xc:red", Dir / "Bilder/Bild 002.jpg");
     THeldDecoder held("Bild 002.jpg");
     auto form = OpenWindow(Dir, Dir / "Bilder");
-    form->PreviewReader = held.Reader();
+    form->PreviewLoader->Reader = held.Reader();
     form->ListBox1MouseDown(Qt::LeftButton, Qt::NoModifier, EntryPoint(*form, 1).x(),
                             EntryPoint(*form, 1).y());
     const QPoint first = EntryPoint(*form, 0);
@@ -183,7 +183,7 @@ TEST_F(PreviewThread, RenamingWhileAPictureDecodes) {
     form->ListBox1DragDrop(first.x(), first.y());
     ASSERT_EQ(EntryTexts(*form), (QStringList{"Bild 002.jpg", "Bild 001.jpg"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.Holding.load(); }, 20000));
-    form->Button2->click();
+    form->RenameAllButton->click();
     ASSERT_EQ(EntryTexts(*form), (QStringList{"Bild 001.jpg", "Bild 002.jpg"}));
     held.Released = true;
     WaitForPreview(*form);

@@ -74,13 +74,13 @@ TEST_F(RenamingWindow, NumbersTheListInItsOrder) {
     Write("Strand.PNG", "strand");
     auto form = Open();
     // Drag "Bild 2.jpg" to the top: the two numbered pictures swap.
-    form->ListBox1->insertItem(0, form->ListBox1->takeItem(1));
-    form->ListBox1->setCurrentRow(2);
+    ASSERT_TRUE(form->Pictures->MoveEntries({1}, 0));
+    form->PictureList->SetCurrentRow(2);
     form->OrderChanged = true;
     TZusatz* zusatz = form->Entry(0)->Zusatz();
     form->LabeledEdit1->setText("  Bild 001 \t");
 
-    form->Button2->click();
+    form->RenameAllButton->click();
 
     EXPECT_EQ(form->LabeledEdit1->text(), "Bild 001");
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 001.jpg", "Bild 002.jpg", "Bild 003.PNG"}));
@@ -88,7 +88,7 @@ TEST_F(RenamingWindow, NumbersTheListInItsOrder) {
     EXPECT_EQ(Read("Bild 002.jpg"), "eins");
     EXPECT_EQ(Read("Bild 003.PNG"), "strand");
     EXPECT_EQ(form->Entry(0)->Zusatz(), zusatz);
-    EXPECT_EQ(form->ListBox1->currentRow(), 2);
+    EXPECT_EQ(form->PictureList->CurrentRow(), 2);
     // The status bar names the picture on screen by the name it has now.
     EXPECT_EQ(form->StatusPanelText(0), "Bild 003.PNG");
     EXPECT_FALSE(form->OrderChanged);
@@ -114,7 +114,7 @@ TEST_F(RenamingWindow, PatternErrorsTouchNothing) {
     for (const auto& c : cases) {
         form->LabeledEdit1->setText(c.Typed);
         const auto seen = AnswerNextDialog("OK");
-        form->Button2->click();
+        form->RenameAllButton->click();
         EXPECT_EQ(seen->Title, "Quillet");
         EXPECT_EQ(seen->Text, QString::fromUtf8(c.Message));
         EXPECT_EQ(form->LabeledEdit1->text(), c.Field);
@@ -142,7 +142,7 @@ TEST_F(RenamingWindow, FailedMoveIsShownAndTheEntryKeepsTheRealName) {
     auto form = Open();
     form->LabeledEdit1->setText("Bild 1");
     const auto seen = AnswerNextDialog("OK");
-    form->Button2->click();
+    form->RenameAllButton->click();
     EXPECT_EQ(seen->Title, "Informationen");
     EXPECT_EQ(seen->Text,
               "Diese Dateien konnten nicht umbenannt werden:\nb.jpg: Die Datei existiert bereits");
@@ -159,28 +159,28 @@ TEST_F(RenamingWindow, SortingKeepsTheSelectedPicture) {
     const double times[] = {5, 5, 1};
     for (int i = 0; i < 3; ++i)
         form->Entry(i)->Zusatz()->CaptureTime = times[i];
-    form->ListBox1->setCurrentRow(1);
+    form->PictureList->SetCurrentRow(1);
 
-    form->Button5->click();
+    form->SortByTimeButton->click();
     EXPECT_EQ(EntryTexts(*form), (QStringList{"bild.jpg", "Bild 2.jpg", "Bild 10.jpg"}));
-    EXPECT_EQ(form->ListBox1->currentRow(), 1);
+    EXPECT_EQ(form->PictureList->CurrentRow(), 1);
     EXPECT_EQ(form->ShownIndex, 1);
     EXPECT_TRUE(form->OrderChanged);
 
-    form->ListBox1->setCurrentRow(2);
-    form->Button4->click();
+    form->PictureList->SetCurrentRow(2);
+    form->SortByNameButton->click();
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 10.jpg", "Bild 2.jpg", "bild.jpg"}));
-    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(form->PictureList->CurrentRow(), 0);
     EXPECT_EQ(form->ShownIndex, 0);
 
     // An ordered list leaves the flag as it was.
     form->OrderChanged = false;
-    form->Button4->click();
+    form->SortByNameButton->click();
     EXPECT_FALSE(form->OrderChanged);
 
-    form->ListBox1->clear();
-    form->Button4->click();
-    form->Button5->click();
+    form->Pictures->Clear();
+    form->SortByNameButton->click();
+    form->SortByTimeButton->click();
     EXPECT_FALSE(form->OrderChanged);
 }
 
@@ -233,22 +233,22 @@ TEST_F(RenamingWindow, PendingRenamingIsSettledBeforeNumbering) {
     form->LabeledEdit1->setText("Foto 1");
 
     const auto cancel = AnswerNextDialog("Abbrechen");
-    form->Button2->click();
+    form->RenameAllButton->click();
     EXPECT_EQ(cancel->Title, "Bestätigen");
     EXPECT_TRUE(cancel->Text.startsWith("Das Umbenennen der Bilder in diesem Ordner wurde "
                                         "unterbrochen: 1 Bilder"));
     EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"Bild $%1.jpg", "b.jpg"}));
 
     const auto undo = AnswerNextDialog("&Nein");
-    form->Button2->click();
+    form->RenameAllButton->click();
     EXPECT_EQ(undo->Title, "Bestätigen");
     EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
     QStringList names = EntryTexts(*form);
     names.sort();
     EXPECT_EQ(names, (QStringList{"a.jpg", "b.jpg"}));
 
-    form->Button4->click();
-    form->Button2->click();
+    form->SortByNameButton->click();
+    form->RenameAllButton->click();
     EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"Foto 1.jpg", "Foto 2.jpg"}));
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Foto 1.jpg", "Foto 2.jpg"}));
     EXPECT_EQ(Read("Foto 1.jpg"), "a");
@@ -278,7 +278,7 @@ TEST_F(RenamingWindow, UnwritableStateFolderStopsBeforeTheFirstMove) {
     form->LabeledEdit1->setText("Bild 1");
     form->OrderChanged = true;
     const auto error = AnswerNextDialog("OK");
-    form->Button2->click();
+    form->RenameAllButton->click();
     EXPECT_EQ(error->Title, "Quillet");
     EXPECT_TRUE(error->Text.startsWith("Das Protokoll des Umbenennens konnte nicht geschrieben "
                                        "werden; kein Bild wurde umbenannt."))
@@ -295,7 +295,7 @@ TEST_F(RenamingWindow, NothingWatchesTheFolderWhileItIsNumbered) {
     for (int i = 1; i <= Count; ++i)
         Write(QStringLiteral("p%1.png").arg(i, 4, 10, QLatin1Char('0')).toStdString(), "x");
     auto form = Open();
-    ASSERT_EQ(form->ListBox1->count(), Count);
+    ASSERT_EQ(form->PictureList->Count(), Count);
     ASSERT_TRUE(QTest::qWaitFor([&] { return InotifyWatches(Folder()) > 0; }, 20000))
         << "the tree watches the shown folder";
 
@@ -314,10 +314,10 @@ TEST_F(RenamingWindow, NothingWatchesTheFolderWhileItIsNumbered) {
         }
     });
     form->LabeledEdit1->setText("Bild 0001");
-    form->Button2->click();
+    form->RenameAllButton->click();
     done = true;
     sampler.join();
-    EXPECT_EQ(form->ListBox1->item(Count - 1)->text(), "Bild 1500.png");
+    EXPECT_EQ(form->PictureList->model()->index(Count - 1, 0).data().toString(), "Bild 1500.png");
     EXPECT_GT(samples, 0);
     EXPECT_EQ(watched, 0);
     // Afterwards the tree follows the folder again.

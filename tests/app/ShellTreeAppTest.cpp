@@ -114,7 +114,7 @@ TEST_F(ShellTree, SelectingAFolderInTheTreeScansIt) {
     MakePicture("-size 4x4 xc:red", (Work.Path() / "Fotos" / "rot.png").string());
     TForm1 form(
         QString::fromStdString(SettingsFor(Settings, Work.Path().string(), Work.Path().string())));
-    EXPECT_EQ(form.ListBox1->count(), 0);
+    EXPECT_EQ(form.PictureList->Count(), 0);
     form.FolderTree->SetPath(WorkPath("Fotos"));
     EXPECT_EQ(form.Edit1->text(), WorkPath("Fotos"));
     EXPECT_EQ(EntryTexts(form), QStringList{"rot.png"});

@@ -50,7 +50,7 @@ TEST_F(StartPath, AFolderIsListedInsteadOfTheSettingsStartFolder) {
     QStringList listed = EntryTexts(form);
     listed.sort();
     EXPECT_EQ(listed, QStringList({"Hafen.png", "Strand.gif", "Wald.bmp"}));
-    EXPECT_EQ(form.ListBox1->currentRow(), 0);
+    EXPECT_EQ(form.PictureList->CurrentRow(), 0);
 }
 
 TEST_F(StartPath, APictureIsShownSelectedInItsFolder) {
@@ -60,10 +60,11 @@ TEST_F(StartPath, APictureIsShownSelectedInItsFolder) {
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_EQ(form.Edit1->text(), Urlaub());
-        EXPECT_EQ(form.ListBox1->count(), 3);
-        ASSERT_NE(form.ListBox1->currentItem(), nullptr);
-        EXPECT_EQ(form.ListBox1->currentItem()->text(), QString::fromStdString(name));
-        EXPECT_TRUE(form.ListBox1->currentItem()->isSelected());
+        EXPECT_EQ(form.PictureList->Count(), 3);
+        ASSERT_TRUE(form.PictureList->currentIndex().isValid());
+        EXPECT_EQ(form.PictureList->currentIndex().data().toString(), QString::fromStdString(name));
+        EXPECT_TRUE(
+            form.PictureList->selectionModel()->isSelected(form.PictureList->currentIndex()));
         EXPECT_EQ(form.StatusPanelText(0), QString::fromStdString(name));
         WaitForPreview(form);
         EXPECT_EQ(ShownColour(form), QColor(QString::fromStdString(colour)));
@@ -75,15 +76,15 @@ TEST_F(StartPath, AFolderOutsideTheSettingsRootStillOpens) {
     TForm1 form(Settings(Root / "Anderswo"), Urlaub());
     EXPECT_EQ(form.FolderTree->Path(), Urlaub());
     EXPECT_EQ(form.Edit1->text(), Urlaub());
-    EXPECT_EQ(form.ListBox1->count(), 3);
+    EXPECT_EQ(form.PictureList->Count(), 3);
 }
 
 TEST_F(StartPath, AFileThatIsNoPictureOpensItsFolder) {
     WriteText(Root / "Urlaub/liesmich.txt", "Urlaub 2024\n");
     TForm1 form(Settings(Root.Path().string()), Urlaub("liesmich.txt"));
     EXPECT_EQ(form.Edit1->text(), Urlaub());
-    EXPECT_EQ(form.ListBox1->count(), 3);
-    EXPECT_EQ(form.ListBox1->currentRow(), 0);
+    EXPECT_EQ(form.PictureList->Count(), 3);
+    EXPECT_EQ(form.PictureList->CurrentRow(), 0);
 }
 
 // Without a display the program says so in one line and ends with status 1, where Qt

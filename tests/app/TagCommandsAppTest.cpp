@@ -31,10 +31,10 @@ protected:
     void Select(const QString& name) {
         const int index = EntryTexts(*Form).indexOf(name);
         ASSERT_GE(index, 0) << name.toStdString();
-        Form->ListBox1->setCurrentRow(index);
+        Form->PictureList->SetCurrentRow(index);
         Form->ShowPicture(index);
     }
-    TZusatz& Current() { return *Form->Entry(Form->ListBox1->currentRow())->Zusatz(); }
+    TZusatz& Current() { return *Form->Entry(Form->PictureList->CurrentRow())->Zusatz(); }
 
     TTempDir Dir;
     std::unique_ptr<TForm1> Form;
@@ -185,7 +185,7 @@ TEST_F(TagCommands, CaptureTimeMidnightOffersDateAndEnterKeyPlacesAtMinusOne) {
         EXPECT_GE(d.OkButton->height(), 25);
         d.EscButton->click();
     });
-    QTest::keyClick(Form->ListBox1, Qt::Key_Return);
+    QTest::keyClick(Form->PictureList, Qt::Key_Return);
     EXPECT_TRUE(*seen);
     EXPECT_EQ(offered, "02.01.2022");
     EXPECT_EQ(position, QPoint(-1, -1));
@@ -253,7 +253,7 @@ TEST_F(TagCommands, CommentOtherKindEscWritesBackAndOkWithLineBreaks) {
 TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsOrientationOnFailure) {
     Select("bild.png");
     auto refused = AnswerNextDialog("OK");
-    Form->N90drehen1->trigger();
+    Form->TurnAction->trigger();
     EXPECT_EQ(refused->Text.toStdString(), "Funktioniert nur für jpg-Bilder!");
     // A notice is acknowledged, not agreed to.
     EXPECT_EQ(refused->Buttons, QStringList{"OK"});
@@ -261,7 +261,7 @@ TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsOrientationOnFailure) 
 
     Select("Foto.JPG");
     const auto picture = PictureData(Dir / "Foto.JPG");
-    Form->N90drehen1->trigger();
+    Form->TurnAction->trigger();
     EXPECT_EQ(Current().Orientation, 6);
     EXPECT_EQ(ExiftoolValue(Dir / "Foto.JPG", "Orientation", true), "6");
     WaitForPreview(*Form);
@@ -270,7 +270,7 @@ TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsOrientationOnFailure) 
 
     Select("kaputt.jpg");
     auto error = AnswerNextDialog("OK");
-    Form->N90drehen1->trigger();
+    Form->TurnAction->trigger();
     EXPECT_EQ(error->Title, "Quillet");
     EXPECT_EQ(error->Text, "Die Datei ist kein gültiges JPEG-Bild");
     EXPECT_EQ(Current().Orientation, 0);
@@ -282,7 +282,7 @@ TEST_F(TagCommands, TurnRefusesOtherKindsStepsJPEGAndKeepsOrientationOnFailure) 
     fs::permissions(Dir / "Foto.JPG", fs::perms::owner_read, fs::perm_options::add);
     Select("Foto.JPG");
     auto refusal = AnswerNextDialog("OK");
-    Form->N90drehen1->trigger();
+    Form->TurnAction->trigger();
     EXPECT_EQ(refusal->Text.toStdString(), Dir / "Foto.JPG" + ": Keine Berechtigung");
     EXPECT_EQ(Current().Orientation, 6);
 }
@@ -295,7 +295,7 @@ TEST(TurnInTheWindow, AMirroredPhotoStaysMirrored) {
     MakePicture("-size 32x16 xc:red -fill blue -draw 'rectangle 16,0 31,15' -quality 95", path);
     ASSERT_EQ(RunCommand("exiftool -q -overwrite_original -Orientation#=2 " + ShellQuote(path)), 0);
     auto form = OpenWindow(dir, dir.Path().string());
-    ASSERT_EQ(form->ListBox1->count(), 1);
+    ASSERT_EQ(form->PictureList->Count(), 1);
     const auto shownAt = [&form](double x, double y) {
         const QImage drawn = form->Image1->grab().toImage();
         const QSize picture =
@@ -307,12 +307,12 @@ TEST(TurnInTheWindow, AMirroredPhotoStaysMirrored) {
 
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->ListBox1->setFocus();
-    form->ListBox1->setCurrentRow(0);
-    QTest::keyClick(form->ListBox1, Qt::Key_Menu);
+    form->PictureList->setFocus();
+    form->PictureList->SetCurrentRow(0);
+    QTest::keyClick(form->PictureList, Qt::Key_Menu);
     ASSERT_TRUE(form->PopupMenu1->isVisible());
     QTest::mouseClick(form->PopupMenu1, Qt::LeftButton, {},
-                      form->PopupMenu1->actionGeometry(form->N90drehen1).center());
+                      form->PopupMenu1->actionGeometry(form->TurnAction).center());
     // Turned clockwise as shown: blue above red, no longer red above blue as a lost mirror
     // would show it.
     ASSERT_TRUE(QTest::qWaitFor([&form] { return form->Image1->Picture().height() == 32; }));
@@ -334,14 +334,14 @@ TEST(TagCommandsOnADamagedBlock, EveryEditIsRefusedWithItsReason) {
     const auto bytes = ReadFileBytes(file);
     auto form = OpenWindow(dir, dir.Path().string());
     ASSERT_EQ(EntryTexts(*form), QStringList{"Strand.jpg"});
-    form->ListBox1->setCurrentRow(0);
+    form->PictureList->SetCurrentRow(0);
     form->ShowPicture(0);
     const TZusatz before = *form->Entry(0)->Zusatz();
     const QString reason = "Die EXIF-Daten sind beschädigt (IFD0 leBadDataOffset); eine Änderung "
                            "würde einen Teil davon verlieren, darum bleibt die Datei, wie sie ist";
 
     auto turned = AnswerNextDialog("OK");
-    form->N90drehen1->trigger();
+    form->TurnAction->trigger();
     EXPECT_EQ(turned->Text, reason);
 
     std::shared_ptr<TSeenDialog> commented;

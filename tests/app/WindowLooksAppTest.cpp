@@ -86,12 +86,13 @@ protected:
 };
 
 TEST_F(WindowLooks, MainWindowShowsEveryCaptionWhole) {
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     ExpectCaptionsFit(*Form);
     ExpectChildrenInside(*Form);
     // The buttons of a row do not cover each other.
-    const QList<QPushButton*> buttons = {Form->Button1, Form->Button2, Form->Button3, Form->Button4,
-                                         Form->Button5};
+    const QList<QPushButton*> buttons = {Form->ExtensionCaseButton, Form->RenameAllButton,
+                                         Form->QuitButton, Form->SortByNameButton,
+                                         Form->SortByTimeButton};
     for (const QPushButton* a : buttons) {
         for (const QPushButton* b : buttons) {
             if (a == b) continue;
@@ -118,31 +119,28 @@ TEST_F(WindowLooks, FirstSizeFitsTheScreensFreeArea) {
 }
 
 TEST_F(WindowLooks, SmallWindowKeepsEveryControlAndLargeOneGivesThePreviewTheRoom) {
-    Form->resize(640, 480);
-    QApplication::processEvents();
+    ResizeWindow(*Form, {640, 480});
     EXPECT_GE(Form->width(), Form->minimumWidth());
     ExpectChildrenInside(*Form);
     EXPECT_GE(Form->Image1->width(), 160);
     EXPECT_GE(Form->Image1->height(), 120);
-    EXPECT_GE(Form->ListBox1->width(), 120);
+    EXPECT_GE(Form->PictureList->width(), 120);
     EXPECT_LE(Form->Image1->geometry().bottom(), Form->StatusBar1->y());
 
-    Form->resize(1200, 727);
-    QApplication::processEvents();
-    const QRect list = Form->ListBox1->geometry();
+    ResizeWindow(*Form, {1200, 727});
+    const QRect list = Form->PictureList->geometry();
     const int previewWidth = Form->Image1->width();
-    Form->resize(1500, 900);
-    QApplication::processEvents();
-    EXPECT_EQ(Form->ListBox1->width(), list.width());
+    ResizeWindow(*Form, {1500, 900});
+    EXPECT_EQ(Form->PictureList->width(), list.width());
     EXPECT_EQ(Form->Image1->width(), previewWidth + 300);
     ExpectChildrenInside(*Form);
 }
 
 TEST_F(WindowLooks, DraggingTheSplitterWidensTheList) {
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     QWidget* handle = Form->ListSplitter;
-    EXPECT_EQ(handle->x(), Form->ListBox1->geometry().right() + 1);
-    const int listWidth = Form->ListBox1->width();
+    EXPECT_EQ(handle->x(), Form->PictureList->geometry().right() + 1);
+    const int listWidth = Form->PictureList->width();
     const int previewLeft = Form->Image1->x();
     const QPoint grab = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, {}, grab);
@@ -151,14 +149,14 @@ TEST_F(WindowLooks, DraggingTheSplitterWidensTheList) {
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(handle, &move);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, grab + QPoint(100, 0));
-    EXPECT_EQ(Form->ListBox1->width(), listWidth + 100);
+    EXPECT_EQ(Form->PictureList->width(), listWidth + 100);
     EXPECT_EQ(Form->Image1->x(), previewLeft + 100);
     ExpectChildrenInside(*Form);
     ExpectCaptionsFit(*Form);
 }
 
 TEST_F(WindowLooks, DialogsShowAllTheirChildren) {
-    Form->ListBox1->setCurrentRow(0);
+    Form->PictureList->SetCurrentRow(0);
     auto rename = CheckNextDialog<AForm>([](AForm& d) {
         ExpectChildrenInside(d);
         ExpectCaptionsFit(d);
@@ -176,7 +174,8 @@ TEST_F(WindowLooks, DialogsShowAllTheirChildren) {
         ExpectChildrenInside(d);
         ExpectCaptionsFit(d);
         d.resize(50, 50);
-        QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return d.size() == QSize(50, 50).expandedTo(d.minimumSize()); }, 20000));
         ExpectChildrenInside(d);
     });
     Form->Kommentar1Click();
