@@ -97,10 +97,11 @@ std::string ReportedLine(const std::string& file) {
 
 // The capture time the window's status bar shows for the picture of this name.
 std::string WindowStatus(Quillet::TForm1& form, const std::string& name) {
-    for (int i = 0; i < form.ListBox1->count(); ++i) {
-        if (form.ListBox1->item(i)->text().toStdString() != name) continue;
-        form.ListBox1->scrollToItem(form.ListBox1->item(i));
-        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, EntryPoint(form, i));
+    const QStringList names = EntryTexts(form);
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].toStdString() != name) continue;
+        form.PictureList->scrollTo(form.PictureList->model()->index(i, 0));
+        QTest::mouseClick(form.PictureList->viewport(), Qt::LeftButton, {}, EntryPoint(form, i));
         return form.StatusPanelText(1).toStdString();
     }
     return "(not listed)";
