@@ -230,7 +230,7 @@ TShiftResult ShiftCaptureTime(const std::string& path, int64_t seconds) {
     const TFileTimeResult taken = SetFileModificationTime(path, newFileTime);
     if (taken == TFileTimeResult::ftRefused) {
         result.Outcome = TShiftOutcome::soFailed;
-        result.Error = FileTimeNotHeldText(path);
+        result.Error = std::make_exception_ptr(Exception(FileTimeNotHeldText(path)));
         return result;
     }
     try {
