@@ -110,8 +110,8 @@ bool IsKnownQtTIFFGap(const std::string& name) {
 } // namespace
 
 // Every picture of the set is listed and dated and turned as exiftool reads it: its own
-// capture time, else its name's date, else the file time; a HEIF turned by its irot/imir, never by
-// its EXIF Orientation as well; the others by their EXIF Orientation.
+// capture time, else its name's date, else the file time; a HEIF turned by its irot/imir,
+// never by its EXIF Orientation as well; the others by their EXIF Orientation.
 TEST(PictureKindsCorpus, CaptureTimeAndTurnEqualTheTruth) {
     QUILLET_REQUIRE_CORPUS();
     const QJsonObject files = TruthFiles();
