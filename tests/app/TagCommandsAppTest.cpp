@@ -57,7 +57,7 @@ TEST_F(TagCommands, PropertiesOfOtherKindsAndKeysThatClose) {
     Form->Eigenschaften1->trigger();
     EXPECT_TRUE(*seen);
     EXPECT_EQ(shown, "Leider sind von diesem Dateityp nur wenig Informationen zu bekommen:\n\n"
-                     "Aufnahmedatum: 29.02.2020 18:30:00");
+                     "Aufnahmedatum: 29.02.2020 18:30:00 (Dateizeit)");
     EXPECT_EQ(position, QPoint(-1, -1));
 
     for (auto close : std::vector<std::function<void(TEigenschaftenForm&)>>{
@@ -70,8 +70,8 @@ TEST_F(TagCommands, PropertiesOfOtherKindsAndKeysThatClose) {
     }
 }
 
-// A photo whose EXIF data holds only the make: the window's report shows the frame's size
-// and a dash for what the picture does not have.
+// A photo whose EXIF data holds only the make: the window's report shows the frame's size,
+// a dash for what the picture does not have, and the list's date with its source.
 TEST_F(TagCommands, PropertiesOfAPhotoWithFewTags) {
     {
         Vexa::Exif::TExifData exif;
@@ -88,9 +88,12 @@ TEST_F(TagCommands, PropertiesOfAPhotoWithFewTags) {
     Form->Eigenschaften1->trigger();
     ASSERT_TRUE(*seen);
     for (const char* line : {"Hersteller: Canon", "Brennweite: –", "Blendenzahl: –",
-                             "Abmessungen: 16 x 16", "Position: –", "Aufnahmedatum: –"})
+                             "Abmessungen: 16 x 16", "Position: –"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n"
                                                              << lines.join('\n').toStdString();
+    const QStringList dated = lines.filter(QStringLiteral("Aufnahmedatum: "));
+    ASSERT_EQ(dated.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(dated[0].endsWith(QStringLiteral(" (Dateizeit)"))) << dated[0].toStdString();
 }
 
 TEST_F(TagCommands, CaptureTimeEscNonsenseAndConfirm) {

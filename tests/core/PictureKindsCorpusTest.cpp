@@ -42,19 +42,27 @@ const std::map<std::string, TDateTime> NameDates = {
      EncodeDateTime(2018, 7, 25, 16, 34, 23, 0)},
 };
 
-// exiftool's Exif-directory DateTimeOriginal ("YYYY:MM:DD HH:MM:SS"), or 0 when it has none
-// or none that is a valid date.
-TDateTime TruthCaptureTime(const QJsonObject& record) {
-    for (const QJsonValue& value : record["exiftool"]["DateTimeOriginal"].toArray()) {
-        if (value["group"].toString() != "ExifIFD") continue;
+// exiftool's value of a date tag in one group ("YYYY:MM:DD HH:MM:SS", any one character
+// between date and time), or 0 when it has none that is a valid date.
+TDateTime TruthDate(const QJsonObject& record, const char* tag, const char* group) {
+    for (const QJsonValue& value : record["exiftool"][tag].toArray()) {
+        if (value["group"].toString() != group) continue;
         int y, mo, d, h, mi, s;
         const std::string text = value["value"].toString().toStdString();
         TDateTime result;
-        if (std::sscanf(text.c_str(), "%d:%d:%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) == 6 &&
+        if (std::sscanf(text.c_str(), "%d:%d:%d%*c%d:%d:%d", &y, &mo, &d, &h, &mi, &s) == 6 &&
             TryEncodeDateTime(y, mo, d, h, mi, s, 0, result))
             return result;
     }
     return 0;
+}
+
+// The picture's own capture time: the Exif directory's DateTimeOriginal, else IFD0's
+// DateTime (exiftool's ModifyDate). The XMP packet of a kind other than JPEG is not read
+// yet: flower2.webp's xmp:CreateDate, 91 seconds before its DateTime, is passed over.
+TDateTime TruthCaptureTime(const QJsonObject& record) {
+    const TDateTime original = TruthDate(record, "DateTimeOriginal", "ExifIFD");
+    return original != 0 ? original : TruthDate(record, "ModifyDate", "IFD0");
 }
 
 // The EXIF orientation the truth names; a picture without one shows as stored, as 1 does.
@@ -92,9 +100,9 @@ bool IsKnownQtTIFFGap(const std::string& name) {
 
 } // namespace
 
-// Every picture of the set is listed and dated and turned as exiftool reads it: its Exif
-// DateTimeOriginal, else the file time; a HEIF turned by its irot/imir, never by its EXIF
-// Orientation as well; the others by their EXIF Orientation.
+// Every picture of the set is listed and dated and turned as exiftool reads it: its own
+// capture time, else its name's date, else the file time; a HEIF turned by its irot/imir,
+// never by its EXIF Orientation as well; the others by their EXIF Orientation.
 TEST(PictureKindsCorpus, CaptureTimeAndTurnEqualTheTruth) {
     QUILLET_REQUIRE_CORPUS();
     const QJsonObject files = TruthFiles();

@@ -103,7 +103,7 @@ TEST(CliTagCommands, ReportOfACameraJPEGAndOfAPNG) {
     ASSERT_EQ(RunCommand("touch -d '2020-02-29 18:30:00 UTC' " + ShellQuote(png)), 0);
     ASSERT_EQ(RunCommand(CliCommand("report " + ShellQuote(png)), &out), 0);
     EXPECT_EQ(out, "Leider sind von diesem Dateityp nur wenig Informationen zu bekommen:\n\n"
-                   "Aufnahmedatum: 29.02.2020 18:30:00\n");
+                   "Aufnahmedatum: 29.02.2020 18:30:00 (Dateizeit)\n");
 }
 
 TEST(CliTagCommands, FailuresExitCodesAndMessages) {
