@@ -637,7 +637,7 @@ void TForm1::FolderFailed(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        SetStatusPanelText(2, GermanErrorText(e));
+        SetStatusPanelText(2, QString::fromStdString(GermanErrorText(e)));
     } catch (...) {
         SetStatusPanelText(2, QString::fromUtf8(Texts::SUnknownError));
     }
