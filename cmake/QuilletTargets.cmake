@@ -100,7 +100,9 @@ function(quillet_add_test_folder)
     # Corpus tests run every real file of the corpus folder through external tools.
     set(timeout 120)
     if(name MATCHES "InteropTest$")
+      # They start exiftool and ImageMagick hundreds of times: slow on a shared machine.
       set(label interop)
+      set(timeout 300)
     elseif(name MATCHES "CorpusTest$")
       set(label corpus)
       set(timeout 900)
