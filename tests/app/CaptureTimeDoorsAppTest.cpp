@@ -224,7 +224,7 @@ TEST(CaptureTimeDoors, EveryDoorGivesOnePicturesTimeForEveryKind) {
     const auto relisted = ListedTimes(folder);
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::keyClick(form->ListBox1, Qt::Key_F5);
+    QTest::keyClick(form->PictureList, Qt::Key_F5);
     WaitForScan(*form);
     for (const TDoorCase* c : present) {
         SCOPED_TRACE(c->Name);
