@@ -73,8 +73,7 @@ bool InstallGermanTexts(QCoreApplication& application) {
 std::string GermanErrorText(const std::exception& error) {
     if (const auto* own = dynamic_cast<const Exception*>(&error))
         for (const TGermanText& entry : GermanTexts)
-            if (entry.Code == own->Code())
-                return Format(entry.German, {own->FactText()});
+            if (entry.Code == own->Code()) return Format(entry.German, {own->FactText()});
     // The program's own messages, the platform's and the system's reasons are German already.
     return error.what();
 }

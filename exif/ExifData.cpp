@@ -195,13 +195,14 @@ std::string DamageName(TExifBlockDamage damage) {
 } // namespace
 
 EExifBlockDamaged::EExifBlockDamaged(TExifBlockDamage damage)
-    : EVexaExifException(Quillet::TErrorCode::erExifBlockDamaged,
-                         [&] {
-                             std::string text = Consts::SExifBlockDamaged;
-                             text.replace(text.find("%s"), 2, DamageName(damage));
-                             return text;
-                         }(),
-                         DamageName(damage)),
+    : EVexaExifException(
+          Quillet::TErrorCode::erExifBlockDamaged,
+          [&] {
+              std::string text = Consts::SExifBlockDamaged;
+              text.replace(text.find("%s"), 2, DamageName(damage));
+              return text;
+          }(),
+          DamageName(damage)),
       Damage(damage) {}
 
 bool HasExifHeader(TStream& stream, bool leaveAtTiffHeader) {

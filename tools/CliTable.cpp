@@ -169,7 +169,8 @@ constexpr TCliCommandSpec Specs[] = {
      "DATEI [N]\n--turns N DATEI...",
      "Dreht DATEI um N Vierteldrehungen im Uhrzeigersinn (Vorgabe 1; negativ gegen ihn),\n"
      "wie \"90° drehen\": nur die EXIF-Ausrichtung ändert sich, nie die Bilddaten. Zeigt den\n"
-     "neuen Ausrichtungswert (1 bis 8; ein gespiegeltes Bild bleibt gespiegelt); bei mehreren Dateien eine Zeile je Datei, DATEI, einen\n"
+     "neuen Ausrichtungswert (1 bis 8; ein gespiegeltes Bild bleibt gespiegelt); bei mehreren "
+     "Dateien eine Zeile je Datei, DATEI, einen\n"
      "Tabulator und den Wert. Eine Datei, bei der es misslingt, wird auf stderr genannt,\n"
      "die anderen werden trotzdem gedreht (Rückgabewert 1).\n",
      RotateOptions, TOperandKind::okFiles},
@@ -192,7 +193,8 @@ constexpr TCliCommandSpec Specs[] = {
      "deutsch \"31.12.2024 18:30:00\", gleich welches Gebietsschema gilt. Ein JPEG bekommt\n"
      "die Zeit in EXIF DateTime und DateTimeOriginal; jede Datei bekommt sie als ihre\n"
      "Änderungszeit, soweit ihr Dateisystem sie halten kann (eine FAT-Karte hält 1980 bis\n"
-     "2107): kann es das nicht, bleibt die Datei, wie sie war. Eine Zone hinter der Zeit (\"2024-07-14 10:21:37+02:00\") kommt auch in\n"
+     "2107): kann es das nicht, bleibt die Datei, wie sie war. Eine Zone hinter der Zeit "
+     "(\"2024-07-14 10:21:37+02:00\") kommt auch in\n"
      "OffsetTime und OffsetTimeOriginal und die XMP-Daten; ohne sie bleiben die Zonen, wie\n"
      "sie sind. Eine Datei, bei der es misslingt, wird auf stderr genannt, die anderen\n"
      "werden trotzdem gesetzt (Rückgabewert 1).\n\n"

@@ -161,13 +161,14 @@ TEST_F(RenamingWindow, SortingKeepsTheSelectedPicture) {
         form->Entry(i)->Zusatz()->CaptureTime = times[i];
     form->PictureList->SetCurrentRow(1);
 
+    // Equal times keep name order.
     form->SortByTimeButton->click();
-    EXPECT_EQ(EntryTexts(*form), (QStringList{"bild.jpg", "Bild 2.jpg", "Bild 10.jpg"}));
-    EXPECT_EQ(form->PictureList->CurrentRow(), 1);
-    EXPECT_EQ(form->ShownIndex, 1);
+    EXPECT_EQ(EntryTexts(*form), (QStringList{"bild.jpg", "Bild 10.jpg", "Bild 2.jpg"}));
+    EXPECT_EQ(form->PictureList->CurrentRow(), 2);
+    EXPECT_EQ(form->ShownIndex, 2);
     EXPECT_TRUE(form->OrderChanged);
 
-    form->PictureList->SetCurrentRow(2);
+    form->PictureList->SetCurrentRow(1);
     form->SortByNameButton->click();
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 10.jpg", "Bild 2.jpg", "bild.jpg"}));
     EXPECT_EQ(form->PictureList->CurrentRow(), 0);

@@ -323,8 +323,9 @@ TEST_F(CliCaptureTimes, CheckDoubtsTheSamePictureOfEveryKindAlike) {
     Photo("Arten/Bearbeitet.jpg", "'-ModifyDate=2019:03:03 10:11:12'");
     std::string out, err;
     EXPECT_EQ(Run("check " + ShellQuote(Dir / "Arten"), out, err), 1) << err;
-    const std::string otherDay = "\tdas Datum im Namen (01.08.2024) ist ein anderer Tag als die "
-                                 "EXIF-Aufnahmezeit (02.08.2024 09:00:00)\n";
+    const std::string otherDay =
+        "\tnameOtherDay\tdas Datum im Namen (01.08.2024) ist ein anderer Tag als die "
+        "EXIF-Aufnahmezeit (02.08.2024 09:00:00)\n";
     EXPECT_EQ(out, "IMG_20240801_090000.jpg" + otherDay + "IMG_20240801_090000.tif" + otherDay +
                        "IMG_20240801_090000.webp" + otherDay);
 }

@@ -61,7 +61,7 @@ struct TRow {
     bool OwnedByNobody;
     bool SecondName; // a hard link beside it
     const char* Acl; // setfacl -m entry, or nullptr
-    bool Edited;     // else refused with "Permission denied" and untouched
+    bool Edited;     // else refused with "Keine Berechtigung" and untouched
 };
 
 void PrintTo(const TRow& row, std::ostream* out) {
@@ -132,7 +132,7 @@ TEST_P(SaveOnTheFileSystem, KeepsWhatTheFileSystemPromised) {
         EXPECT_EQ(ReadFileBytes(File), New);
     } else {
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(err, File + ": Permission denied\n");
+        EXPECT_EQ(err, File + ": Keine Berechtigung\n");
         EXPECT_EQ(ReadFileBytes(File), Old);
         EXPECT_EQ(after.st_ino, Before.st_ino);
         EXPECT_EQ(after.st_mtim.tv_nsec, Before.st_mtim.tv_nsec);

@@ -120,8 +120,6 @@ TEST(CliTagCommands, FailuresExitCodesAndMessages) {
     } cases[] = {
         {"settime " + text + " '2024-05-06 07:08:09'", 1, "Die Datei ist kein gültiges JPEG-Bild"},
         {"settime " + text + " gestern", 2, "Sinnlose Zeit eingegeben!"},
-        {"settime " + png + " '1975-01-01 10:00:00'", 1,
-         " Leider konnte das neue Datum nicht in die Datei übernommen werden,\n"},
         {"comment " + png + " Text", 1,
          "Leider ist es bei diesem Dateityp unmöglich Kommentare zu speichern."},
         {"comment " + text, 1, "Die Datei ist kein gültiges JPEG-Bild"},

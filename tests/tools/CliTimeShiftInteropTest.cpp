@@ -110,7 +110,7 @@ TEST(CliTimeShift, AMissingFileIsNamedOnceWithItsReason) {
     const std::string missing = dir / "weg.jpg";
     std::string err;
     EXPECT_EQ(RunCli("settime --shift 1:00:00 " + ShellQuote(missing), nullptr, &err), 1);
-    EXPECT_EQ(err, missing + ": No such file or directory\n");
+    EXPECT_EQ(err, missing + ": Datei oder Ordner nicht gefunden\n");
 }
 
 } // namespace
