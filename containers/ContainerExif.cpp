@@ -5,6 +5,7 @@
 #include "PictureContainers.h"
 
 #include "ContainerInternal.h"
+#include "platform/SeekTarget.h"
 
 #include <algorithm>
 
@@ -164,18 +165,7 @@ int64_t TExifHeaderedStream::Write(const void*, int64_t) {
 }
 
 int64_t TExifHeaderedStream::Seek(int64_t offset, Quillet::TSeekOrigin origin) {
-    switch (origin) {
-    case Quillet::TSeekOrigin::soBeginning:
-        FPosition = offset;
-        break;
-    case Quillet::TSeekOrigin::soCurrent:
-        FPosition += offset;
-        break;
-    case Quillet::TSeekOrigin::soEnd:
-        FPosition = Size() + offset;
-        break;
-    }
-    FPosition = std::max<int64_t>(FPosition, 0);
+    if (!Quillet::SeekTarget(FPosition, Size(), offset, origin, FPosition)) FPosition = 0;
     return FPosition;
 }
 

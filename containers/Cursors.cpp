@@ -5,6 +5,7 @@
 
 #include "ContainerInternal.h"
 #include "platform/Checked.h"
+#include "platform/SeekTarget.h"
 
 #include <algorithm>
 
@@ -221,18 +222,7 @@ int64_t TFilePiece::Write(const void*, int64_t) {
 }
 
 int64_t TFilePiece::Seek(int64_t offset, Quillet::TSeekOrigin origin) {
-    switch (origin) {
-    case Quillet::TSeekOrigin::soBeginning:
-        FPosition = offset;
-        break;
-    case Quillet::TSeekOrigin::soCurrent:
-        FPosition += offset;
-        break;
-    case Quillet::TSeekOrigin::soEnd:
-        FPosition = FRange.End() + offset;
-        break;
-    }
-    FPosition = std::max<int64_t>(FPosition, 0);
+    if (!Quillet::SeekTarget(FPosition, FRange.End(), offset, origin, FPosition)) FPosition = 0;
     return FPosition;
 }
 

@@ -3,6 +3,7 @@
 #include "Checked.h"
 #include "Exception.h"
 #include "Messages.h"
+#include "SeekTarget.h"
 #include "TextFormat.h"
 
 #include <algorithm>
@@ -46,10 +47,6 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     return count;
 }
 
-namespace {
-
-// Where a seek from position in a stream of size bytes lands; false when that would be
-// before the start or beyond what an int64_t holds.
 bool SeekTarget(int64_t position, int64_t size, int64_t offset, TSeekOrigin origin,
                 int64_t& target) {
     const int64_t base = origin == TSeekOrigin::soBeginning ? 0
@@ -57,8 +54,6 @@ bool SeekTarget(int64_t position, int64_t size, int64_t offset, TSeekOrigin orig
                                                             : size;
     return !__builtin_add_overflow(base, offset, &target) && target >= 0;
 }
-
-} // namespace
 
 int64_t TCustomMemoryStream::Read(void* buffer, int64_t count) {
     if (count <= 0 || FPosition >= FSize) return 0;
