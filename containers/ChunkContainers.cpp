@@ -4,6 +4,7 @@
 #include "PictureContainers.h"
 
 #include "ContainerInternal.h"
+#include "platform/Digits.h"
 
 #include <zlib.h>
 
@@ -41,13 +42,6 @@ std::optional<std::vector<uint8_t>> Inflate(const uint8_t* data, size_t size) {
     return out;
 }
 
-int HexDigit(uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The bytes of a "Raw profile type" text: a line with the profile's name, a line with its
 // length in bytes, then the bytes as hex digits over many lines.
 std::vector<uint8_t> RawProfileBytes(const std::vector<uint8_t>& text) {
@@ -60,16 +54,17 @@ std::vector<uint8_t> RawProfileBytes(const std::vector<uint8_t>& text) {
     while (pos < text.size() && text[pos] != '\n')
         ++pos; // the profile's name
     skipSpace();
+    // More digits than an int64_t holds are as much too long as any length over the limit.
+    constexpr size_t MaxLengthDigits = 18;
     int64_t length = 0;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-        length = length * 10 + (text[pos++] - '0');
-        if (length > MaxContainerExifSize) return {};
-    }
+    if (!Quillet::ReadDigits(text, pos, 1, MaxLengthDigits, length) ||
+        Quillet::DigitAt(text, pos) || length > MaxContainerExifSize)
+        return {};
     std::vector<uint8_t> bytes;
     bytes.reserve(size_t(length));
     int high = -1;
     for (; pos < text.size() && int64_t(bytes.size()) < length; ++pos) {
-        const int digit = HexDigit(text[pos]);
+        const int digit = Quillet::HexDigitValue(text[pos]);
         if (digit < 0) continue;
         if (high < 0) {
             high = digit;

@@ -3,6 +3,7 @@
 #include "CaptureTime.h"
 #include "NameDate.h"
 #include "exif/Exif.h"
+#include "platform/Digits.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
@@ -42,18 +43,19 @@ std::string_view TrimAscii(std::string_view text) {
     return text;
 }
 
+bool ReadChar(std::string_view text, size_t& at, char c) {
+    if (at >= text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+}
+
 // Reads text as numbers of exactly the given digit counts, separated by sep.
-bool ReadFields(std::string_view text, char sep, std::initializer_list<int> widths, int* fields) {
+bool ReadFields(std::string_view text, char sep, std::initializer_list<size_t> widths,
+                int* fields) {
     size_t at = 0;
-    for (const int width : widths) {
-        if (at > 0 && (at >= text.size() || text[at++] != sep)) return false;
-        if (text.size() - at < size_t(width)) return false;
-        int value = 0;
-        for (int i = 0; i < width; ++i, ++at) {
-            if (text[at] < '0' || text[at] > '9') return false;
-            value = value * 10 + (text[at] - '0');
-        }
-        *fields++ = value;
+    for (const size_t width : widths) {
+        if (at > 0 && !ReadChar(text, at, sep)) return false;
+        if (!ReadDigits(text, at, width, width, *fields++)) return false;
     }
     return at == text.size();
 }
@@ -68,30 +70,15 @@ bool ReadIsoTime(std::string_view text, int (&time)[3]) {
     return ReadFields(text, ':', {2, 2, 2}, time) || ReadFields(text, ':', {2, 2}, time);
 }
 
-// Reads a number of minDigits to maxDigits digits and the separator after it, if any.
-bool ReadNumber(std::string_view& text, size_t minDigits, size_t maxDigits, int& value) {
-    size_t n = 0;
-    value = 0;
-    while (n < text.size() && n < maxDigits && text[n] >= '0' && text[n] <= '9')
-        value = value * 10 + (text[n++] - '0');
-    if (n < minDigits || (n < text.size() && text[n] >= '0' && text[n] <= '9')) return false;
-    text.remove_prefix(n);
-    return true;
-}
-
-bool ReadChar(std::string_view& text, char c) {
-    if (text.empty() || text.front() != c) return false;
-    text.remove_prefix(1);
-    return true;
-}
-
 // "14.07.2024", "1.7.2024" or "14.07.24".
 bool ReadGermanDate(std::string_view text, int (&date)[3]) {
-    if (!ReadNumber(text, 1, 2, date[2]) || !ReadChar(text, '.') ||
-        !ReadNumber(text, 1, 2, date[1]) || !ReadChar(text, '.'))
+    size_t at = 0;
+    if (!ReadDigits(text, at, 1, 2, date[2]) || !ReadChar(text, at, '.') ||
+        !ReadDigits(text, at, 1, 2, date[1]) || !ReadChar(text, at, '.'))
         return false;
-    const size_t digits = text.size();
-    if ((digits != 2 && digits != 4) || !ReadNumber(text, digits, digits, date[0])) return false;
+    const size_t digits = text.size() - at;
+    if ((digits != 2 && digits != 4) || !ReadDigits(text, at, digits, digits, date[0]))
+        return false;
     if (digits == 2) date[0] += date[0] < TwoDigitYearPivot % 100 ? 2000 : 1900;
     return true;
 }
@@ -99,11 +86,13 @@ bool ReadGermanDate(std::string_view text, int (&date)[3]) {
 // "10:21:37", "7:05:00" or "10:21".
 bool ReadGermanTime(std::string_view text, int (&time)[3]) {
     time[2] = 0;
-    if (!ReadNumber(text, 1, 2, time[0]) || !ReadChar(text, ':') ||
-        !ReadNumber(text, 2, 2, time[1]))
+    size_t at = 0;
+    if (!ReadDigits(text, at, 1, 2, time[0]) || !ReadChar(text, at, ':') ||
+        !ReadDigits(text, at, 2, 2, time[1]))
         return false;
-    if (!text.empty() && (!ReadChar(text, ':') || !ReadNumber(text, 2, 2, time[2]))) return false;
-    return text.empty();
+    if (at < text.size() && (!ReadChar(text, at, ':') || !ReadDigits(text, at, 2, 2, time[2])))
+        return false;
+    return at == text.size();
 }
 
 // Blanks beyond ASCII that a text field may hold, each read as a plain blank: U+0085,

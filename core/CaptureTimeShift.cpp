@@ -5,6 +5,7 @@
 #include "CaptureTimeEdit.h"
 #include "exif/Exif.h"
 #include "exif/TagIDs.h"
+#include "platform/Digits.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
@@ -27,23 +28,6 @@ using Vexa::Exif::TTiffDataType;
 // More days than any two dates of the calendar lie apart; keeps the arithmetic in range.
 constexpr int64_t MaxShiftDays = 4000000;
 constexpr int64_t SecondsPerDay = 86400;
-
-// Reads a run of at most maxDigits decimal digits.
-bool ReadNumber(std::string_view& text, size_t maxDigits, int64_t& value) {
-    size_t n = 0;
-    value = 0;
-    while (n < text.size() && n < maxDigits && text[n] >= '0' && text[n] <= '9')
-        value = value * 10 + (text[n++] - '0');
-    if (n == 0 || (n < text.size() && text[n] >= '0' && text[n] <= '9')) return false;
-    text.remove_prefix(n);
-    return true;
-}
-
-bool ReadColon(std::string_view& text) {
-    if (text.empty() || text.front() != ':') return false;
-    text.remove_prefix(1);
-    return true;
-}
 
 // A sub-second tag as the file holds it, to be put back unchanged after the typed setter,
 // which writes milliseconds only.
@@ -93,12 +77,13 @@ std::optional<int64_t> ParseTimeShift(std::string_view text) {
     // One to four numbers: the first two forms name days, the others hours first.
     int64_t parts[4];
     int count = 0;
+    size_t at = 0;
     while (count < 4) {
-        if (!ReadNumber(text, 7, parts[count++])) return std::nullopt;
-        if (text.empty()) break;
-        if (!ReadColon(text)) return std::nullopt;
+        if (!ReadDigits(text, at, 1, 7, parts[count++])) return std::nullopt;
+        if (at == text.size()) break;
+        if (text[at++] != ':') return std::nullopt;
     }
-    if (!text.empty() || count < 3) return std::nullopt;
+    if (at != text.size() || count < 3) return std::nullopt;
     const int64_t days = count == 4 ? parts[0] : 0;
     const int64_t hours = parts[count - 3], minutes = parts[count - 2], seconds = parts[count - 1];
     if (minutes > 59 || seconds > 59 || (count == 4 && hours > 23)) return std::nullopt;

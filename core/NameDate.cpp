@@ -1,5 +1,7 @@
 #include "NameDate.h"
 
+#include "platform/Digits.h"
+
 namespace Quillet {
 
 namespace {
@@ -9,29 +11,15 @@ constexpr int LastNameYear = 2099;
 // PXL_20240715_080910123: the milliseconds glued to the time.
 constexpr size_t MillisecondDigits = 3;
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // A cursor over the name that reads the parts of a date and takes nothing on a mismatch.
 class TReader {
 public:
     TReader(std::string_view text, size_t at) : FText(text), FAt(at) {}
     size_t At() const { return FAt; }
-    bool AtDigit() const { return FAt < FText.size() && IsDigit(FText[FAt]); }
+    bool AtDigit() const { return DigitAt(FText, FAt); }
 
     // Exactly count digits.
-    bool Number(size_t count, int& value) {
-        if (FText.size() - FAt < count) return false;
-        int result = 0;
-        for (size_t i = 0; i < count; ++i) {
-            if (!IsDigit(FText[FAt + i])) return false;
-            result = result * 10 + (FText[FAt + i] - '0');
-        }
-        FAt += count;
-        value = result;
-        return true;
-    }
+    bool Number(size_t count, int& value) { return ReadDigits(FText, FAt, count, count, value); }
     bool Text(std::string_view expected) {
         if (FText.substr(FAt, expected.size()) != expected) return false;
         FAt += expected.size();
@@ -126,7 +114,7 @@ std::optional<TNameDate> DateFromName(std::string_view fileName) {
     if (const size_t slash = fileName.rfind('/'); slash != std::string_view::npos)
         fileName.remove_prefix(slash + 1);
     for (size_t i = 0; i < fileName.size(); ++i) {
-        if (!IsDigit(fileName[i]) || (i > 0 && IsDigit(fileName[i - 1]))) continue;
+        if (!IsAsciiDigit(fileName[i]) || (i > 0 && IsAsciiDigit(fileName[i - 1]))) continue;
         TReader reader(fileName, i);
         TParts parts;
         if (!ReadDateTime(reader, parts)) continue;

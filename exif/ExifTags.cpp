@@ -6,6 +6,7 @@
 #include "ExifInternal.h"
 
 #include "platform/Checked.h"
+#include "platform/Digits.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextConv.h"
@@ -191,12 +192,6 @@ std::vector<uint8_t> ASCIIData(const std::string& text) {
     return data;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 } // namespace
 
 // -------------------------------------------------------------------------------------
@@ -358,10 +353,8 @@ void TExifTag::SetAsString(const std::string& value) {
     } else if (FDataType == TTiffDataType::tdUndefined) {
         std::vector<uint8_t> data(value.size() / 2, 0);
         for (size_t i = 0; i < data.size(); ++i) {
-            const int high =
-                HexDigit(static_cast<char>(std::tolower(static_cast<uint8_t>(value[2 * i]))));
-            const int low =
-                HexDigit(static_cast<char>(std::tolower(static_cast<uint8_t>(value[2 * i + 1]))));
+            const int high = Quillet::HexDigitValue(value[2 * i]);
+            const int low = Quillet::HexDigitValue(value[2 * i + 1]);
             if (high < 0 || low < 0) break;
             data[i] = static_cast<uint8_t>(high * 16 + low);
         }

@@ -6,6 +6,7 @@
 #include "Consts.h"
 #include "StreamHelper.h"
 #include "XMPInternal.h"
+#include "platform/Digits.h"
 
 #include <algorithm>
 #include <array>
@@ -555,16 +556,7 @@ void TXMPPacket::UpdateIntProperty(TXMPKnownNamespace schemaKind, std::u16string
 
 namespace {
 
-// Reads exactly count decimal digits at text[at] and moves at past them.
-bool ReadDigits(std::u16string_view text, size_t& at, size_t count, int& value) {
-    if (text.size() - std::min(at, text.size()) < count) return false;
-    value = 0;
-    for (size_t end = at + count; at < end; ++at) {
-        if (text[at] < u'0' || text[at] > u'9') return false;
-        value = value * 10 + (text[at] - u'0');
-    }
-    return true;
-}
+using Quillet::ReadDigits;
 
 bool ReadChar(std::u16string_view text, size_t& at, char16_t c) {
     if (at >= text.size() || text[at] != c) return false;
@@ -586,8 +578,8 @@ std::optional<int> XMPZoneMinutes(std::u16string_view zone) {
     size_t at = 1;
     int hours, minutes;
     if (zone.size() != 6 || (zone[0] != u'+' && zone[0] != u'-') ||
-        !ReadDigits(zone, at, 2, hours) || !ReadChar(zone, at, u':') ||
-        !ReadDigits(zone, at, 2, minutes) || hours > 23 || minutes > 59)
+        !ReadDigits(zone, at, 2, 2, hours) || !ReadChar(zone, at, u':') ||
+        !ReadDigits(zone, at, 2, 2, minutes) || hours > 23 || minutes > 59)
         return std::nullopt;
     const int offset = hours * 60 + minutes;
     return zone[0] == u'-' ? -offset : offset;
@@ -598,21 +590,21 @@ std::optional<TXMPDate> ParseXMPDate(std::u16string_view text) {
     const std::u16string_view local = parts.Local;
     size_t at = 0;
     int year, month, day, hour = 0, minute = 0, second = 0, milliSecond = 0;
-    if (!ReadDigits(local, at, 4, year) || !ReadChar(local, at, u'-') ||
-        !ReadDigits(local, at, 2, month) || !ReadChar(local, at, u'-') ||
-        !ReadDigits(local, at, 2, day))
+    if (!ReadDigits(local, at, 4, 4, year) || !ReadChar(local, at, u'-') ||
+        !ReadDigits(local, at, 2, 2, month) || !ReadChar(local, at, u'-') ||
+        !ReadDigits(local, at, 2, 2, day))
         return std::nullopt;
     if (ReadChar(local, at, u'T')) {
-        if (!ReadDigits(local, at, 2, hour) || !ReadChar(local, at, u':') ||
-            !ReadDigits(local, at, 2, minute))
+        if (!ReadDigits(local, at, 2, 2, hour) || !ReadChar(local, at, u':') ||
+            !ReadDigits(local, at, 2, 2, minute))
             return std::nullopt;
         if (ReadChar(local, at, u':')) {
-            if (!ReadDigits(local, at, 2, second)) return std::nullopt;
+            if (!ReadDigits(local, at, 2, 2, second)) return std::nullopt;
             if (ReadChar(local, at, u'.')) {
                 // Milliseconds from the first three digits of any fraction.
                 const size_t fractionStart = at;
                 int digit;
-                for (int scale = 100; ReadDigits(local, at, 1, digit); scale /= 10)
+                for (int scale = 100; ReadDigits(local, at, 1, 1, digit); scale /= 10)
                     milliSecond += digit * scale;
                 if (at == fractionStart) return std::nullopt;
             }

@@ -1,6 +1,7 @@
 #include "CliTable.h"
 
 #include "CliTexts.h"
+#include "platform/Digits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -239,7 +240,7 @@ constexpr TCliCommandSpec Specs[] = {
 
 bool IsNegativeNumber(const std::string& arg) {
     return arg.size() > 1 && arg[0] == '-' &&
-           std::all_of(arg.begin() + 1, arg.end(), [](char c) { return c >= '0' && c <= '9'; });
+           std::all_of(arg.begin() + 1, arg.end(), Quillet::IsAsciiDigit<char>);
 }
 
 bool IsOptionLike(const std::string& arg) {

@@ -21,9 +21,10 @@ namespace {
 // A program started in the background and ended with the test.
 class TChild {
 public:
-    // keepFd stays open in the child (for Xvfb's -displayfd); env entries are NAME=VALUE.
+    // keepFd stays open in the child (for Xvfb's -displayfd); env entries are NAME=VALUE;
+    // what the child writes to stderr goes to errorLog when one is named.
     TChild(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-           const std::string& folder = {}, int keepFd = -1) {
+           const std::string& folder = {}, int keepFd = -1, const std::string& errorLog = {}) {
         FPid = fork();
         if (FPid != 0) return;
         for (const auto& assignment : env) {
@@ -33,7 +34,9 @@ public:
         if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
+        const int errors =
+            errorLog.empty() ? devNull : open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(errors, STDERR_FILENO);
         if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
         std::vector<char*> args;
         for (const auto& arg : argv)
@@ -50,15 +53,24 @@ public:
     TChild(const TChild&) = delete;
     TChild& operator=(const TChild&) = delete;
     bool Running() {
-        if (FPid > 0 && waitpid(FPid, nullptr, WNOHANG) != 0) FPid = -1;
+        if (FPid > 0 && waitpid(FPid, &FStatus, WNOHANG) != 0) FPid = -1;
         return FPid > 0;
+    }
+    // How the child ended, once Running() has seen it end.
+    std::string Ending() const {
+        if (WIFEXITED(FStatus)) return "exit status " + std::to_string(WEXITSTATUS(FStatus));
+        if (WIFSIGNALED(FStatus)) return "signal " + std::to_string(WTERMSIG(FStatus));
+        return "status " + std::to_string(FStatus);
     }
 
 private:
     pid_t FPid = -1;
+    int FStatus = 0;
 };
 
-// An X server of its own for the test, without a window manager.
+// An X server of its own for the test, without a window manager. It must not reset when its
+// last client leaves: a program started right after the previous one ended would meet the
+// reset and find no display.
 class TVirtualDisplay {
 public:
     TVirtualDisplay() {
@@ -66,7 +78,7 @@ public:
         if (pipe2(fds, O_CLOEXEC) != 0) return;
         FServer = std::make_unique<TChild>(
             std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     "1280x800x24", "-nolisten", "tcp"},
+                                     "1280x800x24", "-nolisten", "tcp", "-noreset"},
             std::vector<std::string>{}, std::string(), fds[1]);
         close(fds[1]);
         // Xvfb writes the number and then a line feed, which it must be able to write.
@@ -105,7 +117,7 @@ protected:
                        {"DISPLAY=" + Display.Name(), "QT_QPA_PLATFORM=xcb",
                         "HOME=" + Home.Path().string(), "XDG_CONFIG_HOME=" + (Home / ".config"),
                         "XDG_STATE_HOME=" + (Home / ".state")},
-                       folder);
+                       folder, -1, Home / "quillet.log");
         const std::string shot = Home / "screen.png";
         QImage screen;
         const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
@@ -119,6 +131,13 @@ protected:
             }
             std::this_thread::sleep_for(PollInterval);
         }
+        ADD_FAILURE() << (quillet.Running() ? "still starting after the timeout"
+                                            : "quillet ended during its start, " + quillet.Ending())
+                      << "; what it wrote:\n"
+                      << [&] {
+                             const auto log = ReadFileBytes(Home / "quillet.log");
+                             return std::string(log.begin(), log.end());
+                         }();
         return screen;
     }
 
