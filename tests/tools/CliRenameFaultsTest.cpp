@@ -1,5 +1,6 @@
-// quillet-cli rename killed at every rename it makes: no picture is ever lost or
-// overwritten, and the journal lets the next run finish or undo the renaming.
+// quillet-cli rename killed at every rename it makes, with and without companions: no
+// picture or companion is ever lost or overwritten, and the journal lets the next run finish
+// or undo the renaming, every picture whole with all its files under its new or old names.
 
 #include "TestSupport.h"
 
@@ -20,20 +21,68 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The names before, and the numbered names "Bild 1" gives them in name order; three of
-// the new names are held by other pictures at the start.
-const std::map<std::string, std::string> Before = {
-    {"a.jpg", "Inhalt a"},           {"b.png", "Inhalt b"},
-    {"Bild 1.jpg", "Inhalt Bild 1"}, {"Bild 2.jpg", "Inhalt Bild 2"},
-    {"Bild 3.jpg", "Inhalt Bild 3"}, {"c.jpg", "Inhalt c"},
-};
-const std::map<std::string, std::string> After = {
-    {"Bild 1.jpg", "Inhalt a"},      {"Bild 2.png", "Inhalt b"},
-    {"Bild 3.jpg", "Inhalt Bild 1"}, {"Bild 4.jpg", "Inhalt Bild 2"},
-    {"Bild 5.jpg", "Inhalt Bild 3"}, {"Bild 6.jpg", "Inhalt c"},
+struct TKillCase {
+    std::string Name;
+    // The folder before, and after numbering with "Bild 1" in name order.
+    std::map<std::string, std::string> Before, After;
+    // The journal, two passes of one move per file, the record of the last renaming.
+    int KillPoints;
 };
 
-TEST(CliRenameFaults, KilledAtEveryRenameLosesNothingAndIsSettledNextTime) {
+// Three of the new names are held by other pictures at the start.
+const TKillCase Pictures = {
+    "Pictures",
+    {
+        {"a.jpg", "Inhalt a"},
+        {"b.png", "Inhalt b"},
+        {"Bild 1.jpg", "Inhalt Bild 1"},
+        {"Bild 2.jpg", "Inhalt Bild 2"},
+        {"Bild 3.jpg", "Inhalt Bild 3"},
+        {"c.jpg", "Inhalt c"},
+    },
+    {
+        {"Bild 1.jpg", "Inhalt a"},
+        {"Bild 2.png", "Inhalt b"},
+        {"Bild 3.jpg", "Inhalt Bild 1"},
+        {"Bild 4.jpg", "Inhalt Bild 2"},
+        {"Bild 5.jpg", "Inhalt Bild 3"},
+        {"Bild 6.jpg", "Inhalt c"},
+    },
+    14,
+};
+
+// Three pictures with companions; "Bild 1.jpg" is the second picture's old name and the
+// first one's new one, so the groups swap names.
+const TKillCase PicturesWithCompanions = {
+    "PicturesWithCompanions",
+    {
+        {"a.jpg", "a"},
+        {"a.CR2", "a raw"},
+        {"a.jpg.xmp", "a dt"},
+        {"Bild 1.jpg", "eins"},
+        {"Bild 1.MOV", "eins mov"},
+        {"c.png", "c"},
+        {"c.xmp", "c xmp"},
+        {"notiz.txt", "fremd"},
+    },
+    {
+        {"Bild 1.jpg", "a"},
+        {"Bild 1.CR2", "a raw"},
+        {"Bild 1.jpg.xmp", "a dt"},
+        {"Bild 2.jpg", "eins"},
+        {"Bild 2.MOV", "eins mov"},
+        {"Bild 3.png", "c"},
+        {"Bild 3.xmp", "c xmp"},
+        {"notiz.txt", "fremd"},
+    },
+    16,
+};
+
+class CliRenameFaults : public testing::TestWithParam<TKillCase> {};
+
+TEST_P(CliRenameFaults, KilledAtEveryRenameLosesNothingAndIsSettledNextTime) {
+    const auto& Before = GetParam().Before;
+    const auto& After = GetParam().After;
     if (!StraceCanTrace()) GTEST_SKIP() << "strace cannot trace here: skipped";
     const std::string cli = ShellQuote(QUILLET_CLI);
     constexpr int MaxInjections = 100;
@@ -96,9 +145,11 @@ TEST(CliRenameFaults, KilledAtEveryRenameLosesNothingAndIsSettledNextTime) {
         }
         EXPECT_TRUE(completed) << syscall << ": still killed after " << MaxInjections << " calls";
     }
-    // The journal, two passes of six moves, the record of the last renaming: a kill at each.
-    EXPECT_EQ(kills, 14);
+    EXPECT_EQ(kills, GetParam().KillPoints);
     RecordProperty("InjectionPoints", kills);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, CliRenameFaults, testing::Values(Pictures, PicturesWithCompanions),
+                         [](const auto& info) { return info.param.Name; });
 
 } // namespace
