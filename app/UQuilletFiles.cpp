@@ -39,9 +39,10 @@ std::string AbsoluteName(const std::string& name) {
 // renamed group.
 void AppendRenamedGroup(std::vector<TRenamedFile>& renamed, const TPictureGroup& group,
                         const std::vector<std::string>& names) {
-    renamed.push_back({group.Face, names[0], false});
+    const size_t groupNumber = renamed.empty() ? 0 : renamed.back().Group + 1;
+    renamed.push_back({group.Face, names[0], groupNumber});
     for (size_t i = 0; i < group.Companions.size() && i + 1 < names.size(); ++i)
-        renamed.push_back({group.Companions[i], names[i + 1], true});
+        renamed.push_back({group.Companions[i], names[i + 1], groupNumber});
 }
 
 } // namespace

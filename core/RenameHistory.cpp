@@ -23,13 +23,10 @@ void RecordLastRenaming(const std::string& journalFolder, const std::string& fol
     const std::string recordFile = RecordFileFor(journalFolder, folderPath);
     try {
         std::vector<TJournalLine> lines;
-        bool groupStarted = false;
         for (const auto& file : renamed) {
             const TFileIdentity identity = FileIdentityOf(folderPath + file.NewName);
-            if (!file.Companion) groupStarted = false;
             if (!identity.Exists || file.OldName == file.NewName) continue;
-            lines.push_back({identity, {file.OldName, file.NewName}, groupStarted});
-            groupStarted = true;
+            lines.push_back({identity, {file.OldName, file.NewName}, file.Group});
         }
         WriteJournalFile(recordFile, RecordFormat, folderPath, lines);
     } catch (const std::exception&) {
@@ -42,7 +39,7 @@ void RecordCompletedRenaming(const std::string& journalFolder, const std::string
     std::vector<TRenamedFile> renamed;
     for (size_t i = 0; i < plan.size() && i < result.Names.size(); ++i)
         if (result.Names[i] == plan[i].FinalName)
-            renamed.push_back({plan[i].OldName, plan[i].FinalName, plan[i].Companion});
+            renamed.push_back({plan[i].OldName, plan[i].FinalName, plan[i].Group});
     RecordLastRenaming(journalFolder, folderPath, renamed);
 }
 
@@ -57,21 +54,19 @@ std::optional<TLastRenaming> FindLastRenaming(const std::string& journalFolder,
     if (!lines) return std::nullopt;
     TLastRenaming last;
     last.FolderPath = CanonicalFolder(folderPath);
-    size_t groupStart = 0;
+    std::optional<size_t> lastCounted;
     for (const TJournalLine& line : *lines) {
         const TFileIdentity& identity = line.File;
-        if (!line.Companion) groupStart = last.Files.size();
-        TRenamedFile file{line.Names[0], line.Names[1], line.Companion};
+        TRenamedFile file{line.Names[0], line.Names[1], line.Group};
         const bool reversible = FileIdentityOf(last.FolderPath + file.NewName).Matches(identity);
         // A file back under its old name needs nothing and is no cause for a complaint.
         if (!reversible && !FileIdentityOf(last.FolderPath + file.OldName).Matches(identity))
             last.Changed.push_back(file.NewName);
         // A group counts once, by the first of its files that can go back.
-        if (reversible)
-            last.ReversibleCount +=
-                !file.Companion ||
-                !std::any_of(last.Reversible.begin() + static_cast<std::ptrdiff_t>(groupStart),
-                             last.Reversible.end(), [](bool earlier) { return earlier; });
+        if (reversible && lastCounted != file.Group) {
+            ++last.ReversibleCount;
+            lastCounted = file.Group;
+        }
         last.Reversible.push_back(reversible);
         last.Files.push_back(std::move(file));
         last.Identities.push_back(identity);
@@ -82,15 +77,11 @@ std::optional<TLastRenaming> FindLastRenaming(const std::string& journalFolder,
 TRenameResult UndoLastRenaming(const std::string& journalFolder, const TLastRenaming& last,
                                const TRenameProgress& progress) {
     std::vector<TRenameStep> plan;
-    bool groupStarted = false;
-    for (size_t i = 0; i < last.Files.size(); ++i) {
-        if (!last.Files[i].Companion) groupStarted = false;
-        if (!last.Reversible[i]) continue;
-        plan.push_back({last.Files[i].NewName,
-                        std::string(TemporaryNameMark) + last.Files[i].OldName,
-                        last.Files[i].OldName, groupStarted});
-        groupStarted = true;
-    }
+    for (size_t i = 0; i < last.Files.size(); ++i)
+        if (last.Reversible[i])
+            plan.push_back({last.Files[i].NewName,
+                            std::string(TemporaryNameMark) + last.Files[i].OldName,
+                            last.Files[i].OldName, last.Files[i].Group});
     TRenameResult result;
     if (!plan.empty()) result = RunRenaming(last.FolderPath, plan, journalFolder, progress);
     // Undone once; the undo is not itself offered for undoing.

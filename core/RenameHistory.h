@@ -22,8 +22,8 @@ inline constexpr const char* SFilesLeftAlone =
 struct TRenamedFile {
     std::string OldName;
     std::string NewName;
-    // The file belongs to the group of the file before: a companion of its picture.
-    bool Companion = false;
+    // The picture the file belongs to, as TRenameStep::Group.
+    size_t Group = 0;
 };
 
 // Stores renamed, whose files now carry their new names in folderPath, as the folder's last

@@ -82,13 +82,13 @@ void WriteJournalFile(const std::string& file, const TJournalFormat& format,
     FinishInterruptedSaves(folder.string());
     std::string text =
         std::string(format.Header) + "\n" + EncodeJournalField(CanonicalFolder(folderPath)) + "\n";
-    for (const TJournalLine& line : lines) {
-        const TFileIdentity& identity = line.File;
-        if (line.Companion) text += std::string(CompanionMark) + " ";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TFileIdentity& identity = lines[i].File;
+        if (i > 0 && lines[i].Group == lines[i - 1].Group) text += std::string(CompanionMark) + " ";
         text += std::to_string(identity.Exists) + " " + std::to_string(identity.Inode) + " " +
                 std::to_string(identity.Size) + " " + std::to_string(identity.MTimeSeconds) + " " +
                 std::to_string(identity.MTimeNanoseconds);
-        for (const std::string& name : line.Names)
+        for (const std::string& name : lines[i].Names)
             text += " " + EncodeJournalField(name);
         text += "\n";
     }
@@ -112,12 +112,13 @@ std::optional<std::vector<TJournalLine>> ReadJournalFile(const std::string& file
         for (std::string token; fields >> token;)
             tokens.push_back(std::move(token));
         TJournalLine entry;
-        entry.Companion = !tokens.empty() && tokens[0] == CompanionMark;
-        if (entry.Companion) tokens.erase(tokens.begin());
+        const bool companion = !tokens.empty() && tokens[0] == CompanionMark;
+        if (companion) tokens.erase(tokens.begin());
+        if (!lines.empty()) entry.Group = lines.back().Group + (companion ? 0 : 1);
         // The first record format wrote no existence flag: its files all existed.
         const size_t identityFields = tokens.size() == format.NameCount + 4 && former ? 4 : 5;
         if (tokens.size() != format.NameCount + identityFields) return std::nullopt;
-        std::istringstream numbers(line.substr(entry.Companion ? line.find(CompanionMark) + 1 : 0));
+        std::istringstream numbers(line.substr(companion ? line.find(CompanionMark) + 1 : 0));
         TFileIdentity& identity = entry.File;
         identity.Exists = true;
         if (identityFields == 5 && !(numbers >> identity.Exists)) return std::nullopt;
@@ -142,7 +143,7 @@ void WriteRenameJournal(const std::string& journalFile, const std::string& folde
     for (const auto& step : plan)
         lines.push_back({FileIdentityOf(folderPath + step.OldName),
                          {step.OldName, step.TemporaryName, step.FinalName},
-                         step.Companion});
+                         step.Group});
     WriteJournalFile(journalFile, JournalFormat, folderPath, lines);
 }
 
@@ -157,16 +158,15 @@ std::optional<TPendingRenaming> FindPendingRenaming(const std::string& journalFo
     const auto lines = ReadJournalFile(pending.JournalFile, JournalFormat, folderPath);
     if (!lines) return std::nullopt;
     pending.FolderPath = CanonicalFolder(folderPath);
-    bool groupCounted = false;
+    std::optional<size_t> lastCounted;
     for (const TJournalLine& line : *lines) {
-        pending.Steps.push_back({line.Names[0], line.Names[1], line.Names[2], line.Companion});
+        pending.Steps.push_back({line.Names[0], line.Names[1], line.Names[2], line.Group});
         pending.Files.push_back(line.File);
         // A picture counts once, however many of its companions wait with it.
-        if (!line.Companion) groupCounted = false;
-        if (!groupCounted &&
+        if (lastCounted != line.Group &&
             IsRegularFile(pending.FolderPath + pending.Steps.back().TemporaryName)) {
             ++pending.AtTemporaryNames;
-            groupCounted = true;
+            lastCounted = line.Group;
         }
     }
     if (pending.AtTemporaryNames == 0) {

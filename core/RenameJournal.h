@@ -40,8 +40,9 @@ std::string JournalFileFor(const std::string& journalFolder, const std::string& 
 struct TJournalLine {
     TFileIdentity File;
     std::vector<std::string> Names;
-    // The file belongs to the group of the line before: a companion of its picture.
-    bool Companion = false;
+    // The picture the file belongs to, as TRenameStep::Group; the file keeps only whether
+    // a line belongs to the picture of the line before.
+    size_t Group = 0;
 };
 
 // What sets a kind of journal file apart: its first line, the first line its former

@@ -106,10 +106,10 @@ std::vector<TRenameStep> PlanGroupNumbering(const TNumberPattern& pattern,
         const int index = static_cast<int>(i);
         const std::string& face = groups[i].Face;
         plan.push_back(
-            {face, TemporaryName(pattern, index, face), FinalName(pattern, index, face), false});
+            {face, TemporaryName(pattern, index, face), FinalName(pattern, index, face), i});
         for (const auto& member : groups[i].Companions)
             plan.push_back({member, TemporaryName(pattern, index, face, member),
-                            FinalName(pattern, index, face, member), true});
+                            FinalName(pattern, index, face, member), i});
     }
     return plan;
 }
@@ -137,7 +137,7 @@ TRenameResult MoveRenameGroups(const std::string& folderPath, const std::vector<
     // blocked) in it.
     std::vector<std::pair<size_t, size_t>> groups;
     for (size_t i = 0; i < total; ++i) {
-        if (!plan[i].Companion || groups.empty()) groups.push_back({i, i});
+        if (groups.empty() || plan[i].Group != plan[i - 1].Group) groups.push_back({i, i});
         groups.back().second = i + 1;
     }
     std::vector<size_t> failed(groups.size(), total);
@@ -302,17 +302,13 @@ TRenameResult MoveGroupsJournaled(const std::string& folderPath,
     std::vector<TRenameStep> plan;
     std::vector<size_t> member; // per step, its place in Names
     TRenameResult result;
-    for (size_t g = 0; g < from.size(); ++g) {
-        bool first = true;
+    for (size_t g = 0; g < from.size(); ++g)
         for (size_t m = 0; m < from[g].size(); ++m) {
             result.Names.push_back(from[g][m]);
             if (from[g][m] == to[g][m]) continue;
-            plan.push_back(
-                {from[g][m], std::string(TemporaryNameMark) + to[g][m], to[g][m], !first});
+            plan.push_back({from[g][m], std::string(TemporaryNameMark) + to[g][m], to[g][m], g});
             member.push_back(result.Names.size() - 1);
-            first = false;
         }
-    }
     if (plan.empty()) return result;
     TRenameResult moved = RunRenaming(folderPath, plan, journalFolder);
     for (size_t i = 0; i < plan.size(); ++i)

@@ -62,8 +62,9 @@ struct TRenameStep {
     std::string OldName;
     std::string TemporaryName;
     std::string FinalName;
-    // The file belongs to the group of the step before: a companion of its picture.
-    bool Companion = false;
+    // The picture the file belongs to, counted in plan order: a picture's file and its
+    // companions share it, so a group stays one however the steps are filtered.
+    size_t Group = 0;
 };
 
 // One step per name, numbered in the order given.
