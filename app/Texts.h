@@ -7,6 +7,23 @@ namespace Quillet::Texts {
 
 inline constexpr const char* SApplicationTitle = "Quillet";
 
+// The program's command line; what it prints goes to the terminal, without a window.
+inline constexpr const char* SCommandLineDescription =
+    "Bringt die Bilder eines Ordners in eine Reihenfolge und gibt ihnen nummerierte Namen.\n"
+    "Ohne PFAD wählt die Einstellungsdatei den Ordner, sonst ist es der aktuelle.";
+inline constexpr const char* SHelpOption = "Zeigt diese Hilfe.";
+inline constexpr const char* SVersionOption = "Nennt die Version.";
+inline constexpr const char* SPathArgument =
+    "Ein Ordner, dessen Bilder gelistet werden, oder ein Bild, das in seinem Ordner gezeigt "
+    "wird.";
+inline constexpr const char* SPathSyntax = "[ORDNER | DATEI]";
+inline constexpr const char* SOnePathOnly = "nur ein Ordner oder eine Datei, nicht %1";
+inline constexpr const char* SPathNotFound = "%1: Datei oder Ordner nicht gefunden";
+inline constexpr const char* STryHelp = "'quillet --help' zeigt die Hilfe.";
+inline constexpr const char* SNoDisplay = "kein Bildschirm, auf dem das Fenster erscheinen kann "
+                                          "(DISPLAY ist %1)";
+inline constexpr const char* SDisplayNotSet = "nicht gesetzt";
+
 inline constexpr const char* SImage1Hint = "Bildvorschau: Gewünschte Datei anklicken.";
 inline constexpr const char* SPictureListHint =
     "Bilder werden in dieser Reihenfolge umbenannt. Sie sind verschiebbar.";

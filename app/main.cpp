@@ -25,19 +25,20 @@ constexpr int MissingPathExitCode = 1;
 constexpr int NoDisplayExitCode = 1;
 constexpr int IconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
+QString Text(const char* text) {
+    return QString::fromUtf8(text);
+}
+
 void DescribeCommandLine(QCommandLineParser& parser) {
-    parser.setApplicationDescription(
-        QStringLiteral("Puts the pictures of a folder in order and gives them numbered names.\n"
-                       "Without PATH the settings file chooses the folder, else the current one."));
+    parser.setApplicationDescription(Text(Quillet::Texts::SCommandLineDescription));
     // Qt's own --help-all is left out: its text can only be printed by a parse that
     // needs the display.
-    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")},
-                      QStringLiteral("Displays help on commandline options.")});
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("PATH"),
-                                 QStringLiteral("A folder to list, or a picture to show in its "
-                                                "folder."),
-                                 QStringLiteral("[FOLDER | FILE]"));
+    parser.addOption(
+        {{QStringLiteral("h"), QStringLiteral("help")}, Text(Quillet::Texts::SHelpOption)});
+    parser.addOption(
+        {{QStringLiteral("v"), QStringLiteral("version")}, Text(Quillet::Texts::SVersionOption)});
+    parser.addPositionalArgument(QStringLiteral("PFAD"), Text(Quillet::Texts::SPathArgument),
+                                 Text(Quillet::Texts::SPathSyntax));
 }
 
 // Prints help or version and ends the program when the command line asks for either.
@@ -47,7 +48,7 @@ void AnswerHelpOrVersion(QCommandLineParser& parser) {
 }
 
 int UsageError(const QString& message) {
-    std::fprintf(stderr, "quillet: %s\nTry 'quillet --help'.\n", qPrintable(message));
+    std::fprintf(stderr, "quillet: %s\n%s\n", qPrintable(message), Quillet::Texts::STryHelp);
     return UsageExitCode;
 }
 
@@ -60,9 +61,11 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext&, const QString& 
         HeldStartMessages << text;
         return;
     }
-    const QByteArray display = qgetenv("DISPLAY");
-    std::fprintf(stderr, "quillet: no display to show the window on (DISPLAY is %s)\n",
-                 display.isEmpty() ? "not set" : ("\"" + display + "\"").constData());
+    const QString display = qEnvironmentVariable("DISPLAY");
+    std::fprintf(stderr, "quillet: %s\n",
+                 qPrintable(Text(Quillet::Texts::SNoDisplay)
+                                .arg(display.isEmpty() ? Text(Quillet::Texts::SDisplayNotSet)
+                                                       : "\"" + display + "\"")));
     std::_Exit(NoDisplayExitCode);
 }
 
@@ -79,38 +82,39 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("quillet"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLET_VERSION));
     QCommandLineParser parser;
-    DescribeCommandLine(parser);
     // Help and version are answered before the display is opened, so that they also work
     // in a terminal without one. Qt's own options (-platform, ...) are known only to the
     // window application, which takes them out before the full parse below.
     {
-        const QCoreApplication withoutDisplay(argc, argv);
+        QCoreApplication withoutDisplay(argc, argv);
+        // Qt's parts of the help ("Optionen:") in German as well.
+        Quillet::InstallGermanTexts(withoutDisplay);
+        DescribeCommandLine(parser);
         if (parser.parse(QCoreApplication::arguments())) AnswerHelpOrVersion(parser);
     }
 
     const QtMessageHandler previousHandler = qInstallMessageHandler(HoldStartMessage);
     QApplication application(argc, argv);
     qInstallMessageHandler(previousHandler);
+    Quillet::InstallGermanTexts(application);
     for (const QString& message : std::exchange(HeldStartMessages, {}))
         qWarning().noquote() << message;
     if (!parser.parse(QApplication::arguments())) return UsageError(parser.errorText());
     AnswerHelpOrVersion(parser);
     const QStringList paths = parser.positionalArguments();
-    if (paths.size() > 1)
-        return UsageError(QStringLiteral("one folder or file only, not %1").arg(paths.size()));
+    if (paths.size() > 1) return UsageError(Text(Quillet::Texts::SOnePathOnly).arg(paths.size()));
     QString startPath;
     if (!paths.isEmpty()) {
         const QFileInfo start(paths.first());
         if (!start.exists()) {
-            std::fprintf(stderr, "quillet: %s: no such file or folder\n",
-                         qPrintable(paths.first()));
+            std::fprintf(stderr, "quillet: %s\n",
+                         qPrintable(Text(Quillet::Texts::SPathNotFound).arg(paths.first())));
             return MissingPathExitCode;
         }
         startPath = start.absoluteFilePath();
     }
 
     QuilletRegisterImageFormats();
-    Quillet::InstallGermanTexts(application);
     QApplication::setApplicationDisplayName(QString::fromUtf8(Quillet::Texts::SApplicationTitle));
     QApplication::setDesktopFileName(QStringLiteral(QUILLET_DESKTOP_ID));
     QApplication::setWindowIcon(ApplicationIcon());

@@ -4,7 +4,6 @@
 #include "CaptureTime.h"
 #include "CaptureTimeEdit.h"
 #include "exif/Exif.h"
-#include "exif/TagIDs.h"
 #include "platform/Digits.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
@@ -19,46 +18,11 @@ namespace Quillet {
 
 namespace {
 
-namespace TagIDs = Vexa::Exif::TagIDs;
 using Vexa::Exif::TExifData;
-using Vexa::Exif::TExifSectionKind;
-using Vexa::Exif::TExifTag;
-using Vexa::Exif::TTiffDataType;
 
 // More days than any two dates of the calendar lie apart; keeps the arithmetic in range.
 constexpr int64_t MaxShiftDays = 4000000;
 constexpr int64_t SecondsPerDay = 86400;
-
-// A sub-second tag as the file holds it, to be put back unchanged after the typed setter,
-// which writes milliseconds only.
-struct THeldTag {
-    uint16_t ID = 0;
-    bool Present = false;
-    TTiffDataType Type = TTiffDataType::tdAscii;
-    int32_t Count = 0;
-    std::vector<uint8_t> Bytes;
-};
-
-THeldTag Hold(TExifData& exif, uint16_t id) {
-    THeldTag held;
-    held.ID = id;
-    if (const TExifTag* tag = exif.Sections(TExifSectionKind::skExif).Find(id)) {
-        held.Present = true;
-        held.Type = tag->DataType();
-        held.Count = tag->ElementCount();
-        held.Bytes.assign(tag->Data(), tag->Data() + tag->DataSize());
-    }
-    return held;
-}
-
-void PutBack(TExifData& exif, const THeldTag& held) {
-    auto& section = exif.Sections(TExifSectionKind::skExif);
-    if (!held.Present) {
-        section.Remove(held.ID);
-        return;
-    }
-    section.AddOrUpdate(held.ID, held.Type, held.Count, held.Bytes.data());
-}
 
 TDateTime Shifted(TDateTime value, int64_t seconds) {
     const auto shifted = ShiftDateTime(value, seconds);
@@ -202,14 +166,10 @@ TShiftResult ShiftCaptureTime(const std::string& path, int64_t seconds) {
         original != 0 ? newOriginal
                       : Shifted(UnixToLocalDateTime(before.Seconds, before.Nanoseconds), seconds);
 
-    const THeldTag subSeconds[] = {Hold(exif, TagIDs::SubsecTime),
-                                   Hold(exif, TagIDs::SubsecTimeOriginal),
-                                   Hold(exif, TagIDs::SubsecTimeDigitized)};
+    // A move by whole seconds keeps the milliseconds, so the sub-second tags stay as written.
     if (newMain != 0) exif.SetDateTime(newMain);
     if (newOriginal != 0) exif.SetDateTimeOriginal(newOriginal);
     if (newDigitized != 0) exif.SetDateTimeDigitized(newDigitized);
-    for (const THeldTag& held : subSeconds)
-        PutBack(exif, held);
     // A time the file system cannot hold is known before anything is written: the file
     // stays as it was.
     const TFileTimeResult taken = SetFileModificationTime(path, newFileTime);

@@ -298,22 +298,29 @@ TExifSection& TExifSection::SubSecondSection() const {
     return const_cast<TExifSection&>(*this);
 }
 
+namespace {
+
+// The milliseconds a sub-second tag gives its date-time: its first three digits, padded;
+// 0 when it is missing or unreadable.
+int SubSecondMilliseconds(const TExifTag* subSeconds) {
+    if (!subSeconds || subSeconds->DataType() != TTiffDataType::tdAscii ||
+        subSeconds->ElementCount() <= 1)
+        return 0;
+    const auto* bytes = reinterpret_cast<const char*>(subSeconds->Data());
+    std::string digits(bytes, bytes + std::min(subSeconds->ElementCount() - 1, SubSecondDigits));
+    digits.resize(SubSecondDigits, '0');
+    int milliseconds;
+    return Quillet::TryStrToInt(digits, milliseconds) ? milliseconds : 0;
+}
+
+} // namespace
+
 TDateTime TExifSection::GetDateTimeValue(uint16_t mainID, uint16_t subSecondID,
                                          TDateTime defaultValue) const {
     TDateTime value;
     if (!TryExifStringToDateTime(GetStringValue(mainID), value)) return defaultValue;
-    const TExifTag* subSeconds = SubSecondSection().Find(subSecondID);
-    if (subSeconds && subSeconds->DataType() == TTiffDataType::tdAscii &&
-        subSeconds->ElementCount() > 1) {
-        const auto* bytes = reinterpret_cast<const char*>(subSeconds->Data());
-        std::string digits(bytes,
-                           bytes + std::min(subSeconds->ElementCount() - 1, SubSecondDigits));
-        digits.resize(SubSecondDigits, '0');
-        int milliseconds;
-        if (Quillet::TryStrToInt(digits, milliseconds))
-            value += (value < 0 ? -1 : 1) * milliseconds / Quillet::MSecsPerDay;
-    }
-    return value;
+    const int milliseconds = SubSecondMilliseconds(SubSecondSection().Find(subSecondID));
+    return value + (value < 0 ? -1 : 1) * milliseconds / Quillet::MSecsPerDay;
 }
 
 // -------------------------------------------------------------------------------------
@@ -406,7 +413,10 @@ void TExifSection::SetDateTimeValue(uint16_t mainID, uint16_t subSecondID, TDate
     }
     const TExifDateTimeTexts& texts = ExifDateTimeTexts(value);
     SetStringValue(mainID, texts.DateTime);
-    if (subSeconds) {
+    // A sub-second tag that already gives the value's milliseconds stays as it was written:
+    // it may hold more digits than milliseconds, and a time moved by whole seconds keeps
+    // every one of them.
+    if (subSeconds && SubSecondMilliseconds(subSeconds) != Quillet::MilliSecondOf(value)) {
         subSeconds->SetDataType(TTiffDataType::tdAscii);
         subSeconds->SetAsString(texts.MilliSeconds);
     }

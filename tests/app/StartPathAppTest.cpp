@@ -95,5 +95,7 @@ TEST(StartWithoutDisplay, SaysSoInOneLine) {
                                       ShellQuote(QUILLET_WINDOW_PROGRAM) + " / 2>&1",
                                   &out);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "quillet: no display to show the window on (DISPLAY is not set)\n");
+    EXPECT_EQ(out,
+              "quillet: kein Bildschirm, auf dem das Fenster erscheinen kann (DISPLAY ist nicht "
+              "gesetzt)\n");
 }

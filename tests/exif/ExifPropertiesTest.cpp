@@ -139,6 +139,11 @@ TEST_F(ExifProperties, WritingDateTimes) {
     EXPECT_EQ(Exif.GetStringValue(TagIDs::DateTimeOriginal), "2016:03:05 14:07:09");
     EXPECT_EQ(Exif.GetStringValue(TagIDs::SubsecTimeOriginal), "050");
     EXPECT_NEAR(Data.DateTimeOriginal(), value, HalfMilliSecond);
+    // A tag that already gives the milliseconds keeps its finer digits.
+    Exif.SetStringValue(TagIDs::SubsecTimeOriginal, "050321");
+    Data.SetDateTimeOriginal(EncodeDateTime(2016, 3, 6, 14, 7, 9, 50));
+    EXPECT_EQ(Exif.GetStringValue(TagIDs::DateTimeOriginal), "2016:03:06 14:07:09");
+    EXPECT_EQ(Exif.GetStringValue(TagIDs::SubsecTimeOriginal), "050321");
 
     Data.SetAlwaysWritePreciseTimes(true);
     Data.SetDateTimeDigitized(EncodeDateTime(2016, 3, 5, 14, 7, 9, 7));

@@ -199,8 +199,10 @@ TEST(InstalledProgram, AnswersTheCommandLineWithoutADisplay) {
     const std::string withoutDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
     std::string output;
     ASSERT_EQ(RunCommand(withoutDisplay + quillet + " --help", &output), 0);
-    EXPECT_NE(output.find("Usage: "), std::string::npos) << output;
-    EXPECT_NE(output.find("[FOLDER | FILE]"), std::string::npos) << output;
+    // German as the window, Qt's own parts too.
+    EXPECT_NE(output.find("Aufruf: "), std::string::npos) << output;
+    EXPECT_NE(output.find("Optionen:"), std::string::npos) << output;
+    EXPECT_NE(output.find("[ORDNER | DATEI]"), std::string::npos) << output;
     EXPECT_NE(output.find("--version"), std::string::npos) << output;
     ASSERT_EQ(RunCommand(withoutDisplay + quillet + " -v", &output), 0);
     EXPECT_EQ(output.rfind("quillet ", 0), 0u) << output;
@@ -211,11 +213,12 @@ TEST(InstalledProgram, AnswersTheCommandLineWithoutADisplay) {
                              " 2>&1",
                          &output),
               1);
-    EXPECT_NE(output.find(dir / "fehlt" + ": no such file or folder"), std::string::npos) << output;
+    EXPECT_NE(output.find(dir / "fehlt" + ": Datei oder Ordner nicht gefunden"), std::string::npos)
+        << output;
     EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + quillet + " " +
                              ShellQuote(dir.Path().string()) + " " +
                              ShellQuote(dir.Path().string()) + " 2>&1",
                          &output),
               2);
-    EXPECT_NE(output.find("Try 'quillet --help'."), std::string::npos) << output;
+    EXPECT_NE(output.find("'quillet --help' zeigt die Hilfe."), std::string::npos) << output;
 }
