@@ -113,6 +113,9 @@ int32_t EntryDataSize(const TTiffDirectoryEntry& entry);
 // end of the data or breaks off; leBadTagHeader: an entry of an unknown type or size;
 // leBadDataOffset: an entry's value lies outside the data.
 enum class TTiffLoadError { leBadOffset, leBadTagCount, leBadTagHeader, leBadDataOffset };
+inline constexpr TTiffLoadError AllTiffLoadErrors[] = {
+    TTiffLoadError::leBadOffset, TTiffLoadError::leBadTagCount, TTiffLoadError::leBadTagHeader,
+    TTiffLoadError::leBadDataOffset};
 
 // The error's name as above ("leBadOffset").
 const char* TiffLoadErrorName(TTiffLoadError error);

@@ -90,8 +90,7 @@ bool LosesBlockData(TTiffLoadError error) {
 }
 
 std::optional<TTiffLoadError> TTiffLoadErrors::FirstLosingData() const {
-    for (const auto error : {TTiffLoadError::leBadOffset, TTiffLoadError::leBadTagCount,
-                             TTiffLoadError::leBadTagHeader, TTiffLoadError::leBadDataOffset})
+    for (const auto error : AllTiffLoadErrors)
         if (Contains(error) && LosesBlockData(error)) return error;
     return std::nullopt;
 }

@@ -27,8 +27,7 @@ const char* SectionName(TExifSectionKind kind) {
 
 std::string LoadErrorNames(TTiffLoadErrors errors) {
     std::string names;
-    for (const auto error : {TTiffLoadError::leBadOffset, TTiffLoadError::leBadTagCount,
-                             TTiffLoadError::leBadTagHeader, TTiffLoadError::leBadDataOffset}) {
+    for (const auto error : AllTiffLoadErrors) {
         if (!errors.Contains(error)) continue;
         if (!names.empty()) names += ',';
         names += TiffLoadErrorName(error);
