@@ -145,7 +145,7 @@ TEST_F(RenamingWindow, FailedMoveIsShownAndTheEntryKeepsTheRealName) {
     form->RenameAllButton->click();
     EXPECT_EQ(seen->Title, "Informationen");
     EXPECT_EQ(seen->Text,
-              "Diese Dateien konnten nicht umbenannt werden:\nb.jpg: Die Datei existiert bereits");
+              "Diese Datei konnte nicht umbenannt werden:\nb.jpg: Die Datei existiert bereits");
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 1.jpg", "b.jpg"}));
     EXPECT_EQ(Read("b.jpg"), "b");
 }
