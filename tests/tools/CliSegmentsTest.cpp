@@ -54,8 +54,9 @@ TEST(CliSegments, ReadErrorsInWordsWithTheDetailOnRequest) {
          "Die Datei endet, bevor das Bild zu Ende ist [Stream-Lesefehler: Segment ab Byte 20]"},
         {"tags", "cut.jpg", "Die Datei endet, bevor das Bild zu Ende ist"},
         {"tags", "exif.jpg", "Die EXIF-Daten sind beschädigt"},
+        // The segment holds 12 bytes, and the TIFF header's directory offset needs 14.
         {"tags --verbose", "exif.jpg",
-         "Die EXIF-Daten sind beschädigt [Stream-Lesefehler: Byte 10 der EXIF-Daten]"},
+         "Die EXIF-Daten sind beschädigt [Stream-Lesefehler: Byte 12 der EXIF-Daten]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Command) + " " + c.File);
