@@ -237,7 +237,8 @@ TEST_F(RenamingWindow, PendingRenamingIsSettledBeforeNumbering) {
     form->RenameAllButton->click();
     EXPECT_EQ(cancel->Title, "Bestätigen");
     EXPECT_TRUE(cancel->Text.startsWith("Das Umbenennen der Bilder in diesem Ordner wurde "
-                                        "unterbrochen: 1 Bilder"));
+                                        "unterbrochen: 1 Bild trägt noch"))
+        << cancel->Text.toStdString();
     EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"Bild $%1.jpg", "b.jpg"}));
 
     const auto undo = AnswerNextDialog("&Nein");
