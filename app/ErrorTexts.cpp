@@ -1,5 +1,7 @@
 #include "ErrorTexts.h"
 
+#include "Texts.h"
+
 #include "platform/Exception.h"
 #include "platform/TextFormat.h"
 
@@ -20,6 +22,9 @@ struct TGermanText {
 };
 
 constexpr TGermanText GermanTexts[] = {
+    {TErrorCode::erReadError, Texts::SDataEndsEarly},
+    {TErrorCode::erJPEGTruncated, Texts::SJPEGTruncated},
+    {TErrorCode::erExifUnreadable, Texts::SExifUnreadable},
     {TErrorCode::erInvalidJPEGHeader, "Die Datei ist kein gültiges JPEG-Bild"},
     {TErrorCode::erJPEGSegmentTooLarge,
      "Ein JPEG-Segment fasst höchstens 65533 Bytes, zu schreiben waren aber %s"},

@@ -83,16 +83,20 @@ inline constexpr const char* SUnknownCamera = "unbekannt";
 inline constexpr const char* SShiftAllPictures = "alle Bilder der Liste (%1)";
 inline constexpr const char* SShiftByAmount = "verschieben um [+|-]HH:MM:SS:";
 inline constexpr const char* SShiftShownTakenAt = "dieses Bild wurde aufgenommen um:";
+// Texts that count come in two forms: for one, and for any other number (CountForm).
+inline constexpr const char* SShiftCountOne = "%1 Bild bekommt eine neue Aufnahmezeit.";
 inline constexpr const char* SShiftCount = "%1 Bilder bekommen eine neue Aufnahmezeit.";
-inline constexpr const char* SShiftCountOne = "1 Bild bekommt eine neue Aufnahmezeit.";
 inline constexpr const char* SShiftNoDatedPicture =
     "Kein Bild der Liste hat eine EXIF-Aufnahmezeit, die sich verschieben ließe.";
+inline constexpr const char* SShiftFailedOne = "Dieses Bild konnte nicht geändert werden:";
 inline constexpr const char* SShiftFailed = "Diese Bilder konnten nicht geändert werden:";
 inline constexpr const char* SShiftLikeOtherCamera =
     "wie ein Bild einer anderen Kamera vom selben Moment:";
 inline constexpr const char* SShiftSyncAmount = "Verschiebung: %1";
 
 inline constexpr const char* SDateCheckCaption = "Datumsprüfung";
+inline constexpr const char* SDateCheckHeadingOne =
+    "Bei diesem Bild ist die Aufnahmezeit zweifelhaft:";
 inline constexpr const char* SDateCheckHeading =
     "Bei diesen Bildern ist die Aufnahmezeit zweifelhaft:";
 inline constexpr const char* SShowPicture = "Bild zeigen";
@@ -101,14 +105,18 @@ inline constexpr const char* SNoDoubtfulDates =
     "Bei keinem Bild dieses Ordners ist die Aufnahmezeit zweifelhaft.";
 
 // %1 is the number of pictures that go back.
+inline constexpr const char* SUndoRenamingQuestionOne =
+    "Soll %1 Bild seinen Namen von vor dem letzten Umbenennen zurückbekommen?";
 inline constexpr const char* SUndoRenamingQuestion =
     "Sollen %1 Bilder ihren Namen von vor dem letzten Umbenennen zurückbekommen?";
 inline constexpr const char* SNothingToUndo =
     "In diesem Ordner gibt es kein Umbenennen, das sich rückgängig machen ließe.";
-// After the account of a renaming that was interrupted.
-// Asked when the list holds a picture whose companions could not all go to the trash.
+// Told when a picture went to the trash but not all of its companions.
+inline constexpr const char* SCompanionsNotDeletedOne =
+    "Das Bild liegt im Papierkorb, diese zugehörige Datei konnte nicht gelöscht werden:";
 inline constexpr const char* SCompanionsNotDeleted =
     "Das Bild liegt im Papierkorb, diese zugehörigen Dateien konnten nicht gelöscht werden:";
+// After the account of a renaming that was interrupted.
 inline constexpr const char* SRenamingRecoveryQuestion =
     "Soll das Umbenennen jetzt zu Ende geführt werden?\n\r\"Ja\" gibt den Bildern ihre neuen "
     "Namen, \"Nein\" gibt ihnen ihre alten Namen zurück, \"Abbrechen\" lässt alles, wie es ist.";
@@ -135,6 +143,10 @@ inline constexpr const char* SMsgDlgOK = "OK";
 inline constexpr const char* SMsgDlgCancel = "Abbrechen";
 
 inline constexpr const char* SUnknownError = "Unbekannter Fehler";
+// Data that ends before its end: in a JPEG's segments, inside its EXIF data, anywhere else.
+inline constexpr const char* SJPEGTruncated = "Die Datei endet, bevor das Bild zu Ende ist";
+inline constexpr const char* SExifUnreadable = "Die EXIF-Daten sind beschädigt";
+inline constexpr const char* SDataEndsEarly = "Die Datei ist kürzer, als ihr Inhalt angibt";
 // %1 is the folder that was removed from outside while it was shown.
 inline constexpr const char* SFolderGone = "Der Ordner %1 ist nicht mehr da.";
 inline constexpr const char* SFolderNotSelectable = "Der Ordner %1 kann nicht gewählt werden.";

@@ -3,11 +3,14 @@
 #include "DialogSupport.h"
 #include "Texts.h"
 #include "platform/TextConv.h"
+#include "platform/TextFormat.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <set>
 
 namespace Quillet {
 
@@ -21,7 +24,14 @@ TDatumspruefungForm::TDatumspruefungForm(QWidget* owner, int left, int top,
                                          const std::vector<TDateFinding>& findings)
     : QDialog(owner), FFindings(findings) {
     SetUpDialog(*this, QString::fromUtf8(Texts::SDateCheckCaption), left, top, 0, 0);
-    auto* heading = new QLabel(QString::fromUtf8(Texts::SDateCheckHeading), this);
+    // A picture may be doubtful for more than one reason.
+    std::set<std::string> pictures;
+    for (const TDateFinding& finding : findings)
+        pictures.insert(finding.Name);
+    auto* heading = new QLabel(
+        QString::fromUtf8(CountForm(int64_t(pictures.size()), Texts::SDateCheckHeadingOne,
+                                    Texts::SDateCheckHeading)),
+        this);
     FindingsList = new QListWidget(this);
     for (const TDateFinding& finding : findings)
         FindingsList->addItem(QString::fromStdString(BytesToDisplayText(finding.Name)) +

@@ -14,7 +14,8 @@ TEigenschaftenForm::TEigenschaftenForm(QWidget* owner, int left, int top, const 
     SetUpDialog(*this, QString::fromUtf8(Texts::SEigenschaftenCaption), left, top, 400, 460);
     OkButton = new QPushButton(QString::fromUtf8(Texts::SOkButton), this);
     OkButton->resize(DialogButtonSize(*OkButton));
-    OkButton->setAutoDefault(false);
+    // The dialog only shows: Enter closes it wherever the focus is, as Esc does.
+    OkButton->setDefault(true);
     ReportMemo = new QPlainTextEdit(this);
     ReportMemo->move(DialogTextMargin, DialogTextMargin);
     ReportMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

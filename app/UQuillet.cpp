@@ -248,6 +248,12 @@ void TForm1::CreateControls() {
     Eigenschaften1 = MakeMenuItem(PopupMenu1, Texts::SEigenschaften1);
     TurnAction = MakeMenuItem(PopupMenu1, Texts::STurnAction);
     Datumspruefung1 = MakeMenuItem(PopupMenu1, Texts::SDatumspruefung1);
+    // The keys the list answers (ListBox1KeyDown), shown beside their entries as desktop menus
+    // do; the platform's theme alone would hide them in a context menu.
+    DeleteAction->setShortcut(Qt::Key_Delete);
+    Umbenennen1->setShortcut(Qt::Key_F2);
+    for (QAction* action : PopupMenu1->actions())
+        action->setShortcutVisibleInContextMenu(true);
 
     SortByNameButton =
         MakeButton(this, SortByNameButtonBounds, Texts::SSortByNameCaption, Texts::SSortByNameHint);

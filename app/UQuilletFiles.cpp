@@ -14,6 +14,7 @@
 #include "core/Sorting.h"
 #include "platform/FileOps.h"
 #include "platform/TextConv.h"
+#include "platform/TextFormat.h"
 #include "platform/UserFolders.h"
 
 #include <QApplication>
@@ -226,7 +227,8 @@ void TForm1::Lschen1Click() {
         if (!DeleteToRecycleBin(AbsoluteName(FolderPath + companion), &error))
             stayed.push_back(companion + ": " + std::strerror(error));
     if (!stayed.empty()) {
-        QString text = QString::fromUtf8(Texts::SCompanionsNotDeleted);
+        QString text = QString::fromUtf8(CountForm(
+            int64_t(stayed.size()), Texts::SCompanionsNotDeletedOne, Texts::SCompanionsNotDeleted));
         for (const std::string& line : stayed)
             text += QStringLiteral("\n\r") + QString::fromStdString(BytesToDisplayText(line));
         CenteredMessageDlg(text, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);

@@ -13,6 +13,7 @@
 #include "core/RenameHistory.h"
 #include "core/RenameJournal.h"
 #include "platform/TextConv.h"
+#include "platform/TextFormat.h"
 #include "platform/UserFolders.h"
 
 #include <QAction>
@@ -45,7 +46,9 @@ void TForm1::UmbenennungRueckgaengig1Click() {
         return;
     }
     if (CenteredMessageDlg(
-            QString::fromUtf8(Texts::SUndoRenamingQuestion).arg(last->ReversibleCount),
+            QString::fromUtf8(CountForm(last->ReversibleCount, Texts::SUndoRenamingQuestionOne,
+                                        Texts::SUndoRenamingQuestion))
+                .arg(last->ReversibleCount),
             TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) != mrYes)
         return;
     QProgressDialog progress(QString::fromUtf8(Texts::SUmbenennungRueckgaengig1), QString(), 0,
@@ -77,8 +80,11 @@ void TForm1::UmbenennungRueckgaengig1Click() {
     if (TPictureItem* shown = Entry(PictureList->CurrentRow()))
         SetStatusPanelText(0, shown->DisplayName());
     if (!result.KeptNames.empty())
-        CenteredMessageDlg(NamesMessage(Texts::SFilesLeftAlone, result.KeptNames),
-                           TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
+        CenteredMessageDlg(
+            NamesMessage(CountForm(int64_t(result.KeptNames.size()), Texts::SFilesLeftAloneOne,
+                                   Texts::SFilesLeftAlone),
+                         result.KeptNames),
+            TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
 }
 
 void TForm1::AufnahmezeitVerschieben1Click() {
@@ -142,8 +148,10 @@ void TForm1::AufnahmezeitVerschieben1Click() {
     for (const QString& message : fileTimeMessages)
         CenteredMessageDlg(message, TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
     if (!failures.empty())
-        CenteredMessageDlg(NamesMessage(Texts::SShiftFailed, failures), TMsgDlgType::mtInformation,
-                           TMsgDlgBtn::mbOK);
+        CenteredMessageDlg(NamesMessage(CountForm(int64_t(failures.size()), Texts::SShiftFailedOne,
+                                                  Texts::SShiftFailed),
+                                        failures),
+                           TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
 }
 
 void TForm1::Datumspruefung1Click() {

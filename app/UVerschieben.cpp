@@ -5,6 +5,7 @@
 #include "core/CaptureTimeEdit.h"
 #include "core/CaptureTimeShift.h"
 #include "core/CaptureTimeText.h"
+#include "platform/TextFormat.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -112,8 +113,8 @@ TVerschiebenForm::TVerschiebenForm(QWidget* owner, int left, int top, const QStr
 
 void TVerschiebenForm::UpdateCount() {
     const int count = CameraButton->isChecked() ? FCameraCount : FAllCount;
-    CountLabel->setText(count == 1 ? QString::fromUtf8(Texts::SShiftCountOne)
-                                   : QString::fromUtf8(Texts::SShiftCount).arg(count));
+    CountLabel->setText(
+        QString::fromUtf8(CountForm(count, Texts::SShiftCountOne, Texts::SShiftCount)).arg(count));
 }
 
 void TVerschiebenForm::UpdateSyncAmount() {

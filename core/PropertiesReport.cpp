@@ -23,6 +23,10 @@ std::string NumberOrAbsent(TFractionValue value, const char* unit) {
     return value.MissingOrInvalid() ? SValueAbsent : FloatToStr(value.Quotient()) + unit;
 }
 
+std::string TextOrAbsent(const std::string& text) {
+    return text.empty() ? SValueAbsent : text;
+}
+
 std::string ResolutionText(TFractionValue value) {
     return value.MissingOrInvalid() ? SValueAbsent : std::to_string(value.Numerator) + " dpi";
 }
@@ -87,12 +91,12 @@ std::string ExifPropertiesReport(const TExifData& exif, const TCaptureTime& capt
                                  const QLocale& locale, std::optional<TJPEGFrameSize> frameSize) {
     const double exposure = exif.ExposureTime().Quotient();
     const std::string shutter =
-        exposure == 0 ? std::string(SExposureUnknown) : "1/" + FloatToStr(1 / exposure) + " s";
+        exposure == 0 ? std::string(SValueAbsent) : "1/" + FloatToStr(1 / exposure) + " s";
     const std::string latitude = CoordinateText(exif.GPSLatitude());
     const std::string longitude = CoordinateText(exif.GPSLongitude());
     std::string r;
-    r += "Hersteller: " + exif.CameraMake() + LineEnd;
-    r += "Kameramodell: " + exif.CameraModel() + LineEnd;
+    r += "Hersteller: " + TextOrAbsent(exif.CameraMake()) + LineEnd;
+    r += "Kameramodell: " + TextOrAbsent(exif.CameraModel()) + LineEnd;
     r += "Brennweite: " + NumberOrAbsent(exif.FocalLength(), " mm") + LineEnd;
     r += "Digitalzoom: " + NumberOrAbsent(exif.DigitalZoomRatio(), "") + LineEnd;
     r += "Blendenzahl: " + NumberOrAbsent(exif.FNumber(), "") + LineEnd;
@@ -111,7 +115,7 @@ std::string ExifPropertiesReport(const TExifData& exif, const TCaptureTime& capt
     r += "Digitalisierungsdatum: " + DateOrAbsent(exif.DateTimeDigitized(), locale) +
          ZoneSuffix(exif.DateTimeDigitized(), exif.OffsetTimeDigitized()) + LineEnd;
     r += LineEnd;
-    r += "Kommentar: " + Utf16ToUtf8(exif.Comments()) + LineEnd;
+    r += "Kommentar: " + TextOrAbsent(Utf16ToUtf8(exif.Comments())) + LineEnd;
     return r;
 }
 

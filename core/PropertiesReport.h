@@ -23,9 +23,8 @@ namespace Quillet {
 inline constexpr const char* SCompanionsLine = "Zugehörige Dateien:";
 inline constexpr const char* SOtherKindNotice =
     "Leider sind von diesem Dateityp nur wenig Informationen zu bekommen:";
-// Line 6 when the exposure time is missing or zero, which has no reciprocal.
-inline constexpr const char* SExposureUnknown = "unbekannt";
-// The value of a line whose tag the picture does not have.
+// The value of a line whose tag the picture does not have, or whose value means nothing
+// (an exposure time of zero).
 inline constexpr const char* SValueAbsent = "–";
 
 // The 17 report lines of loaded EXIF data; the capture date is captureTime, the one the list

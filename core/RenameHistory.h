@@ -13,6 +13,9 @@
 namespace Quillet {
 
 namespace Texts {
+inline constexpr const char* SFilesLeftAloneOne =
+    "Diese Datei wurde seit dem Umbenennen verändert, verschoben oder gelöscht und behält "
+    "ihren Namen:";
 inline constexpr const char* SFilesLeftAlone =
     "Diese Dateien wurden seit dem Umbenennen verändert, verschoben oder gelöscht und "
     "behalten ihren Namen:";

@@ -2,6 +2,7 @@
 
 #include "platform/FileOps.h"
 #include "platform/FileSystem.h"
+#include "platform/TextFormat.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -179,7 +180,8 @@ std::optional<TPendingRenaming> FindPendingRenaming(const std::string& journalFo
 
 std::string PendingRenamingText(const TPendingRenaming& pending) {
     // Not through Format: the text holds "$%" itself.
-    std::string text = Texts::SRenamingInterrupted;
+    std::string text = CountForm(pending.AtTemporaryNames, Texts::SRenamingInterruptedOne,
+                                 Texts::SRenamingInterrupted);
     text.replace(text.find("%s"), 2, std::to_string(pending.AtTemporaryNames));
     return text;
 }

@@ -16,6 +16,9 @@
 namespace Quillet {
 
 namespace Texts {
+inline constexpr const char* SRenamingInterruptedOne =
+    "Das Umbenennen der Bilder in diesem Ordner wurde unterbrochen: %s Bild trägt noch "
+    "einen vorläufigen Namen mit \"$%\".";
 inline constexpr const char* SRenamingInterrupted =
     "Das Umbenennen der Bilder in diesem Ordner wurde unterbrochen: %s Bilder tragen noch "
     "einen vorläufigen Namen mit \"$%\".";

@@ -366,7 +366,8 @@ TRenameResult RenameGroup(const std::string& folderPath, const TPictureGroup& gr
 }
 
 std::string KeptNamesMessage(const TRenameResult& result) {
-    std::string text = Texts::SFilesKeptNames;
+    std::string text = CountForm(int64_t(result.KeptNames.size()), Texts::SFilesKeptNamesOne,
+                                 Texts::SFilesKeptNames);
     for (size_t i = 0; i < result.KeptNames.size(); ++i) {
         text += "\n\r" + BytesToDisplayText(result.KeptNames[i]);
         if (i < result.KeptCompanions.size() && !result.KeptCompanions[i].Name.empty())

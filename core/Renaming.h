@@ -17,6 +17,7 @@ namespace Texts {
 inline constexpr const char* SNoNumberInPattern =
     " Das \"neue Bildernamen\"-Feld enthält keine Zahl - bitte ändern! ";
 inline constexpr const char* SInvalidInteger = "'%s' ist kein gültiger Integerwert";
+inline constexpr const char* SFilesKeptNamesOne = "Diese Datei konnte nicht umbenannt werden:";
 inline constexpr const char* SFilesKeptNames = "Diese Dateien konnten nicht umbenannt werden:";
 // Between a picture's name and the reason, when one of its companions could not move.
 inline constexpr const char* SCompanionKept = "zugehörige Datei %s -> %s";

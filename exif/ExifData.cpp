@@ -102,6 +102,13 @@ std::vector<TRange> Unclaimed(std::vector<TRange> claimed, const std::vector<uin
 // Whether the directory at copy holds exactly what the one at original holds: the same
 // tags in the same order with the same types, counts and values, the pointer to a further
 // directory aside.
+// Data that ends before what the block's own offsets and counts promise means the EXIF
+// block is damaged, not the file around it.
+[[noreturn]] void RaiseExifUnreadable(const Quillet::EReadError& error, TStream& block) {
+    if (error.Code() == Quillet::TErrorCode::erExifUnreadable) throw error;
+    throw Quillet::EReadError(Quillet::TErrorCode::erExifUnreadable, block.Position());
+}
+
 bool SameDirectoryContent(const TTiffInfo& info, int64_t original, int64_t copy) {
     try {
         const TTiffDirectory a = LoadTiffDirectory(info, original, 0);
@@ -340,7 +347,7 @@ bool TCustomExifData::HasXMP() const {
     return !XMPSegmentToKeep().empty() || !FXMPPacket->IsEmpty();
 }
 
-void TCustomExifData::LoadExifBlock(TStream& stream) {
+void TCustomExifData::LoadExifBlock(TStream& stream) try {
     if (!HasExifHeader(stream, true)) throw EInvalidExifData();
     TExifLoadBatch batch(*this);
 
@@ -424,6 +431,8 @@ void TCustomExifData::LoadExifBlock(TStream& stream) {
             }
         }
     }
+} catch (const Quillet::EReadError& error) {
+    RaiseExifUnreadable(error, stream);
 }
 
 void TCustomExifData::LoadFromJPEG(const std::string& fileName) {
@@ -635,7 +644,7 @@ void TExifData::Clear(bool alsoXMP) {
     TCustomExifData::Clear(alsoXMP);
 }
 
-void TExifData::LoadExifBlock(TStream& stream) {
+void TExifData::LoadExifBlock(TStream& stream) try {
     TCustomExifData::LoadExifBlock(stream);
     int64_t offset;
     if (!HasThumbnail(&stream, &offset)) return;
@@ -653,6 +662,9 @@ void TExifData::LoadExifBlock(TStream& stream) {
     }
     picture.OnChange = std::move(handler);
     SetModifiedFlag(false);
+} catch (const Quillet::EReadError& error) {
+    // The thumbnail is part of the block.
+    RaiseExifUnreadable(error, stream);
 }
 
 void TExifData::Assign(TCustomExifData* source) {

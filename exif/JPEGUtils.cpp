@@ -212,27 +212,37 @@ bool TJPEGHeaderParser::MoveNext() {
     FCurrent.reset();
     if (!FStream || FLastMarker == JPEGMarker::EOI) return false;
     FStream->SetPosition(FNextPos);
+    // Where the last segment begun starts: the data ran out in it or right behind it.
+    int64_t segmentStart = FNextPos;
     // Behind SOS comes entropy-coded data, where FF 00 is a stuffed byte and not a marker.
-    while (FLastMarker != JPEGMarker::SOS) {
-        if (ReadByte(*FStream) != 0xFF) break;
-        // Fill bytes are rare: only a second 0xFF calls for the search past a run of them.
-        uint8_t marker = ReadByte(*FStream);
-        if (marker == 0xFF) {
-            SkipFillBytes();
-            marker = ReadByte(*FStream);
+    try {
+        while (FLastMarker != JPEGMarker::SOS) {
+            const int64_t markerStart = FStream->Position();
+            if (ReadByte(*FStream) != 0xFF) break;
+            segmentStart = markerStart;
+            // Fill bytes are rare: only a second 0xFF calls for the search past a run of them.
+            uint8_t marker = ReadByte(*FStream);
+            if (marker == 0xFF) {
+                SkipFillBytes();
+                marker = ReadByte(*FStream);
+            }
+            FLastMarker = marker;
+            uint16_t payloadLength = 0;
+            if (MarkerHasLength(marker))
+                payloadLength =
+                    static_cast<uint16_t>(ReadWord(*FStream, TByteOrder::boBigEndian) - 2);
+            if (FMarkers.test(marker)) {
+                FCurrent =
+                    std::make_shared<TFoundJPEGSegment>(marker, payloadLength, *FStream, FPayloads);
+                FNextPos = FStream->Position();
+                return true;
+            }
+            if (marker == JPEGMarker::EOI) break;
+            FStream->Seek(payloadLength, TSeekOrigin::soCurrent);
         }
-        FLastMarker = marker;
-        uint16_t payloadLength = 0;
-        if (MarkerHasLength(marker))
-            payloadLength = static_cast<uint16_t>(ReadWord(*FStream, TByteOrder::boBigEndian) - 2);
-        if (FMarkers.test(marker)) {
-            FCurrent =
-                std::make_shared<TFoundJPEGSegment>(marker, payloadLength, *FStream, FPayloads);
-            FNextPos = FStream->Position();
-            return true;
-        }
-        if (marker == JPEGMarker::EOI) break;
-        FStream->Seek(payloadLength, TSeekOrigin::soCurrent);
+    } catch (const Quillet::EReadError&) {
+        // The data ends inside the segments before the picture: the file was cut short.
+        throw Quillet::EReadError(Quillet::TErrorCode::erJPEGTruncated, segmentStart);
     }
     if (FLastMarker == JPEGMarker::SOS && FMarkers.test(JPEGMarker::EOI) && SearchEOI())
         return true;

@@ -9,6 +9,8 @@ namespace Quillet {
 
 ERangeError::ERangeError() : Exception(TErrorCode::erRangeError, Messages::SRangeError) {}
 EReadError::EReadError() : EStreamError(TErrorCode::erReadError, Messages::SReadError) {}
+EReadError::EReadError(TErrorCode code, int64_t fact)
+    : EStreamError(code, Messages::SReadError, fact) {}
 EWriteError::EWriteError() : EStreamError(TErrorCode::erWriteError, Messages::SWriteError) {}
 
 namespace {

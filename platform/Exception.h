@@ -15,6 +15,8 @@ namespace Quillet {
 enum class TErrorCode {
     erUnspecified, // a message in the program's own words, shown as it is
     erReadError,
+    erJPEGTruncated,  // a read error in a JPEG's segments; fact: the offset of the segment cut
+    erExifUnreadable, // a read error inside an EXIF block; fact: the offset in the block
     erWriteError,
     erRangeError,
     erSystem, // fact: errno; the message names the file and the step
@@ -86,10 +88,12 @@ class EStreamError : public Exception {
     using Exception::Exception;
 };
 
-// A stream ended before the requested bytes were read.
+// A stream ended before the requested bytes were read. Where the reader knows what the
+// missing bytes belonged to, the code says so (erJPEGTruncated, erExifUnreadable).
 class EReadError : public EStreamError {
 public:
     EReadError();
+    EReadError(TErrorCode code, int64_t fact);
     using EStreamError::EStreamError;
 };
 

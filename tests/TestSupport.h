@@ -60,6 +60,24 @@ inline void WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& byt
 }
 
 // The names of everything in a folder, sorted.
+// Two damaged copies of the camera fixture (an Exif APP1 segment of 660 bytes at byte 20):
+// one cut short inside that segment, as a copy that broke off; one whose segment ends
+// after 6 bytes of the TIFF header, so that the EXIF data stops inside its own header.
+inline std::vector<uint8_t> CameraFixture() {
+    return ReadFileBytes(QUILLET_SOURCE_DIR "/tests/fixtures/exif-canon-thumbnail.jpg");
+}
+inline std::vector<uint8_t> CutCameraJPEG() {
+    auto bytes = CameraFixture();
+    bytes.resize(400);
+    return bytes;
+}
+inline std::vector<uint8_t> DamagedExifCameraJPEG() {
+    auto bytes = CameraFixture();
+    bytes.at(23) = 2 + 6 + 6; // the length: itself, "Exif\0\0" and "MM\0*\0\0"
+    bytes.at(22) = 0;
+    return bytes;
+}
+
 inline std::vector<std::string> FolderNames(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))

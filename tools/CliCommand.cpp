@@ -28,6 +28,9 @@ struct TErrorWords {
 };
 
 constexpr TErrorWords ErrorWords[] = {
+    {TErrorCode::erReadError, Texts::SDataEndsEarly},
+    {TErrorCode::erJPEGTruncated, Texts::SJPEGTruncated},
+    {TErrorCode::erExifUnreadable, Texts::SExifUnreadable},
     {TErrorCode::erInvalidJPEGHeader, Texts::SInvalidJPEGHeader},
     {TErrorCode::erJPEGSegmentTooLarge, Texts::SJPEGSegmentTooLarge},
     {TErrorCode::erInvalidXMPPacket, Texts::SInvalidXMPPacket},
@@ -44,6 +47,23 @@ constexpr TErrorWords ErrorWords[] = {
     {TErrorCode::erThumbnailNotEncodable, Texts::SThumbnailNotEncodable},
 };
 
+// Set from the command's --verbose before it runs.
+bool VerboseErrors = false;
+
+// What a developer needs beside the words: the engine's message, and for data that ends
+// early, where it ended.
+std::string TechnicalDetail(const Exception& error) {
+    const std::string offset = std::to_string(error.Fact());
+    switch (error.Code()) {
+    case TErrorCode::erJPEGTruncated:
+        return Format(Texts::SJPEGTruncatedAt, {error.Message(), offset});
+    case TErrorCode::erExifUnreadable:
+        return Format(Texts::SExifUnreadableAt, {error.Message(), offset});
+    default:
+        return error.Message();
+    }
+}
+
 } // namespace
 
 bool RegisterCommand(const TCliCommand& command) {
@@ -57,9 +77,13 @@ int UsageError(const char* commandName, const std::string& message) {
 }
 
 std::string ErrorText(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const Exception*>(&error))
-        for (const TErrorWords& words : ErrorWords)
-            if (words.Code == own->Code()) return Format(words.Text, {own->FactText()});
+    const auto* own = dynamic_cast<const Exception*>(&error);
+    if (!own) return error.what();
+    for (const TErrorWords& words : ErrorWords) {
+        if (words.Code != own->Code()) continue;
+        const std::string text = Format(words.Text, {own->FactText()});
+        return VerboseErrors ? Format(Texts::SErrorDetail, {text, TechnicalDetail(*own)}) : text;
+    }
     return error.what();
 }
 
@@ -127,7 +151,9 @@ int ForEachFile(const std::vector<std::string>& files,
     TProgressLine progress;
     bool anyFailed = false;
     for (size_t i = 0; i < files.size(); ++i) {
-        progress.Show(Format(Texts::SFilesDone, {std::to_string(i), std::to_string(files.size())}));
+        progress.Show(
+            Format(CountForm(int64_t(files.size()), Texts::SFilesDoneOne, Texts::SFilesDone),
+                   {std::to_string(i), std::to_string(files.size())}));
         try {
             work(files[i]);
         } catch (const std::exception& e) {
@@ -164,6 +190,7 @@ extern "C" __attribute__((visibility("default"))) int QuilletCliRun(int argc, ch
     }
     // The reasons of failed system calls in the words of the rest of the output.
     Quillet::UseGermanSystemErrorTexts(true);
+    VerboseErrors = args.Has("--verbose");
     try {
         return command->Run(args);
     } catch (const std::exception& e) {

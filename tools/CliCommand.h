@@ -25,7 +25,8 @@ bool RegisterCommand(const TCliCommand& command);
 int UsageError(const char* commandName, const std::string& message);
 
 // The error in the command line's words: an engine or codec error by its code, any other
-// by its message, which is German already.
+// by its message, which is German already. With --verbose (VerboseErrors) an engine error's
+// words are followed by its own message and the place where its data ran out.
 std::string ErrorText(const std::exception& error);
 std::string ErrorText(const std::exception_ptr& error);
 

@@ -45,7 +45,9 @@ constexpr TCliOption SetTimeOptions[] = {
     {"--from-name", nullptr, "die Aufnahmezeit aus dem Dateinamen nehmen"},
     DryRunOption};
 
-// Every command's --help, which the parser, the help and the completion add.
+// Every command's --verbose and --help, which the parser, the help and the completion add.
+constexpr TCliOption VerboseOption{"--verbose", nullptr,
+                                   "bei Fehlern auch die technische Angabe der Engine nennen"};
 constexpr TCliOption HelpOption{"--help", nullptr, "diese Hilfe zeigen"};
 
 constexpr TCliCommandSpec Specs[] = {
@@ -249,16 +251,18 @@ bool IsOptionLike(const std::string& arg) {
 
 const TCliOption* FindOption(const TCliCommandSpec& spec, const std::string& name) {
     if (name == HelpOption.Name) return &HelpOption;
+    if (name == VerboseOption.Name) return &VerboseOption;
     for (const TCliOption& option : spec.Options)
         if (name == option.Name) return &option;
     return nullptr;
 }
 
-// The options a command's help and completion list: its own, then --help.
+// The options a command's help and completion list: its own, then --verbose and --help.
 std::vector<const TCliOption*> ListedOptions(const TCliCommandSpec& spec) {
     std::vector<const TCliOption*> options;
     for (const TCliOption& option : spec.Options)
         options.push_back(&option);
+    options.push_back(&VerboseOption);
     options.push_back(&HelpOption);
     return options;
 }

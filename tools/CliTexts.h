@@ -40,9 +40,13 @@ inline constexpr const char* SNoOwnProgramFile = "eigene Programmdatei nicht gef
 inline constexpr const char* SModuleNotLoaded = "%s kann nicht geladen werden: %s";
 inline constexpr const char* SModuleNotInstalled = "nicht neben dem Programm installiert";
 
-// Progress lines.
+// Progress lines, in two forms: for one, and for any other number (CountForm); the form
+// of "done/total" follows the total.
+inline constexpr const char* SFilesDoneOne = "%s/%s Datei";
 inline constexpr const char* SFilesDone = "%s/%s Dateien";
+inline constexpr const char* SPicturesReadOne = "%s Bild gelesen";
 inline constexpr const char* SPicturesRead = "%s Bilder gelesen";
+inline constexpr const char* SMovesDoneOne = "%s/%s Umbenennung";
 inline constexpr const char* SMovesDone = "%s/%s Umbenennungen";
 
 // Values of options.
@@ -91,6 +95,9 @@ inline constexpr const char* SNoNameDate = "kein Datum im Namen; nicht geändert
 inline constexpr const char* SHasExifTime = "hat eine EXIF-Aufnahmezeit; nicht geändert";
 
 // The words of the engine's and the codec's errors.
+inline constexpr const char* SDataEndsEarly = "Die Datei ist kürzer, als ihr Inhalt angibt";
+inline constexpr const char* SJPEGTruncated = "Die Datei endet, bevor das Bild zu Ende ist";
+inline constexpr const char* SExifUnreadable = "Die EXIF-Daten sind beschädigt";
 inline constexpr const char* SInvalidJPEGHeader = "Die Datei ist kein gültiges JPEG-Bild";
 inline constexpr const char* SJPEGSegmentTooLarge =
     "Ein JPEG-Segment fasst höchstens 65533 Bytes, zu schreiben waren aber %s";
@@ -113,6 +120,12 @@ inline constexpr const char* SThumbnailTooLarge =
 inline constexpr const char* SThumbnailNotDecodable = "Das Vorschaubild kann nicht gelesen werden";
 inline constexpr const char* SThumbnailNotEncodable =
     "Das Vorschaubild kann nicht gespeichert werden";
+
+// With --verbose, after the words of an error: the engine's own message, and the place where
+// the data ran out.
+inline constexpr const char* SErrorDetail = "%s [%s]";
+inline constexpr const char* SJPEGTruncatedAt = "%s: Segment ab Byte %s";
+inline constexpr const char* SExifUnreadableAt = "%s: Byte %s der EXIF-Daten";
 
 // Qt's picture readers and writers.
 inline constexpr const char* SPictureFileNotFound = "Datei oder Ordner nicht gefunden";

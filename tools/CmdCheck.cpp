@@ -20,7 +20,8 @@ int Run(const TParsedArgs& args) {
     const bool json = args.Has("--json");
     TProgressLine progress;
     const auto findings = CheckFolderDates(FolderPathOf(folder), Now(), [&progress](int read) {
-        progress.Show(Format(Texts::SPicturesRead, {std::to_string(read)}));
+        progress.Show(Format(CountForm(read, Texts::SPicturesReadOne, Texts::SPicturesRead),
+                             {std::to_string(read)}));
     });
     progress.Finish();
     if (json) std::fputs("[", stdout);

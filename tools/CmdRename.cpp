@@ -38,7 +38,8 @@ int UndoLast(const std::string& journalFolder, const std::string& folderPath,
     TProgressLine progress;
     const TRenameResult result =
         UndoLastRenaming(journalFolder, *last, [&progress](int done, int total) {
-            progress.Show(Format(Texts::SMovesDone, {std::to_string(done), std::to_string(total)}));
+            progress.Show(Format(CountForm(total, Texts::SMovesDoneOne, Texts::SMovesDone),
+                                 {std::to_string(done), std::to_string(total)}));
         });
     progress.Finish();
     size_t step = 0;
@@ -48,7 +49,9 @@ int UndoLast(const std::string& journalFolder, const std::string& folderPath,
                         TextValue(last->Files[i].OldName).c_str());
     if (result.KeptNames.empty()) return ecSuccess;
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", Quillet::Texts::SFilesLeftAlone);
+    std::fprintf(stderr, "%s\n",
+                 CountForm(int64_t(result.KeptNames.size()), Quillet::Texts::SFilesLeftAloneOne,
+                           Quillet::Texts::SFilesLeftAlone));
     for (const auto& name : result.KeptNames)
         std::fprintf(stderr, "%s\n", TextValue(name).c_str());
     return ecFileFailed;
@@ -131,7 +134,8 @@ int Run(const TParsedArgs& args) {
     TProgressLine progress;
     const TRenameResult result =
         RunRenaming(folderPath, plan, journalFolder, [&progress](int done, int total) {
-            progress.Show(Format(Texts::SMovesDone, {std::to_string(done), std::to_string(total)}));
+            progress.Show(Format(CountForm(total, Texts::SMovesDoneOne, Texts::SMovesDone),
+                                 {std::to_string(done), std::to_string(total)}));
         });
     progress.Finish();
     for (size_t i = 0; i < plan.size(); ++i)

@@ -45,7 +45,8 @@ int ShiftFiles(const std::vector<std::string>& files, int64_t seconds) {
             anyFailed = true;
         }
         progress.Show(
-            Format(Texts::SFilesDone, {std::to_string(i + 1), std::to_string(files.size())}));
+            Format(CountForm(int64_t(files.size()), Texts::SFilesDoneOne, Texts::SFilesDone),
+                   {std::to_string(i + 1), std::to_string(files.size())}));
     });
     return anyFailed ? ecFileFailed : ecSuccess;
 }

@@ -120,7 +120,7 @@ TEST_F(CompanionsWindow, NumberingAndRenamingTakeTheGroup) {
     const auto answered = AnswerNextDialog("&Ja");
     form->UmbenennungRueckgaengig1Click();
     EXPECT_EQ(answered->Text,
-              "Sollen 1 Bilder ihren Namen von vor dem letzten Umbenennen zurückbekommen?");
+              "Soll 1 Bild seinen Namen von vor dem letzten Umbenennen zurückbekommen?");
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 1.JPG", "Bild 2.JPG", "Bild 3.png"}));
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Bild 1.CR2", "Bild 1.JPG", "Bild 1.JPG.xmp",
                                                        "Bild 2.JPG", "Bild 3.mov", "Bild 3.png"}));

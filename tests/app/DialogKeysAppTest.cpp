@@ -2,6 +2,7 @@
 // field, Ok, Esc, and Enter presses the button that has the focus.
 
 #include "AppTestSupport.h"
+#include "app/UEigenschaften.h"
 #include "app/UKommentar.h"
 #include "app/UZeiten.h"
 
@@ -81,5 +82,28 @@ TEST(DialogKeys, FieldHasTheFocusAndTabAndEnterReachTheButtons) {
         EXPECT_FALSE(again->isVisible());
         EXPECT_EQ(again->result(), QDialog::Accepted);
         EXPECT_EQ(value, c.Value);
+    }
+}
+
+// The properties only show: Enter closes them as Esc does, wherever the focus is, also as
+// the dialog opens.
+TEST(DialogKeys, PropertiesCloseWithEnterAndEsc) {
+    const std::string report = "Hersteller: Canon\r\nKameramodell: –\r\n";
+    enum TFocus { fAsOpened, fOnReport, fOnButton };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        for (const TFocus focus : {fAsOpened, fOnReport, fOnButton}) {
+            SCOPED_TRACE(testing::Message() << "key " << QKeySequence(key).toString().toStdString()
+                                            << ", focus case " << focus);
+            TEigenschaftenForm dialog(nullptr, 0, 0, report);
+            ASSERT_NE(ShowAndFocus(dialog), nullptr);
+            QWidget* target = focus == fOnReport   ? static_cast<QWidget*>(dialog.ReportMemo)
+                              : focus == fOnButton ? dialog.OkButton
+                                                   : QApplication::focusWidget();
+            target->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }));
+            QTest::keyClick(target, key);
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        }
     }
 }

@@ -88,7 +88,7 @@ TEST_F(FileCommandsWindow, ExtensionCaseClashIsReported) {
     const auto seen = AnswerNextDialog("OK");
     form->ExtensionCaseButton->click();
     EXPECT_EQ(seen->Text,
-              "Diese Dateien konnten nicht umbenannt werden:\nc.JPG: Die Datei existiert bereits");
+              "Diese Datei konnte nicht umbenannt werden:\nc.JPG: Die Datei existiert bereits");
     QStringList names = EntryTexts(*form);
     names.sort();
     EXPECT_EQ(names, (QStringList{"c.JPG", "c.jpg"}));

@@ -97,10 +97,10 @@ TEST_F(HistoryWindow, UndoOfExtensionCaseNamesTheFileItLeftAlone) {
     QTimer::singleShot(0, [&report] { report = AnswerNextDialog("OK"); });
     form->UmbenennungRueckgaengig1->trigger();
     EXPECT_EQ(question->Text.toStdString(),
-              "Sollen 1 Bilder ihren Namen von vor dem letzten Umbenennen zurückbekommen?");
+              "Soll 1 Bild seinen Namen von vor dem letzten Umbenennen zurückbekommen?");
     EXPECT_EQ(report->Text.toStdString(),
-              "Diese Dateien wurden seit dem Umbenennen verändert, verschoben oder "
-              "gelöscht und behalten ihren Namen:\nb.png");
+              "Diese Datei wurde seit dem Umbenennen verändert, verschoben oder "
+              "gelöscht und behält ihren Namen:\nb.png");
     EXPECT_EQ(EntryTexts(*form), (QStringList{"a.JPG", "b.png"}));
     EXPECT_EQ(Read("b.png"), "ersetzt");
 }
@@ -299,6 +299,27 @@ TEST_F(ShiftWindow, DateCheckGoesFromAFindingToItsPicture) {
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
                   label->contentsRect().width())
             << label->text().toStdString();
+}
+
+// The heading counts pictures, not findings: one picture may be doubtful twice.
+TEST(DateCheckDialog, HeadingInSingularOrPlural) {
+    const TDateFinding noTime{"a.jpg", TDateDoubt::ddNoCaptureTime, "keine Aufnahmezeit"};
+    const TDateFinding otherDay{"a.jpg", TDateDoubt::ddNameOtherDay, "anderer Tag"};
+    const TDateFinding future{"b.jpg", TDateDoubt::ddImplausible, "in der Zukunft"};
+    const struct {
+        std::vector<TDateFinding> Findings;
+        QString Heading;
+    } cases[] = {
+        {{noTime, otherDay}, "Bei diesem Bild ist die Aufnahmezeit zweifelhaft:"},
+        {{noTime, future}, "Bei diesen Bildern ist die Aufnahmezeit zweifelhaft:"},
+    };
+    for (const auto& c : cases) {
+        TDatumspruefungForm dialog(nullptr, 0, 0, c.Findings);
+        QStringList labels;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            labels << label->text();
+        EXPECT_EQ(labels, QStringList{c.Heading});
+    }
 }
 
 TEST_F(ShiftWindow, EscChangesNothing) {

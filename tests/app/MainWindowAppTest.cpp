@@ -115,6 +115,44 @@ TEST(MainWindow, PopupMenuOffersThePictureCommands) {
     EXPECT_EQ(form.PopupPoint(), QPoint(-1, -1));
 }
 
+// Each entry that has a key shows it at the right of its row, in the desktop's German
+// words, as desktop menus do; the entries without one show nothing there.
+TEST(MainWindow, PopupMenuShowsTheKeysOfItsEntries) {
+    TTempDir dir;
+    auto form = OpenWindow(dir, dir.Path().string());
+    QMenu& menu = *form->PopupMenu1;
+    const struct {
+        QAction* Action;
+        QString Key;
+    } entries[] = {{form->DeleteAction, "Entf"},
+                   {form->Umbenennen1, "F2"},
+                   {form->UmbenennungRueckgaengig1, "Strg+Z"},
+                   {form->Kopieren1, "Strg+C"},
+                   {form->Kommentar1, ""},
+                   {form->Eigenschaften1, ""}};
+    menu.popup(form->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+    const QImage shot = menu.grab().toImage();
+    menu.hide();
+    // The key column: the widest key text and a margin, at the right end of the rows.
+    const int column = menu.fontMetrics().horizontalAdvance(QStringLiteral("Strg+Z")) + 20;
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.Action->text().toStdString());
+        EXPECT_EQ(entry.Action->shortcut().toString(QKeySequence::NativeText), entry.Key);
+        EXPECT_TRUE(entry.Action->isShortcutVisibleInContextMenu());
+        const QRect row = menu.actionGeometry(entry.Action);
+        const QRgb background = shot.pixel(row.right() - 1, row.center().y());
+        int ink = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.right() - column; x < row.right(); ++x)
+                ink += qGray(shot.pixel(x, y)) + 48 < qGray(background) ? 1 : 0;
+        if (entry.Key.isEmpty())
+            EXPECT_EQ(ink, 0);
+        else
+            EXPECT_GT(ink, 10);
+    }
+}
+
 TEST(MainWindow, ResizingKeepsListTreeAndPreviewNearTheStatusBar) {
     TTempDir dir;
     auto form = OpenWindow(dir, dir.Path().string());

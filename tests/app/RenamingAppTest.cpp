@@ -145,7 +145,7 @@ TEST_F(RenamingWindow, FailedMoveIsShownAndTheEntryKeepsTheRealName) {
     form->RenameAllButton->click();
     EXPECT_EQ(seen->Title, "Informationen");
     EXPECT_EQ(seen->Text,
-              "Diese Dateien konnten nicht umbenannt werden:\nb.jpg: Die Datei existiert bereits");
+              "Diese Datei konnte nicht umbenannt werden:\nb.jpg: Die Datei existiert bereits");
     EXPECT_EQ(EntryTexts(*form), (QStringList{"Bild 1.jpg", "b.jpg"}));
     EXPECT_EQ(Read("b.jpg"), "b");
 }
@@ -237,7 +237,8 @@ TEST_F(RenamingWindow, PendingRenamingIsSettledBeforeNumbering) {
     form->RenameAllButton->click();
     EXPECT_EQ(cancel->Title, "Bestätigen");
     EXPECT_TRUE(cancel->Text.startsWith("Das Umbenennen der Bilder in diesem Ordner wurde "
-                                        "unterbrochen: 1 Bilder"));
+                                        "unterbrochen: 1 Bild trägt noch"))
+        << cancel->Text.toStdString();
     EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"Bild $%1.jpg", "b.jpg"}));
 
     const auto undo = AnswerNextDialog("&Nein");

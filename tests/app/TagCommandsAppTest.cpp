@@ -87,13 +87,38 @@ TEST_F(TagCommands, PropertiesOfAPhotoWithFewTags) {
     });
     Form->Eigenschaften1->trigger();
     ASSERT_TRUE(*seen);
-    for (const char* line : {"Hersteller: Canon", "Brennweite: –", "Blendenzahl: –",
-                             "Abmessungen: 16 x 16", "Position: –"})
+    for (const char* line :
+         {"Hersteller: Canon", "Kameramodell: –", "Brennweite: –", "Blendenzahl: –",
+          "Verschlusszeit: –", "Abmessungen: 16 x 16", "Position: –", "Kommentar: –"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n"
                                                              << lines.join('\n').toStdString();
     const QStringList dated = lines.filter(QStringLiteral("Aufnahmedatum: "));
     ASSERT_EQ(dated.size(), 1) << lines.join('\n').toStdString();
     EXPECT_TRUE(dated[0].endsWith(QStringLiteral(" (Dateizeit)"))) << dated[0].toStdString();
+}
+
+// Damaged camera JPEGs are listed; their properties say in words what is wrong with them.
+TEST(TagCommandErrors, PropertiesOfDamagedJPEGsSayWhatIsWrong) {
+    TTempDir dir;
+    WriteFileBytes(dir / "abgebrochen.jpg", CutCameraJPEG());
+    WriteFileBytes(dir / "exif-kaputt.jpg", DamagedExifCameraJPEG());
+    auto form = OpenWindow(dir, dir.Path().string());
+    const struct {
+        const char* Name;
+        const char* Text;
+    } cases[] = {{"abgebrochen.jpg", "Die Datei endet, bevor das Bild zu Ende ist"},
+                 {"exif-kaputt.jpg", "Die EXIF-Daten sind beschädigt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int index = EntryTexts(*form).indexOf(c.Name);
+        ASSERT_GE(index, 0);
+        form->PictureList->SetCurrentRow(index);
+        auto error = AnswerNextDialog("OK");
+        form->Eigenschaften1->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !error->Buttons.isEmpty(); }));
+        EXPECT_EQ(error->Title, "Quillet");
+        EXPECT_EQ(error->Text, QString::fromUtf8(c.Text));
+    }
 }
 
 TEST_F(TagCommands, CaptureTimeEscNonsenseAndConfirm) {

@@ -246,7 +246,7 @@ TEST_F(CompanionRenaming, InterruptedGroupsAreSettledWhole) {
     const auto finished = FinishPendingRenaming(*FindPendingRenaming(Journals(), Folder()));
     EXPECT_EQ(finished.KeptNames, std::vector<std::string>{"Bild $%1.jpg"});
     EXPECT_EQ(KeptNamesMessage(finished),
-              "Diese Dateien konnten nicht umbenannt werden:\n\rBild $%1.jpg: zugehörige Datei "
+              "Diese Datei konnte nicht umbenannt werden:\n\rBild $%1.jpg: zugehörige Datei "
               "Bild $%1.jpg.xmp -> Bild 1.jpg.xmp: Die Datei existiert bereits");
     EXPECT_EQ(Contents(), (std::map<std::string, std::string>{{"Bild $%1.jpg", "a"},
                                                               {"Bild $%1.CR2", "a raw"},

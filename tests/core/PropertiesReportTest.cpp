@@ -86,8 +86,8 @@ TEST_F(PropertiesReport, ShutterLineForLongAndMissingExposures) {
         const char* Line;
     } cases[] = {
         {{2, 1}, "Verschlusszeit: 1/0,5 s\r\n"},
-        {{0, 1}, "Verschlusszeit: unbekannt\r\n"},
-        {{1, 0}, "Verschlusszeit: unbekannt\r\n"},
+        {{0, 1}, "Verschlusszeit: –\r\n"},
+        {{1, 0}, "Verschlusszeit: –\r\n"},
     };
     for (const auto& c : cases) {
         const std::string report = PictureReport(MakeCameraJPEG(Dir, c.Exposure), German);
@@ -95,7 +95,8 @@ TEST_F(PropertiesReport, ShutterLineForLongAndMissingExposures) {
     }
 }
 
-// Tags the picture does not have show as a dash, never as 0 or day 0 of the calendar; the
+// Tags the picture does not have show as a dash, never as 0, day 0 of the calendar or an
+// empty text; the
 // size comes from the JPEG frame when the EXIF data lacks it; a position reads as degrees,
 // minutes and seconds.
 TEST_F(PropertiesReport, LinesOfTagsThePictureLacks) {
@@ -107,8 +108,9 @@ TEST_F(PropertiesReport, LinesOfTagsThePictureLacks) {
     } cases[] = {
         {"only the make",
          [](TExifData&) {},
-         {"Brennweite: –", "Digitalzoom: –", "Blendenzahl: –", "Abstand: –", "Abmessungen: 16 x 16",
-          "Position: –", "Digitalisierungsdatum: –"}},
+         {"Kameramodell: –", "Brennweite: –", "Digitalzoom: –", "Blendenzahl: –",
+          "Verschlusszeit: –", "Abstand: –", "Abmessungen: 16 x 16", "Position: –",
+          "Digitalisierungsdatum: –", "Kommentar: –"}},
         {"position in whole seconds",
          [](TExifData& exif) {
              TExifSection& gps = exif.Sections(TExifSectionKind::skGPS);

@@ -204,7 +204,7 @@ TEST_F(RenamingTest, NoFileIsStrandedUnderItsTemporaryName) {
         fs::create_directory(Folder() + "Bild 5.jpg");
     });
     EXPECT_EQ(result.Names, std::vector<std::string>{"Bild $%5.jpg"});
-    EXPECT_EQ(KeptNamesMessage(result), "Diese Dateien konnten nicht umbenannt werden:\n\rBild "
+    EXPECT_EQ(KeptNamesMessage(result), "Diese Datei konnte nicht umbenannt werden:\n\rBild "
                                         "$%5.jpg: Die Datei existiert bereits");
     const auto pending = FindPendingRenaming(Journals(), Folder());
     ASSERT_TRUE(pending);
@@ -345,7 +345,7 @@ TEST_F(InterruptedRenamingTest, IsFoundAndFinished) {
     ASSERT_TRUE(pending);
     EXPECT_EQ(pending->AtTemporaryNames, 1);
     EXPECT_EQ(PendingRenamingText(*pending),
-              "Das Umbenennen der Bilder in diesem Ordner wurde unterbrochen: 1 Bilder tragen noch "
+              "Das Umbenennen der Bilder in diesem Ordner wurde unterbrochen: 1 Bild trägt noch "
               "einen vorläufigen Namen mit \"$%\".");
     // Another spelling of the same folder finds the same journal.
     EXPECT_TRUE(FindPendingRenaming(Journals(), Dir / "Bilder/../Bilder"));

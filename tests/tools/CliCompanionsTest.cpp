@@ -110,7 +110,7 @@ TEST_F(CliCompanions, BlockedGroupKeepsEveryOldName) {
                    "IMG_0001.xmp\tBild 0.xmp\n");
     EXPECT_EQ(
         err,
-        "Diese Dateien konnten nicht umbenannt werden:\n"
+        "Diese Datei konnte nicht umbenannt werden:\n"
         "IMG_0002.JPG: zugehörige Datei IMG_0002.MOV -> Bild 1.MOV: Die Datei existiert bereits\n");
     const TContents contents = Contents();
     EXPECT_EQ(contents.at("Bild 1.MOV"), "fremdes Video");

@@ -130,8 +130,8 @@ TEST_F(CliFolder, RenameReportsFilesThatKeptTheirNames) {
     std::string out, err;
     EXPECT_EQ(Cli("rename --pattern x0 --sort name " + ShellQuote(Folder()), &out, &err), 1);
     EXPECT_EQ(out, "a.jpg\tx0.jpg\n");
-    EXPECT_EQ(
-        err, "Diese Dateien konnten nicht umbenannt werden:\nb.jpg: Die Datei existiert bereits\n");
+    EXPECT_EQ(err,
+              "Diese Datei konnte nicht umbenannt werden:\nb.jpg: Die Datei existiert bereits\n");
     EXPECT_EQ(Read("x0.jpg"), "a");
     EXPECT_EQ(Read("b.jpg"), "b");
 }

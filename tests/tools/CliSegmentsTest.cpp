@@ -31,11 +31,42 @@ TEST(CliSegments, ListsSegmentsAndReportsFailuresPerFile) {
                             ShellQuote(dir / "good.jpg") + " " + ShellQuote(dir / "text.jpg");
     std::string errors;
     EXPECT_EQ(RunCommand(CliCommand(all) + " 2>&1 >/dev/null", &errors), 1);
-    EXPECT_EQ(errors, dir / "cut.jpg" + ": Stream-Lesefehler\n" + dir / "text.jpg" +
-                          ": Die Datei ist kein gültiges JPEG-Bild\n");
+    EXPECT_EQ(errors, dir / "cut.jpg" + ": Die Datei endet, bevor das Bild zu Ende ist\n" +
+                          dir / "text.jpg" + ": Die Datei ist kein gültiges JPEG-Bild\n");
 
     EXPECT_EQ(
         RunCommand(CliCommand("segments " + ShellQuote(dir / "missing.jpg")) + " 2>/dev/null"), 1);
+}
+
+// A damaged JPEG's error in words a user understands; --verbose adds the engine's message
+// and where the data ran out.
+TEST(CliSegments, ReadErrorsInWordsWithTheDetailOnRequest) {
+    QuilletTest::TTempDir dir;
+    QuilletTest::WriteFileBytes(dir / "cut.jpg", QuilletTest::CutCameraJPEG());
+    QuilletTest::WriteFileBytes(dir / "exif.jpg", QuilletTest::DamagedExifCameraJPEG());
+    const struct {
+        const char* Command;
+        const char* File;
+        std::string Error;
+    } cases[] = {
+        {"segments", "cut.jpg", "Die Datei endet, bevor das Bild zu Ende ist"},
+        {"segments --verbose", "cut.jpg",
+         "Die Datei endet, bevor das Bild zu Ende ist [Stream-Lesefehler: Segment ab Byte 20]"},
+        {"tags", "cut.jpg", "Die Datei endet, bevor das Bild zu Ende ist"},
+        {"tags", "exif.jpg", "Die EXIF-Daten sind beschädigt"},
+        // The segment holds 12 bytes, and the TIFF header's directory offset needs 14.
+        {"tags --verbose", "exif.jpg",
+         "Die EXIF-Daten sind beschädigt [Stream-Lesefehler: Byte 12 der EXIF-Daten]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Command) + " " + c.File);
+        std::string errors;
+        EXPECT_EQ(RunCommand(CliCommand(std::string(c.Command) + " " + ShellQuote(dir / c.File)) +
+                                 " 2>&1 >/dev/null",
+                             &errors),
+                  1);
+        EXPECT_EQ(errors, dir / c.File + ": " + c.Error + "\n");
+    }
 }
 
 TEST(CliSegments, UsageAndHelp) {

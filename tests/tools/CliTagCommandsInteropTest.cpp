@@ -97,7 +97,7 @@ TEST(CliTagCommands, ReportOfACameraJPEGAndOfAPNG) {
                    "Abstand: –\n\nAbmessungen: 32 x 24\nhorizontale Auflösung: 72 dpi\n"
                    "vertikale Auflösung: 72 dpi\n\nPosition: –\n"
                    "Aufnahmedatum: 01.08.2019 10:20:30\nDigitalisierungsdatum: –\n\n"
-                   "Kommentar: \n");
+                   "Kommentar: –\n");
     const std::string png = dir / "bild.png";
     ASSERT_EQ(RunCommand("convert -size 4x4 xc:red " + ShellQuote(png)), 0);
     ASSERT_EQ(RunCommand("touch -d '2020-02-29 18:30:00 UTC' " + ShellQuote(png)), 0);
