@@ -80,14 +80,19 @@ bool IsRawProfileKey(std::string_view key) {
     return key == "Raw profile type exif" || key == "Raw profile type APP1";
 }
 
-// The text of a tEXt, zTXt or iTXt chunk with a raw-profile key; nothing for other keys.
-std::optional<std::vector<uint8_t>> RawProfileText(std::string_view type,
-                                                   const std::vector<uint8_t>& chunk) {
+// The key of the text chunk that holds a PNG's XMP packet.
+constexpr std::string_view XMPKey = "XML:com.adobe.xmp";
+
+std::string_view TextChunkKey(const std::vector<uint8_t>& chunk) {
+    const auto zero = std::find(chunk.begin(), chunk.end(), uint8_t(0));
+    return {reinterpret_cast<const char*>(chunk.data()), size_t(zero - chunk.begin())};
+}
+
+// The text of a tEXt, zTXt or iTXt chunk, inflated where it is compressed.
+std::optional<std::vector<uint8_t>> TextChunkText(std::string_view type,
+                                                  const std::vector<uint8_t>& chunk) {
     const auto zero = std::find(chunk.begin(), chunk.end(), uint8_t(0));
     if (zero == chunk.end()) return std::nullopt;
-    if (!IsRawProfileKey(std::string_view(reinterpret_cast<const char*>(chunk.data()),
-                                          size_t(zero - chunk.begin()))))
-        return std::nullopt;
     size_t pos = size_t(zero - chunk.begin()) + 1;
     if (type == "tEXt") return std::vector<uint8_t>(chunk.begin() + long(pos), chunk.end());
     if (type == "zTXt") {
@@ -114,39 +119,48 @@ TContainerExif ReadPNGExif(TStream& file) {
     TContainerExif result, rawProfile;
     while (const auto chunk = chunks.Next()) {
         if (chunk->Is("eXIf")) {
+            if (!result.Block.empty()) continue;
             const auto bytes = CopyRange(file, chunk->Payload, MaxContainerExifSize);
             result.Block = NormalizedExifBlock(bytes.data(), bytes.size());
-            if (!result.Block.empty()) {
-                result.BlockSource = {chunk->Payload};
-                return result;
-            }
-        } else if (rawProfile.Block.empty() &&
-                   (chunk->Is("tEXt") || chunk->Is("zTXt") || chunk->Is("iTXt")) &&
+            if (!result.Block.empty()) result.BlockSource = {chunk->Payload};
+        } else if ((chunk->Is("tEXt") || chunk->Is("zTXt") || chunk->Is("iTXt")) &&
                    chunk->Payload.Length <= MaxInflatedTextSize) {
             const auto bytes = CopyRange(file, chunk->Payload, MaxInflatedTextSize);
             const std::string_view type(chunk->Type.data(), chunk->Type.size());
-            if (const auto text = RawProfileText(type, bytes)) {
-                const auto profile = RawProfileBytes(*text);
-                rawProfile.Block = NormalizedExifBlock(profile.data(), profile.size());
-                if (!rawProfile.Block.empty()) rawProfile.BlockSource = {chunk->Payload};
+            const std::string_view key = TextChunkKey(bytes);
+            if (rawProfile.Block.empty() && IsRawProfileKey(key)) {
+                if (const auto text = TextChunkText(type, bytes)) {
+                    const auto profile = RawProfileBytes(*text);
+                    rawProfile.Block = NormalizedExifBlock(profile.data(), profile.size());
+                    if (!rawProfile.Block.empty()) rawProfile.BlockSource = {chunk->Payload};
+                }
+            } else if (result.XMP.empty() && key == XMPKey) {
+                if (const auto text = TextChunkText(type, bytes)) result.XMP = *text;
             }
         } else if (chunk->Is("IEND")) {
             break;
         }
     }
     // The eXIf chunk is the standard place; the older text form counts where it is missing.
-    return rawProfile;
+    if (result.Block.empty()) {
+        result.Block = std::move(rawProfile.Block);
+        result.BlockSource = std::move(rawProfile.BlockSource);
+    }
+    return result;
 }
 
 TContainerExif ReadWebPExif(TStream& file) {
     TRIFFChunkCursor chunks(file, "WEBP", "WebP");
     TContainerExif result;
     while (const auto chunk = chunks.Next()) {
-        if (!chunk->Is("EXIF")) continue;
-        const auto bytes = CopyRange(file, chunk->Payload, MaxContainerExifSize);
-        result.Block = NormalizedExifBlock(bytes.data(), bytes.size());
-        if (!result.Block.empty()) result.BlockSource = {chunk->Payload};
-        break;
+        if (chunk->Is("EXIF") && result.Block.empty()) {
+            const auto bytes = CopyRange(file, chunk->Payload, MaxContainerExifSize);
+            result.Block = NormalizedExifBlock(bytes.data(), bytes.size());
+            if (!result.Block.empty()) result.BlockSource = {chunk->Payload};
+        } else if (chunk->Is("XMP ") && result.XMP.empty() &&
+                   chunk->Payload.Length <= MaxContainerExifSize) {
+            result.XMP = CopyRange(file, chunk->Payload, MaxContainerExifSize);
+        }
     }
     return result;
 }

@@ -13,6 +13,9 @@ namespace Vexa::Exif {
 
 using namespace ContainerInternal;
 
+// IFD0's XMLPacket tag, where a TIFF keeps its XMP packet.
+constexpr uint16_t TiffXMPTag = 0x02BC;
+
 namespace {
 
 bool IsTiffHeader(const uint8_t* p, size_t size) {
@@ -122,8 +125,16 @@ void LoadPictureExif(TExifData& data, const std::string& fileName, TPictureConta
     if (container == TPictureContainer::pcJPEG) return data.LoadFromJPEG(fileName);
     data.Clear();
     if (container == TPictureContainer::pcNone) return;
-    WithExifBlock(fileName, container, [&data](TStream* block, const TContainerExif&) {
+    WithExifBlock(fileName, container, [&data](TStream* block, const TContainerExif& found) {
         if (block) data.LoadFromStream(*block);
+        // A TIFF keeps its packet in IFD0; the other containers beside the block.
+        std::vector<uint8_t> packet = found.XMP;
+        if (const TExifTag* tag = data.Sections(TExifSectionKind::skMain).Find(TiffXMPTag);
+            packet.empty() && tag)
+            packet.assign(tag->Data(), tag->Data() + tag->DataSize());
+        if (packet.empty()) return;
+        TUserMemoryStream stream(packet.data(), int64_t(packet.size()));
+        data.XMPPacket().TryLoadFromStream(stream);
     });
 }
 

@@ -7,6 +7,10 @@
 #include "ContainerInternal.h"
 #include "platform/Checked.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
 namespace Vexa::Exif {
 
 using namespace ContainerInternal;
@@ -35,6 +39,14 @@ public:
         FPos += count;
     }
     const uint8_t* Here() const { return FData + FPos; }
+    // A text that ends in a zero byte, or with the box.
+    std::string_view Text() {
+        const auto* begin = reinterpret_cast<const char*>(Here());
+        const size_t length = strnlen(begin, FSize - FPos);
+        FPos += std::min(length + 1, FSize - FPos);
+        return {begin, length};
+    }
+    void SkipText() { Text(); }
 
 private:
     const uint8_t* FData;
@@ -63,6 +75,11 @@ void ReadItemInfos(THEIFMeta& meta, const TFilePiece& piece, const TBoxCursor& l
         e.Skip(2); // protection index
         e.Need(4);
         if (std::memcmp(e.Here(), "Exif", 4) == 0) meta.ExifItems.push_back(id);
+        if (std::memcmp(e.Here(), "mime", 4) == 0) {
+            e.Skip(4);
+            e.SkipText(); // the item's name
+            if (e.Text() == "application/rdf+xml") meta.XMPItems.push_back(id);
+        }
     }
 }
 
@@ -238,19 +255,35 @@ std::vector<TFileRange> HEIFItemRanges(TStream& file, const THEIFMeta& meta, uin
     return {};
 }
 
+namespace {
+
+std::vector<uint8_t> ItemBytes(TStream& file, const std::vector<TFileRange>& ranges) {
+    std::vector<uint8_t> bytes;
+    for (const TFileRange& range : ranges) {
+        if (range.Length > MaxContainerExifSize - int64_t(bytes.size())) Fail("Metadaten zu groß");
+        const auto part = CopyRange(file, range, MaxContainerExifSize);
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    return bytes;
+}
+
+} // namespace
+
 TContainerExif ReadHEIFExif(TStream& file) {
     const THEIFMeta meta = ReadHEIFMeta(file);
     TContainerExif result;
     result.Transform = PrimaryTransform(file, meta);
+    if (!meta.XMPItems.empty()) {
+        // A packet too large to be the picture's own is left out, not the file.
+        const auto ranges = HEIFItemRanges(file, meta, meta.XMPItems.front());
+        int64_t size = 0;
+        for (const TFileRange& range : ranges)
+            size += std::min(range.Length, MaxContainerExifSize + 1);
+        if (size <= MaxContainerExifSize) result.XMP = ItemBytes(file, ranges);
+    }
     for (uint32_t item : meta.ExifItems) {
         const auto ranges = HEIFItemRanges(file, meta, item);
-        std::vector<uint8_t> bytes;
-        for (const TFileRange& range : ranges) {
-            if (range.Length > MaxContainerExifSize - int64_t(bytes.size()))
-                Fail("Metadaten zu groß");
-            const auto part = CopyRange(file, range, MaxContainerExifSize);
-            bytes.insert(bytes.end(), part.begin(), part.end());
-        }
+        const std::vector<uint8_t> bytes = ItemBytes(file, ranges);
         result.Block = NormalizedExifBlock(bytes.data(), bytes.size());
         if (!result.Block.empty()) {
             result.BlockSource = ranges;

@@ -36,6 +36,10 @@ struct TContainerExif {
     // A HEIF's irot/imir as the EXIF orientation that means the same; toUndefined for other
     // containers and a HEIF without transformations.
     TTiffOrientation Transform = TTiffOrientation::toUndefined;
+    // The XMP packet the container keeps beside the block: a HEIF's XMP item, a PNG's
+    // "XML:com.adobe.xmp" text, a WebP's XMP chunk; empty when there is none. A TIFF keeps
+    // its packet in its IFD0 (tag 700), which the block holds.
+    std::vector<uint8_t> XMP;
 };
 
 // The EXIF block of a container with the container's own prefix: the TIFF header found at
@@ -67,6 +71,7 @@ struct THEIFMeta {
     TBox ItemDataBox;     // idat; likewise
     uint32_t PrimaryItem = 0;
     std::vector<uint32_t> ExifItems;
+    std::vector<uint32_t> XMPItems; // mime items of type application/rdf+xml
     std::vector<THEIFItemLocation> Locations;
     std::vector<TBox> Properties; // ipco's children, index 0 is property 1
     std::vector<std::pair<uint32_t, std::vector<uint16_t>>> Associations;
@@ -92,8 +97,10 @@ std::vector<TFileRange> FindRawPreviews(TStream& file, TPictureContainer contain
 // values count as not empty even without an EXIF block.
 TCaptureValues ReadCaptureValues(const std::string& fileName, TPictureContainer container);
 
-// Loads the file's EXIF block into data as TExifData::LoadFromStream does; data is left empty
-// when the file has none. Raises as ReadCaptureValues does. For a CR3 only IFD0 is loaded.
+// Loads the file's EXIF block into data as TExifData::LoadFromStream does, and its XMP packet
+// where the container or the block keeps one; data is left empty when the file has neither.
+// Raises as ReadCaptureValues does; an XMP packet that cannot be parsed is left out. For a
+// CR3 only IFD0 is loaded.
 void LoadPictureExif(TExifData& data, const std::string& fileName, TPictureContainer container);
 
 // A TIFF file read as an EXIF block: "Exif" 00 00 before the file's bytes, so that TIFF and

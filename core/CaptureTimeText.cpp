@@ -1,6 +1,6 @@
 #include "CaptureTimeText.h"
 
-#include "NameDate.h"
+#include "CaptureTime.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -17,9 +17,8 @@ bool IsBlankOrControl(QChar c) {
 } // namespace
 
 QString CaptureTimeWithSource(const TZusatz& zusatz) {
-    QString text = CaptureTimeText(zusatz.CaptureTime);
-    if (zusatz.TimeSource == TTimeSource::tsName) text += QString::fromUtf8(Texts::STimeFromName);
-    return text;
+    return CaptureTimeText(zusatz.CaptureTime) +
+           QString::fromStdString(CaptureTimeSourceSuffix(zusatz.TimeSource));
 }
 
 QString TrimCaptureTimeText(const QString& text) {

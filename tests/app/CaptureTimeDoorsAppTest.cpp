@@ -132,6 +132,15 @@ TEST(CaptureTimeDoors, EveryDoorGivesOnePicturesTimeForEveryKind) {
          "2012-03-04 05:06:07", TSource::Metadata,
          "Die Aufnahmezeit lässt sich nur bei jpg-Bildern ändern. Dieses PNG-Bild trägt seine "
          "Aufnahmezeit in seinen Metadaten, die nur gelesen werden."},
+        // Exported copies dated by their XMP packet alone, where each kind keeps it.
+        {"Export.png", "-size 16x12 xc:red", "'-XMP-exif:DateTimeOriginal=2013:04:05 06:07:08'",
+         nullptr, "2013-04-05 06:07:08", TSource::Metadata,
+         "Die Aufnahmezeit lässt sich nur bei jpg-Bildern ändern. Dieses PNG-Bild trägt seine "
+         "Aufnahmezeit in seinen Metadaten, die nur gelesen werden."},
+        {"Export.webp", "-size 16x12 xc:red", "'-XMP-xmp:CreateDate=2013:04:05 06:07:09'", nullptr,
+         "2013-04-05 06:07:09", TSource::Metadata, "WebP-Bilder werden nur gelesen."},
+        {"Export.tif", "-size 16x12 xc:red", "'-XMP-exif:DateTimeOriginal=2013:04:05 06:07:10'",
+         nullptr, "2013-04-05 06:07:10", TSource::Metadata, "TIFF-Bilder werden nur gelesen."},
         {"Plan.png", "-size 16x12 xc:red", "", nullptr, "2016-01-02 03:04:06", TSource::FileTime,
          ""},
         {"Screenshot 2015-08-09 at 10.11.12.gif", "-size 16x12 xc:red", "", nullptr,
@@ -187,8 +196,7 @@ TEST(CaptureTimeDoors, EveryDoorGivesOnePicturesTimeForEveryKind) {
         files += ShellQuote(file) + " ";
     }
     const auto shownInWindow = [](const std::string& time, TSource source) {
-        return "Aufnahmezeit: " + GermanTime(time) +
-               (source == TSource::Name ? " (aus dem Namen)" : "");
+        return "Aufnahmezeit: " + GermanTime(time) + Suffix(source);
     };
 
     const auto listed = ListedTimes(folder);

@@ -68,8 +68,9 @@ struct TProperty {
 };
 
 // A HEIF whose primary item 1 has the properties in this order and whose item 2 is an Exif
-// item kept in the meta box's idat.
-TBytes HEIF(const std::vector<TProperty>& properties, const TBytes& exifItem) {
+// item (or of the type and with the names of itemInfo) kept in the meta box's idat.
+TBytes HEIF(const std::vector<TProperty>& properties, const TBytes& exifItem,
+            const TBytes& itemInfo = Text("Exif") + TBytes{0}) {
     TBytes ipco, associations;
     for (size_t i = 0; i < properties.size(); ++i) {
         ipco = ipco + Box(properties[i].Type, {properties[i].Value});
@@ -77,7 +78,7 @@ TBytes HEIF(const std::vector<TProperty>& properties, const TBytes& exifItem) {
     }
     const TBytes ipma = FullBox(
         "ipma", 0, BigEndian32(1) + TBytes{0, 1, uint8_t(properties.size())} + associations);
-    const TBytes infe = FullBox("infe", 2, TBytes{0, 2, 0, 0} + Text("Exif") + TBytes{0});
+    const TBytes infe = FullBox("infe", 2, TBytes{0, 2, 0, 0} + itemInfo);
     const TBytes iinf = FullBox("iinf", 0, TBytes{0, 1} + infe);
     // Version 1: offset, length and base offset 4 bytes each, construction method 1 (idat).
     const TBytes iloc =
@@ -174,6 +175,41 @@ TEST(PictureContainers, HEIFOrientationIsItsTransformationNeverItsEXIFOrientatio
         EXPECT_EQ(found.Transform, c.Expected) << c.Properties.size();
         EXPECT_EQ(found.Block, ExifBlock(TiffBlock(6)));
     }
+}
+
+// The XMP packet a container keeps beside its EXIF block: a PNG's iTXt of the XMP key, a
+// WebP's XMP chunk, a HEIF's mime item of type application/rdf+xml.
+TEST(PictureContainers, TheXMPPacketBesideTheBlockIsFound) {
+    const TBytes packet = Text("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+    const TBytes iTXt =
+        PNGChunk("iTXt", Text("XML:com.adobe.xmp") + TBytes{0, 0, 0, 0, 0} + packet);
+    const TBytes idat = PNGChunk("IDAT", TBytes(20, 1));
+    const TBytes exif = PNGChunk("eXIf", TiffBlock(6));
+    for (const auto& chunks : {std::vector{iTXt, idat}, std::vector{exif, idat, iTXt}}) {
+        const TContainerExif found = Read(ReadPNGExif, PNG(chunks));
+        EXPECT_EQ(found.XMP, packet);
+        EXPECT_EQ(found.Block.empty(), chunks.size() == 2);
+    }
+    // Another text key is no packet.
+    EXPECT_TRUE(
+        Read(ReadPNGExif, PNG({PNGChunk("iTXt", Text("Comment") + TBytes{0, 0, 0, 0, 0} + packet)}))
+            .XMP.empty());
+
+    const TBytes vp8 = RIFFChunk("VP8 ", TBytes(10, 0));
+    const TContainerExif webp =
+        Read(ReadWebPExif, WebP({vp8, RIFFChunk("EXIF", TiffBlock(6)), RIFFChunk("XMP ", packet)}));
+    EXPECT_EQ(webp.XMP, packet);
+    EXPECT_EQ(webp.Block, ExifBlock(TiffBlock(6)));
+
+    const TContainerExif heif =
+        Read(ReadHEIFExif, HEIF({}, packet,
+                                Text("mime") + Text("XMP") + TBytes{0} +
+                                    Text("application/rdf+xml") + TBytes{0}));
+    EXPECT_EQ(heif.XMP, packet);
+    EXPECT_TRUE(heif.Block.empty());
+    EXPECT_TRUE(Read(ReadHEIFExif,
+                     HEIF({}, packet, Text("mime") + TBytes{0} + Text("image/jpeg") + TBytes{0}))
+                    .XMP.empty());
 }
 
 // Every size is checked against the file: a lying length raises our error, and every byte
