@@ -49,6 +49,14 @@ inline constexpr const char* SCaptureTimePrefix = "Aufnahmezeit: ";
 // Above the names of a picture's companions in its list entry's tooltip.
 inline constexpr const char* SCompanionsTip = "Zugehörige Dateien:";
 
+// The new names shown beside the present ones while a pattern is typed: what changed a
+// new name, or keeps the picture from it.
+inline constexpr const char* SNewNameTaken = "Name schon vergeben: bleibt, wie es ist";
+inline constexpr const char* SNewNameNumbered = "doppelter Name, nummeriert";
+inline constexpr const char* SNewNameCharactersReplaced = "Zeichen ersetzt";
+inline constexpr const char* SNewNameShortened = "gekürzt";
+inline constexpr const char* SNewNameFieldEmpty = "Feld leer";
+
 // The buttons every small dialog of the window has.
 inline constexpr const char* SOkButton = "Ok";
 inline constexpr const char* SEscButton = "Esc";
