@@ -44,8 +44,8 @@ TEST(CameraName, ModelWithTheMakersFirstWordOnlyWhereItLacksIt) {
         {"OLYMPUS IMAGING CORP.  ", "E-M10MarkII", "OLYMPUS E-M10MarkII"},
         {"RICOH IMAGING COMPANY, LTD.", "PENTAX K-1", "RICOH PENTAX K-1"},
         {"Leica Camera AG", "LEICA Q2", "LEICA Q2"},
-        {"EASTMAN KODAK COMPANY", "KODAK Z740 ZOOM DIGITAL CAMERA",
-         "KODAK Z740 ZOOM DIGITAL CAMERA"},
+        // The first word only: Kodak's model lacks "EASTMAN".
+        {"EASTMAN KODAK COMPANY", "KODAK Z740", "EASTMAN KODAK Z740"},
         {"OM Digital Solutions", "OM-1", "OM-1"},
         // A maker's name inside a word of the model is not the maker's name.
         {"HP", "PhotoSmart C945", "HP PhotoSmart C945"},
