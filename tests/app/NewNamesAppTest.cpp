@@ -66,14 +66,15 @@ protected:
         QTest::keyClick(form.LabeledEdit1, Qt::Key_Backspace);
         QTest::keyClicks(form.LabeledEdit1, pattern);
     }
-    // Whether the right half of entry row, where the new name goes, shows anything but its
-    // background.
+    // Whether the right half of the list's row, where the new name goes, shows anything but
+    // its background.
     static bool RightHalfDrawn(const TForm1& form, int row) {
         const QImage shown = form.PictureList->viewport()->grab().toImage();
         const QRect entry = form.PictureList->EntryRect(row);
-        const QColor background = shown.pixelColor(entry.right() - 1, entry.top() + 1);
+        const int right = shown.width() - 4;
+        const QColor background = shown.pixelColor(right, entry.center().y());
         for (int y = entry.top(); y <= entry.bottom(); ++y)
-            for (int x = entry.left() + entry.width() / 2 + 4; x < entry.right() - 4; ++x)
+            for (int x = shown.width() / 2 + 4; x < right; ++x)
                 if (shown.pixelColor(x, y) != background) return true;
         return false;
     }
@@ -90,7 +91,7 @@ TEST_F(NewNamesWindow, TypedPatternShowsTheNewNamesAndRenamingGivesThem) {
               (QStringList{"DSC_0001.jpg", "DSC_0002.jpg", "phone.jpg", "scan.jpg"}));
     // Before anything is typed, the list shows the present names alone.
     EXPECT_EQ(NewNames(*form), (QStringList{"", "", "", ""}));
-    EXPECT_FALSE(RightHalfDrawn(*form, 0));
+    EXPECT_FALSE(RightHalfDrawn(*form, 2));
 
     TypePattern(*form, "{Datum} {Kamera}");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !NewNames(*form)[0].isEmpty(); }, 20000));
@@ -102,7 +103,7 @@ TEST_F(NewNamesWindow, TypedPatternShowsTheNewNamesAndRenamingGivesThem) {
                            "Name schon vergeben: bleibt, wie es ist, Feld leer"}));
     EXPECT_TRUE(
         form->PictureList->model()->index(3, 0).data(TPictureListModel::prNewNameTaken).toBool());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return RightHalfDrawn(*form, 0); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RightHalfDrawn(*form, 2); }, 20000));
     // The present names stay where they were.
     EXPECT_EQ(EntryTexts(*form),
               (QStringList{"DSC_0001.jpg", "DSC_0002.jpg", "phone.jpg", "scan.jpg"}));
