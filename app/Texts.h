@@ -18,7 +18,8 @@ inline constexpr const char* SQuitCaption = "Ende";
 inline constexpr const char* SQuitHint = "Programmende";
 inline constexpr const char* SLabeledEdit1Text = "Bild 001";
 inline constexpr const char* SLabeledEdit1Hint =
-    "Nummerierung nach Bildernamen: Muss (mindestens) eine Ziffer enthalten";
+    "Nummerierung nach Bildernamen: Muss (mindestens) eine Ziffer enthalten\n"
+    "oder Felder: {Datum}, {Datum:TT.MM.}, {Zeit}, {Zeit:hh.mm}, {Kamera}, {Name}, {Nr:01}";
 inline constexpr const char* SLabeledEdit1Label = "neue Bildernamen:";
 inline constexpr const char* SExtensionCaseCaption = "Dateierweiterung";
 // The button's hint says what the next click does; it starts at lower case.

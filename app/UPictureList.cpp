@@ -210,17 +210,16 @@ void TPictureListModel::SetNames(int row, std::string fileName,
 
 void TPictureListModel::SetNewNames(const TNamingPlan& plan) {
     FNewNamesShown = !plan.Steps.empty();
-    size_t group = 0;
-    for (size_t step = 0; step < plan.Steps.size() && group < FEntries.size(); ++step) {
-        if (plan.Steps[step].Companion) continue;
-        TPictureItem& entry = *FEntries[group];
-        entry.FNewName = DisplayText(plan.Steps[step].FinalName);
-        entry.FNewNameMarks = group < plan.Marks.size() ? plan.Marks[group] : nmNone;
-        ++group;
+    for (auto& entry : FEntries) {
+        entry->FNewName.clear();
+        entry->FNewNameMarks = nmNone;
     }
-    for (; group < FEntries.size(); ++group) {
-        FEntries[group]->FNewName.clear();
-        FEntries[group]->FNewNameMarks = nmNone;
+    // A group's first step is its picture's own.
+    for (size_t step = 0; step < plan.Steps.size(); ++step) {
+        const size_t row = plan.Steps[step].Group;
+        if ((step > 0 && plan.Steps[step - 1].Group == row) || row >= FEntries.size()) continue;
+        FEntries[row]->FNewName = DisplayText(plan.Steps[step].FinalName);
+        FEntries[row]->FNewNameMarks = row < plan.Marks.size() ? plan.Marks[row] : nmNone;
     }
     if (Count() > 0)
         emit dataChanged(index(0), index(Count() - 1), {prNewName, prNewNameMarks, prNewNameTaken});

@@ -1,5 +1,6 @@
 #include "NamePattern.h"
 
+#include "platform/Digits.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/TextFormat.h"
@@ -22,10 +23,6 @@ constexpr size_t MaxNameBytes = 255;
 constexpr std::string_view WindowsForbidden = ":*?\"<>|\\";
 constexpr std::string_view DateParts = "JJJJ, JJ, MM, TT";
 constexpr std::string_view TimeParts = "hh, mm, ss";
-
-bool IsAsciiDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 char FoldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
@@ -70,7 +67,8 @@ TPatternPiece ParseField(std::string_view inside) {
         // {Nr} alone counts 1, 2, 3; {Nr:01} gives the width and the first number.
         piece.Field = TNameField::nfDayCounter;
         if (!hasForm) piece.Form = "1";
-        if (piece.Form.empty() || !std::all_of(piece.Form.begin(), piece.Form.end(), IsAsciiDigit))
+        if (piece.Form.empty() ||
+            !std::all_of(piece.Form.begin(), piece.Form.end(), IsAsciiDigit<char>))
             throw EConvertError(Format(Texts::SFormWithoutParts, {inside, "0-9"}));
         const TNumberPattern numbers = ParseNumberPattern(piece.Form);
         piece.Width = numbers.Width;
@@ -94,7 +92,7 @@ void TakeListCounter(std::vector<TPatternPiece>& pieces) {
     for (size_t i = pieces.size(); i-- > 0;) {
         if (pieces[i].Field != TNameField::nfText) continue;
         const std::string& text = pieces[i].Text;
-        const auto last = std::find_if(text.rbegin(), text.rend(), IsAsciiDigit);
+        const auto last = std::find_if(text.rbegin(), text.rend(), IsAsciiDigit<char>);
         if (last == text.rend()) continue;
         const TNumberPattern numbers = ParseNumberPattern(text);
         TPatternPiece counter{TNameField::nfListCounter, {}, {}, numbers.Width, numbers.Start};
@@ -348,7 +346,7 @@ TNamingPlan PlanNaming(const TNamePattern& pattern, const std::vector<TPictureGr
             {group.Face, mark + stem + std::string(tails[0]), stem + std::string(tails[0]), false});
         for (size_t m = 0; m < group.Companions.size(); ++m)
             plan.Steps.push_back({group.Companions[m], mark + stem + std::string(tails[m + 1]),
-                                  stem + std::string(tails[m + 1]), true});
+                                  stem + std::string(tails[m + 1]), g});
         plan.Marks.push_back(name.Marks);
     }
     return plan;
@@ -356,11 +354,9 @@ TNamingPlan PlanNaming(const TNamePattern& pattern, const std::vector<TPictureGr
 
 void MarkTakenNames(const std::string& folderPath, TNamingPlan& plan) {
     const std::vector<int> blocked = BlockedSteps(folderPath, plan.Steps);
-    size_t group = 0;
-    for (size_t i = 0; i < plan.Steps.size(); ++i) {
-        if (i > 0 && !plan.Steps[i].Companion) ++group;
-        if (blocked[i] != 0 && group < plan.Marks.size()) plan.Marks[group] |= nmTaken;
-    }
+    for (size_t i = 0; i < plan.Steps.size(); ++i)
+        if (blocked[i] != 0 && plan.Steps[i].Group < plan.Marks.size())
+            plan.Marks[plan.Steps[i].Group] |= nmTaken;
 }
 
 } // namespace Quillet

@@ -149,11 +149,11 @@ int Run(const TParsedArgs& args) {
         return UsageError("rename", Format(Texts::SBadNewName, {*bad, std::to_string(limit)}));
     if (dryRun) {
         MarkTakenNames(folderPath, naming);
-        size_t group = 0;
         for (size_t i = 0; i < plan.size(); ++i) {
-            if (i > 0 && !plan[i].Companion) ++group;
+            // The marks stand beside the picture's own move, the first of its group.
+            const bool first = i == 0 || plan[i].Group != plan[i - 1].Group;
             const std::string marks =
-                plan[i].Companion ? std::string() : MarksText(naming.Marks[group]);
+                first ? MarksText(naming.Marks[plan[i].Group]) : std::string();
             std::printf("%s\t%s%s%s\n", TextValue(plan[i].OldName).c_str(),
                         TextValue(plan[i].FinalName).c_str(), marks.empty() ? "" : "\t",
                         marks.c_str());
