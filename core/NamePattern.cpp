@@ -34,8 +34,8 @@ std::string Folded(std::string_view text) {
     return folded;
 }
 
-// The parts of a form ("JJJJ", "MM", ...) each counted as one piece, the other characters
-// as they are; whether any part was found.
+// Whether form holds any of parts: a form of none of them would give the same name to
+// every picture.
 bool FormHasPart(std::string_view form, std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts)
         if (form.find(part) != std::string_view::npos) return true;
@@ -69,7 +69,7 @@ TPatternPiece ParseField(std::string_view inside) {
         if (!hasForm) piece.Form = "1";
         if (piece.Form.empty() ||
             !std::all_of(piece.Form.begin(), piece.Form.end(), IsAsciiDigit<char>))
-            throw EConvertError(Format(Texts::SFormWithoutParts, {inside, "0-9"}));
+            throw EConvertError(Format(Texts::SCounterFormNotNumber, {inside}));
         const TNumberPattern numbers = ParseNumberPattern(piece.Form);
         piece.Width = numbers.Width;
         piece.Start = numbers.Start;

@@ -23,6 +23,8 @@ inline constexpr const char* SUnclosedField =
     "Im Muster fehlt die schließende Klammer \"}\" nach \"{%s\".";
 inline constexpr const char* SFormWithoutParts =
     "Die Form von \"{%s}\" enthält keinen ihrer Bausteine (%s).";
+inline constexpr const char* SCounterFormNotNumber =
+    "Die Form von \"{%s}\" ist keine Zahl wie 01, die Breite und erste Nummer angibt.";
 inline constexpr const char* SNoNameFromPattern =
     "Das Muster ergibt für \"%s\" keinen Namen: \"{%s}\" ist dort leer.";
 } // namespace Texts

@@ -190,7 +190,8 @@ TEST(NamePattern, RefusalsNameTheField) {
         {"{Datum:XYZ}",
          "Die Form von \"{Datum:XYZ}\" enthält keinen ihrer Bausteine (JJJJ, JJ, MM, TT)."},
         {"{Zeit:HH}", "Die Form von \"{Zeit:HH}\" enthält keinen ihrer Bausteine (hh, mm, ss)."},
-        {"{Nr:a1}", "Die Form von \"{Nr:a1}\" enthält keinen ihrer Bausteine (0-9)."},
+        {"{Nr:a1}",
+         "Die Form von \"{Nr:a1}\" ist keine Zahl wie 01, die Breite und erste Nummer angibt."},
         {"Urlaub {Datum", "Im Muster fehlt die schließende Klammer \"}\" nach \"{Datum\"."},
         {"{Nr:99999999999}", "'99999999999' ist kein gültiger Integerwert"},
         // Without braces, as always.
