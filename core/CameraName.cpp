@@ -25,11 +25,14 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-// "NIKON" of "NIKON CORPORATION", "RICOH" of "RICOH IMAGING COMPANY, LTD.".
+// "NIKON" of "NIKON CORPORATION", "RICOH" of "RICOH IMAGING COMPANY, LTD.", "Trust" of
+// "Trust.".
 std::string_view FirstWord(std::string_view make) {
     size_t end = 0;
     while (end < make.size() && !IsBlank(make[end]) && make[end] != ',')
         ++end;
+    while (end > 0 && make[end - 1] == '.')
+        --end;
     return make.substr(0, end);
 }
 

@@ -43,6 +43,7 @@ TEST(CameraName, ModelWithTheMakersFirstWordOnlyWhereItLacksIt) {
         {"samsung", "SM-G991B", "samsung SM-G991B"},
         {"OLYMPUS IMAGING CORP.  ", "E-M10MarkII", "OLYMPUS E-M10MarkII"},
         {"RICOH IMAGING COMPANY, LTD.", "PENTAX K-1", "RICOH PENTAX K-1"},
+        {"Trust.", "Gemini11", "Trust Gemini11"},
         {"Leica Camera AG", "LEICA Q2", "LEICA Q2"},
         // The first word only: Kodak's model lacks "EASTMAN".
         {"EASTMAN KODAK COMPANY", "KODAK Z740", "EASTMAN KODAK Z740"},
