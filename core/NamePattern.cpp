@@ -343,7 +343,7 @@ TNamingPlan PlanNaming(const TNamePattern& pattern, const std::vector<TPictureGr
 
         const std::string mark(TemporaryNameMark);
         plan.Steps.push_back(
-            {group.Face, mark + stem + std::string(tails[0]), stem + std::string(tails[0]), false});
+            {group.Face, mark + stem + std::string(tails[0]), stem + std::string(tails[0]), g});
         for (size_t m = 0; m < group.Companions.size(); ++m)
             plan.Steps.push_back({group.Companions[m], mark + stem + std::string(tails[m + 1]),
                                   stem + std::string(tails[m + 1]), g});

@@ -121,8 +121,13 @@ TEST(NamePattern, CompanionsAndMarks) {
     const TNamingPlan plan = PlanNaming(TNamePattern::Parse("{Datum} {Kamera}"), groups, facts,
                                         NameRulesFor("ext4", 255));
     std::vector<std::string> names;
-    for (const auto& step : plan.Steps)
+    std::vector<size_t> pictures;
+    for (const auto& step : plan.Steps) {
         names.push_back(step.TemporaryName + " | " + step.FinalName);
+        pictures.push_back(step.Group);
+    }
+    // A picture and its companions move as one group.
+    EXPECT_EQ(pictures, (std::vector<size_t>{0, 0, 0, 1, 1, 2, 2}));
     // b.png's own name is free, but its .xmp would take a.jpg's stem: numbered as a whole.
     EXPECT_EQ(names, (std::vector<std::string>{
                          "$%2024-07-14 X.jpg | 2024-07-14 X.jpg",
