@@ -35,7 +35,8 @@ inline constexpr const char* SQuitCaption = "Ende";
 inline constexpr const char* SQuitHint = "Programmende";
 inline constexpr const char* SLabeledEdit1Text = "Bild 001";
 inline constexpr const char* SLabeledEdit1Hint =
-    "Nummerierung nach Bildernamen: Muss (mindestens) eine Ziffer enthalten";
+    "Nummerierung nach Bildernamen: Muss (mindestens) eine Ziffer enthalten\n"
+    "oder Felder: {Datum}, {Datum:TT.MM.}, {Zeit}, {Zeit:hh.mm}, {Kamera}, {Name}, {Nr:01}";
 inline constexpr const char* SLabeledEdit1Label = "neue Bildernamen:";
 inline constexpr const char* SExtensionCaseCaption = "Dateierweiterung";
 // The button's hint says what the next click does; it starts at lower case.
@@ -65,6 +66,14 @@ inline constexpr const char* SDatumspruefung1 = "Datumsprüfung…";
 inline constexpr const char* SCaptureTimePrefix = "Aufnahmezeit: ";
 // Above the names of a picture's companions in its list entry's tooltip.
 inline constexpr const char* SCompanionsTip = "Zugehörige Dateien:";
+
+// The new names shown beside the present ones while a pattern is typed: what changed a
+// new name, or keeps the picture from it.
+inline constexpr const char* SNewNameTaken = "Name schon vergeben: bleibt, wie es ist";
+inline constexpr const char* SNewNameNumbered = "doppelter Name, nummeriert";
+inline constexpr const char* SNewNameCharactersReplaced = "Zeichen ersetzt";
+inline constexpr const char* SNewNameShortened = "gekürzt";
+inline constexpr const char* SNewNameFieldEmpty = "Feld leer";
 
 // The buttons every small dialog of the window has.
 inline constexpr const char* SOkButton = "Ok";

@@ -22,11 +22,29 @@ namespace {
 
 // Blanks between the name and its mark.
 constexpr int MarkGapBlanks = 2;
+// A new name the picture cannot take, as a warning stands out on light and dark themes.
+const QColor TakenNameColor(0xD0, 0x30, 0x30);
 // The dragged entries: the model they come from, then their rows.
 constexpr const char* ListEntriesMimeType = "application/x-quillet-list-entries";
 
 QString DisplayText(const std::string& fileName) {
     return QString::fromStdString(BytesToDisplayText(fileName));
+}
+
+// The marks of a new name in words, ", " between them; empty without any.
+QString NewNameMarksText(unsigned marks) {
+    static constexpr struct {
+        TNameMark Mark;
+        const char* Text;
+    } words[] = {{nmTaken, Texts::SNewNameTaken},
+                 {nmNumbered, Texts::SNewNameNumbered},
+                 {nmReplaced, Texts::SNewNameCharactersReplaced},
+                 {nmShortened, Texts::SNewNameShortened},
+                 {nmFieldEmpty, Texts::SNewNameFieldEmpty}};
+    QStringList texts;
+    for (const auto& word : words)
+        if (marks & word.Mark) texts << QString::fromUtf8(word.Text);
+    return texts.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -63,6 +81,12 @@ QVariant TPictureListModel::data(const QModelIndex& index, int role) const {
             names << DisplayText(name);
         return names;
     }
+    case prNewName:
+        return entry->FNewName;
+    case prNewNameMarks:
+        return NewNameMarksText(entry->FNewNameMarks);
+    case prNewNameTaken:
+        return (entry->FNewNameMarks & nmTaken) != 0;
     default:
         return {};
     }
@@ -184,6 +208,23 @@ void TPictureListModel::SetNames(int row, std::string fileName,
     emit dataChanged(index(row), index(row));
 }
 
+void TPictureListModel::SetNewNames(const TNamingPlan& plan) {
+    FNewNamesShown = !plan.Steps.empty();
+    for (auto& entry : FEntries) {
+        entry->FNewName.clear();
+        entry->FNewNameMarks = nmNone;
+    }
+    // A group's first step is its picture's own.
+    for (size_t step = 0; step < plan.Steps.size(); ++step) {
+        const size_t row = plan.Steps[step].Group;
+        if ((step > 0 && plan.Steps[step - 1].Group == row) || row >= FEntries.size()) continue;
+        FEntries[row]->FNewName = DisplayText(plan.Steps[step].FinalName);
+        FEntries[row]->FNewNameMarks = row < plan.Marks.size() ? plan.Marks[row] : nmNone;
+    }
+    if (Count() > 0)
+        emit dataChanged(index(0), index(Count() - 1), {prNewName, prNewNameMarks, prNewNameTaken});
+}
+
 void TPictureListModel::Reorder(const std::vector<TPictureItem*>& order) {
     if (order.size() != FEntries.size()) return;
     emit layoutAboutToBeChanged();
@@ -233,36 +274,74 @@ QSize TPictureListDelegate::sizeHint(const QStyleOptionViewItem& option,
             std::max(FMinimumHeight, option.fontMetrics.height())};
 }
 
+namespace {
+
+// Draws text left-aligned in rect, cut with "…" where it is wider.
+void DrawCell(QPainter* painter, const QStyleOptionViewItem& item, const QRect& rect,
+              const QString& text, const QColor& color) {
+    const QString shown = item.fontMetrics.elidedText(text, Qt::ElideRight, rect.width());
+    if (shown.isEmpty()) return;
+    painter->save();
+    painter->setPen(color);
+    painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter->restore();
+}
+
+} // namespace
+
 void TPictureListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
     const QString mark = index.data(TPictureListModel::prCompanionMark).toString();
-    if (mark.isEmpty()) {
+    const QString newName = index.data(TPictureListModel::prNewName).toString();
+    if (mark.isEmpty() && newName.isEmpty()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
     QStyleOptionViewItem item(option);
     initStyleOption(&item, index);
     QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+    const bool selected = item.state & QStyle::State_Selected;
+    const QColor textColor =
+        item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor markColor =
+        item.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText);
+    // The row's background and selection span both columns; the texts are drawn here.
+    const QString name = item.text;
+    item.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
 
-    // The mark takes the room the name leaves; the name is never cut for it.
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
     // Qt's own item views keep this margin on each side of an item's text.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+    const QRect inner = textRect.adjusted(margin, 0, -margin, 0);
+    // With new names shown, the present name takes the left half and the new one the right.
+    const int nameRight =
+        newName.isEmpty() ? inner.right() : inner.left() + inner.width() / 2 - margin;
+    const QRect nameRect(inner.left(), inner.top(), nameRight - inner.left() + 1, inner.height());
     const QFontMetrics& metrics = item.fontMetrics;
-    const int markLeft = textRect.left() + margin + metrics.horizontalAdvance(item.text) +
+    DrawCell(painter, item, nameRect, name, textColor);
+    // The mark takes the room the name leaves; the name is never cut for it.
+    const int markLeft = nameRect.left() + metrics.horizontalAdvance(name) +
                          MarkGapBlanks * metrics.horizontalAdvance(QLatin1Char(' '));
-    const QString shown =
-        metrics.elidedText(mark, Qt::ElideRight, textRect.right() - margin - markLeft + 1);
-    if (shown.isEmpty()) return;
-    const bool selected = item.state & QStyle::State_Selected;
-    painter->save();
-    painter->setPen(
-        item.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
-    painter->drawText(
-        QRect(markLeft, textRect.top(), textRect.right() - markLeft + 1, textRect.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, shown);
-    painter->restore();
+    if (!mark.isEmpty() && markLeft < nameRect.right())
+        DrawCell(
+            painter, item,
+            QRect(markLeft, nameRect.top(), nameRect.right() - markLeft + 1, nameRect.height()),
+            mark, markColor);
+    if (newName.isEmpty()) return;
+
+    const int newLeft = nameRect.right() + 1 + 2 * margin;
+    const QString marks = index.data(TPictureListModel::prNewNameMarks).toString();
+    const bool taken = index.data(TPictureListModel::prNewNameTaken).toBool();
+    const QRect newRect(newLeft, inner.top(), inner.right() - newLeft + 1, inner.height());
+    DrawCell(painter, item, newRect, QStringLiteral("→ ") + newName,
+             taken && !selected ? TakenNameColor : textColor);
+    const int marksLeft = newLeft + metrics.horizontalAdvance(QStringLiteral("→ ") + newName) +
+                          MarkGapBlanks * metrics.horizontalAdvance(QLatin1Char(' '));
+    if (!marks.isEmpty() && marksLeft < newRect.right())
+        DrawCell(painter, item,
+                 QRect(marksLeft, newRect.top(), newRect.right() - marksLeft + 1, newRect.height()),
+                 QStringLiteral("(") + marks + QStringLiteral(")"), markColor);
 }
 
 bool TPictureListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,

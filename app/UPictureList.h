@@ -2,9 +2,11 @@
 // The picture list: one order of the folder's pictures, kept by a model that every view of
 // the window shows (the list of names today). The delegate draws an entry's name and, after
 // the name of a picture with companions, their short mark ("+CR2 +XMP"), beside the name and
-// never part of it; the tooltip of such an entry names the companions.
+// never part of it; the tooltip of such an entry names the companions. While new names are
+// shown, a second column holds each picture's new name and what changed it.
 
 #include "core/FolderScan.h"
+#include "core/NamePattern.h"
 #include "core/Zusatz.h"
 
 #include <QAbstractListModel>
@@ -32,6 +34,9 @@ private:
 
     std::string FFileName;
     QString FDisplayName;
+    // The name a renaming would give, empty while none is shown; its TNameMark flags.
+    QString FNewName;
+    unsigned FNewNameMarks = nmNone;
     std::unique_ptr<TZusatz> FZusatz;
 };
 
@@ -46,6 +51,13 @@ public:
         prCompanionMark,
         // The companions' names as the list shows them (QStringList).
         prCompanions,
+        // The new name a renaming would give, empty while none is shown (QString).
+        prNewName,
+        // What changed the new name or keeps the picture from it, in words (QString).
+        prNewNameMarks,
+        // Whether the picture would keep its name: a file outside the renaming holds the new
+        // one (bool).
+        prNewNameTaken,
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -82,6 +94,10 @@ public:
     void RemoveEntry(int row);
     // After the entry's file and companions took new names.
     void SetNames(int row, std::string fileName, std::vector<std::string> companions);
+    // Shows beside each entry the new name plan gives it (plan in the list's order); an
+    // empty plan shows none.
+    void SetNewNames(const TNamingPlan& plan);
+    bool NewNamesShown() const { return FNewNamesShown; }
     // Puts the entries in the order given, which holds each of them once.
     void Reorder(const std::vector<TPictureItem*>& order);
     // Moves the entries at rows (in list order) so that the first of them takes the place of
@@ -94,6 +110,7 @@ signals:
 
 private:
     std::vector<std::unique_ptr<TPictureItem>> FEntries;
+    bool FNewNamesShown = false;
 };
 
 class TPictureListDelegate : public QStyledItemDelegate {

@@ -82,6 +82,8 @@ constexpr int ScanQuietWaitMs = 200;
 // A folder that takes longer to read shows the wait cursor and its progress.
 constexpr int ScanFeedbackDelayMs = 500;
 constexpr int ScanProgressIntervalMs = 100;
+// The new names follow the typed pattern after this pause, not after each key.
+constexpr int NewNamesDelayMs = 150;
 // Room for the window manager's title bar and borders, which are known only once the
 // window is shown, when the first size must fit the screen.
 constexpr QSize WindowFrameAllowance{16, 48};
@@ -175,6 +177,11 @@ TForm1::TForm1(const QString& settingsFile, const QString& startPath)
       PreviewLoader(new TPreviewLoader(this)) {
     FScanFeedback = new QTimer(this);
     connect(FScanFeedback, &QTimer::timeout, this, [this] { ShowScanProgress(); });
+    FNewNamesDelay = new QTimer(this);
+    FNewNamesDelay->setSingleShot(true);
+    FNewNamesDelay->setInterval(NewNamesDelayMs);
+    connect(FNewNamesDelay, &QTimer::timeout, this,
+            [this] { RunGuarded([this] { UpdateNewNames(); }); });
     CreateControls();
     ConnectEvents();
     const QFileInfo start(startPath);
@@ -352,8 +359,23 @@ void TForm1::ConnectEvents() {
             [this] { RunGuarded([&] { UpdateUndoEntry(); }); });
     auto* undoKey = new QShortcut(QKeySequence::Undo, this);
     connect(undoKey, &QShortcut::activated, this, guarded(&TForm1::UmbenennungRueckgaengig1Click));
-    connect(CompanionsCheckBox, &QCheckBox::toggled, this,
-            [this](bool take) { RememberTakeCompanions(FSettingsFile, UserConfigFolder(), take); });
+    connect(CompanionsCheckBox, &QCheckBox::toggled, this, [this](bool take) {
+        RememberTakeCompanions(FSettingsFile, UserConfigFolder(), take);
+        ScheduleNewNames();
+    });
+    // The new names follow the pattern, the order and the names of the list.
+    connect(LabeledEdit1, &QLineEdit::textEdited, this, [this] {
+        FNewNamesWanted = true;
+        ScheduleNewNames();
+    });
+    connect(Pictures, &TPictureListModel::modelReset, this, [this] { ScheduleNewNames(); });
+    connect(Pictures, &TPictureListModel::layoutChanged, this, [this] { ScheduleNewNames(); });
+    connect(Pictures, &TPictureListModel::rowsMoved, this, [this] { ScheduleNewNames(); });
+    connect(Pictures, &TPictureListModel::rowsRemoved, this, [this] { ScheduleNewNames(); });
+    connect(Pictures, &TPictureListModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (!roles.contains(TPictureListModel::prNewName)) ScheduleNewNames();
+            });
     PictureList->installEventFilter(this);
     PictureList->viewport()->installEventFilter(this);
     Image1->installEventFilter(this);

@@ -258,6 +258,14 @@ private:
     void TakeGroupNames(int index, const std::vector<std::string>& names);
     // Offers the undo only where the shown folder has a renaming that can go back.
     void UpdateUndoEntry();
+    // The renaming of every listed picture after the pattern in LabeledEdit1, as "alle
+    // umbenennen" runs it and the list shows it beforehand; raises EConvertError for a
+    // pattern that names no picture. groups gets the list's groups.
+    TNamingPlan PlanNewNames(std::vector<TPictureGroup>& groups) const;
+    // Shows the new names beside the present ones once a pattern was typed, or in the status
+    // bar why the pattern gives none.
+    void UpdateNewNames();
+    void ScheduleNewNames();
 
     QLabel* FStatusPanels[3];
     QPoint FPopupPoint{-1, -1};
@@ -276,6 +284,10 @@ private:
     // The file whose entry is selected once the folder being read is listed.
     std::string FSelectAfterLoad;
     QTimer* FScanFeedback;
+    // Gathers the keys typed into the pattern into one update of the new names.
+    QTimer* FNewNamesDelay;
+    // Whether the list shows new names: from the first pattern typed to the next renaming.
+    bool FNewNamesWanted = false;
     bool FWaitCursor = false;
     int FListWidth;
     // The settings file the window was started with, which keeps CompanionsCheckBox's state.

@@ -8,10 +8,12 @@
 #include "UQuillet.h"
 #include "UUmbenennen.h"
 #include "core/FileCommands.h"
+#include "core/NamePattern.h"
 #include "core/RenameHistory.h"
 #include "core/RenameJournal.h"
 #include "core/Renaming.h"
 #include "core/Sorting.h"
+#include "platform/Exception.h"
 #include "platform/FileOps.h"
 #include "platform/TextConv.h"
 #include "platform/TextFormat.h"
@@ -24,6 +26,8 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
 
 #include <cstring>
 #include <filesystem>
@@ -73,22 +77,54 @@ void TForm1::ShowKeptNames(const TRenameResult& result) {
                        TMsgDlgBtn::mbOK);
 }
 
+TNamingPlan TForm1::PlanNewNames(std::vector<TPictureGroup>& groups) const {
+    const TNamePattern pattern =
+        TNamePattern::Parse(TrimPattern(LabeledEdit1->text().toStdString()));
+    std::vector<TNameFacts> facts;
+    groups.clear();
+    for (int i = 0; i < PictureList->Count(); ++i) {
+        groups.push_back(Group(i));
+        facts.push_back({Entry(i)->Zusatz()->CaptureTime, Entry(i)->Zusatz()->Camera});
+    }
+    TNamingPlan plan = PlanNaming(pattern, groups, facts, NameRulesOf(FolderPath));
+    MarkTakenNames(FolderPath, plan);
+    return plan;
+}
+
+void TForm1::ScheduleNewNames() {
+    if (FNewNamesWanted || Pictures->NewNamesShown()) FNewNamesDelay->start();
+}
+
+void TForm1::UpdateNewNames() {
+    StatusBar1->clearMessage();
+    if (!FNewNamesWanted || PictureList->Count() == 0) {
+        Pictures->SetNewNames({});
+        return;
+    }
+    std::vector<TPictureGroup> groups;
+    try {
+        Pictures->SetNewNames(PlanNewNames(groups));
+    } catch (const EConvertError& e) {
+        Pictures->SetNewNames({});
+        StatusBar1->showMessage(QString::fromStdString(MessageLines(e.what())));
+    }
+}
+
 void TForm1::Button2Click() {
     const std::string pattern = TrimPattern(LabeledEdit1->text().toStdString());
     LabeledEdit1->setText(QString::fromStdString(pattern));
     const int count = PictureList->Count();
     if (count == 0) return;
-    const TNumberPattern numbers = ParseNumberPattern(pattern);
+    std::vector<TPictureGroup> groups;
+    // The same plan the list shows: a pattern that names no picture is refused here.
+    const TNamingPlan naming = PlanNewNames(groups);
+    const std::vector<TRenameStep>& plan = naming.Steps;
     // A new renaming would take the place of the journal that still knows the old names:
     // that renaming is finished or undone first, and the list read anew.
     if (FindPendingRenaming(DefaultJournalFolder(UserStateFolder()), FolderPath)) {
         if (OfferRenameRecovery()) Bildereinlesen();
         return;
     }
-    std::vector<TPictureGroup> groups;
-    for (int i = 0; i < count; ++i)
-        groups.push_back(Group(i));
-    const auto plan = PlanGroupNumbering(numbers, groups);
     QProgressDialog progress(QString::fromUtf8(Texts::SRenameAllCaption), QString(), 0,
                              static_cast<int>(2 * plan.size()), this);
     progress.setWindowModality(Qt::WindowModal);
@@ -99,6 +135,8 @@ void TForm1::Button2Click() {
                     [&progress](int done, int) { progress.setValue(done); });
     // Cleared once the moves ran: a journal that could not be written moved nothing.
     OrderChanged = false;
+    // The list shows the names the pictures took now, until a pattern is typed again.
+    FNewNamesWanted = false;
     size_t step = 0;
     for (int i = 0; i < count; ++i) {
         const size_t members = 1 + groups[i].Companions.size();

@@ -15,6 +15,8 @@
 #   list --sort name                20,000 pictures against 2,000 (linear growth: 10x)
 #   rename --sort name of 20,000    against the bare renames of both passes (os.rename there
 #                                   and back)
+#   rename of 20,000 with fields    against the bare renames of both passes (goal: within 2x):
+#   "{Datum} {Zeit} {Kamera}"       one burst, so every name but the first is numbered (2)...
 #   rename of 20,000 pictures with  against the bare renames of both passes of all 40,000
 #   20,000 companions (RAW files)   files (goal: within 2x)
 #   list over N HEIC, PNG, WebP and against the bare 64 KiB read of each head; HEIC also
@@ -161,6 +163,16 @@ PY
 }
 bare_renames() { bare_renames_of "$work/n20k"; }
 paired "rename --sort name of 20,000 files / bare renames" q_rename bare_renames
+
+# Names from the capture time and the camera: every copy of the one photo has the same
+# time, so the names are made unique by the copy number, the slowest case of the fields.
+fields_pattern=A
+q_rename_fields() {
+  fields_pattern=$([ "$fields_pattern" = A ] && echo B || echo A)
+  XDG_STATE_HOME="$work/state" "$cli" rename --sort time \
+    --pattern "{Datum} {Zeit} {Kamera} $fields_pattern" "$work/n20k"
+}
+paired "rename '{Datum} {Zeit} {Kamera}' of 20,000 files / bare renames (goal: 2x)" q_rename_fields bare_renames
 
 # The same pictures, each with a RAW file beside it that numbering takes along.
 cp -al "$work/n20k" "$work/g20k"

@@ -97,7 +97,8 @@ TCaptureValues ReadCaptureValues(const std::string& fileName, TPictureContainer 
         TExifData exifData;
         exifData.LoadFromJPEG(fileName);
         if (exifData.Empty()) return {};
-        return {false, exifData.DateTimeOriginal(), exifData.Orientation()};
+        return {false, exifData.DateTimeOriginal(), exifData.Orientation(), exifData.CameraMake(),
+                exifData.CameraModel()};
     }
     default:
         break;

@@ -1,5 +1,6 @@
 #include "CaptureInfo.h"
 
+#include "CameraName.h"
 #include "CaptureTime.h"
 #include "PictureKind.h"
 #include "containers/PictureContainers.h"
@@ -12,13 +13,15 @@ TCaptureInfo ReadCaptureInfo(const std::string& fileName) {
     if (!kind || kind->Container == TPictureContainer::pcNone) return {};
     const Vexa::Exif::TCaptureValues values =
         Vexa::Exif::ReadCaptureValues(fileName, kind->Container);
-    if (values.DateTimeOriginal != 0) return {false, values.DateTimeOriginal, values.Orientation};
+    std::string camera = CameraName(values.Make, values.Model);
+    if (values.DateTimeOriginal != 0)
+        return {false, values.DateTimeOriginal, values.Orientation, std::move(camera)};
     // Most photos stop above; a copy without DateTimeOriginal may still be dated by its
     // XMP packet or its IFD0 DateTime, which only the whole block holds.
     Vexa::Exif::TExifData exif;
     LoadPictureExif(exif, fileName);
     const TDateTime captureTime = MetadataCaptureTime(exif);
-    return {values.Empty && captureTime == 0, captureTime, values.Orientation};
+    return {values.Empty && captureTime == 0, captureTime, values.Orientation, std::move(camera)};
 }
 
 void LoadPictureExif(Vexa::Exif::TExifData& data, const std::string& fileName) {

@@ -14,6 +14,8 @@ struct TCaptureInfo {
     // The metadata's own capture time (see MetadataCaptureTime), 0 without one.
     TDateTime CaptureTime = 0;
     Vexa::Exif::TTiffOrientation Orientation = Vexa::Exif::TTiffOrientation::toUndefined;
+    // The camera as CameraName names it, empty when the file does not say.
+    std::string Camera;
 };
 
 using TCaptureInfoReader = std::function<TCaptureInfo(const std::string& fileName)>;

@@ -1,5 +1,6 @@
 #include "CaptureTimeShift.h"
 
+#include "CameraName.h"
 #include "CaptureInfo.h"
 #include "CaptureTime.h"
 #include "CaptureTimeEdit.h"
@@ -106,7 +107,7 @@ bool TCameraIdentity::SameAs(const TCameraIdentity& other) const {
 }
 
 std::string TCameraIdentity::Name() const {
-    return Make.empty() || Model.empty() ? Make + Model : Make + " " + Model;
+    return CameraName(Make, Model);
 }
 
 TShiftCandidate ReadShiftCandidate(const std::string& path) {

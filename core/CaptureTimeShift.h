@@ -38,7 +38,7 @@ struct TCameraIdentity {
     bool Known() const { return !Make.empty() || !Model.empty(); }
     // Same Make and Model, and the same serial number where both have one.
     bool SameAs(const TCameraIdentity& other) const;
-    // Make and Model, joined by a blank.
+    // The camera as CameraName names it.
     std::string Name() const;
 };
 

@@ -18,6 +18,7 @@ std::unique_ptr<TZusatz> ReadZusatz(const std::string& fullName, TDateTime fileT
     zusatz->CaptureTime = captureTime.Value;
     zusatz->TimeSource = captureTime.Source;
     if (info && !info->Empty) zusatz->Orientation = static_cast<int32_t>(info->Orientation);
+    if (info) zusatz->Camera = info->Camera;
     return zusatz;
 }
 

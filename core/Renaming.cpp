@@ -204,12 +204,6 @@ TRenameResult MoveRenameGroups(const std::string& folderPath, const std::vector<
     return result;
 }
 
-namespace {
-
-// Per step, the errno value that keeps its group from moving: a final name held by an
-// entry of the folder that is none of the plan's own (those move out of the way). Told by
-// one listing of the folder; what it cannot see (another spelling on a file system that
-// ignores case) the move itself refuses.
 std::vector<int> BlockedSteps(const std::string& folderPath, const std::vector<TRenameStep>& plan) {
     std::unordered_set<std::string> outside;
     for (std::string& name : FolderEntryNames(folderPath))
@@ -221,8 +215,6 @@ std::vector<int> BlockedSteps(const std::string& folderPath, const std::vector<T
         if (outside.count(plan[i].FinalName)) blocked[i] = EEXIST;
     return blocked;
 }
-
-} // namespace
 
 TRenameResult RunRenaming(const std::string& folderPath, const std::vector<TRenameStep>& plan,
                           const std::string& journalFolder, const TRenameProgress& progress) {

@@ -108,6 +108,12 @@ TRenameResult MoveRenameGroups(const std::string& folderPath, const std::vector<
                                bool backToStart, const TRenameProgress& progress, bool& stranded,
                                std::vector<int> blocked = {});
 
+// Per step, the errno value that keeps its group from moving: a final name held by an
+// entry of the folder that is none of the plan's own (those move out of the way). Told by
+// one listing of the folder; what it cannot see (another spelling on a file system that
+// ignores case) the move itself refuses.
+std::vector<int> BlockedSteps(const std::string& folderPath, const std::vector<TRenameStep>& plan);
+
 // Moves every file of plan in folderPath (ending in "/") first to its temporary name, then
 // to its final name, in plan order. A group (a picture and its companions) any of whose
 // final names is held by a file outside the plan keeps its names; one whose move fails

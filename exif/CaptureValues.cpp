@@ -1,6 +1,6 @@
-// The capture time and orientation of a picture file, read for a folder list without loading
-// its EXIF data: a list of thousands of photos needs two tags of each, not every directory,
-// maker note and thumbnail.
+// The capture time, orientation and camera of a picture file, read for a folder list without
+// loading its EXIF data: a list of thousands of photos needs a few tags of each, not every
+// directory, maker note and thumbnail.
 
 #include "Exif.h"
 
@@ -53,7 +53,10 @@ TCaptureValues CaptureValuesOfBlock(TStream& block) {
 
     TExifSection main(nullptr, K::skMain);
     main.LoadFromDirectory(
-        info, EntriesWithIDs(info.Directories[0], {TagIDs::Orientation, TagIDs::ExifIFDPointer}));
+        info, EntriesWithIDs(info.Directories[0], {TagIDs::Orientation, TagIDs::ExifIFDPointer,
+                                                   TagIDs::Main::Make, TagIDs::Main::Model}));
+    values.Make = main.GetStringValue(TagIDs::Main::Make);
+    values.Model = main.GetStringValue(TagIDs::Main::Model);
     uint16_t orientation;
     if (main.TryGetWordValue(TagIDs::Orientation, 0, orientation) &&
         orientation <= static_cast<uint16_t>(TTiffOrientation::toLeftBottom))

@@ -1231,6 +1231,8 @@ struct TCaptureValues {
     bool Empty = true;
     TDateTime DateTimeOriginal = 0;
     TTiffOrientation Orientation = TTiffOrientation::toUndefined;
+    // IFD0's Make and Model, which name the camera in the list and in new names.
+    std::string Make, Model;
 };
 
 // Reads those values of a JPEG file from its head alone: one buffered read, the EXIF segment

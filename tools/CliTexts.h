@@ -69,6 +69,12 @@ inline constexpr const char* SNoNumberInPattern = "das MUSTER enthält keine Zah
 inline constexpr const char* SBadNewName =
     "'%s' ist kein Dateiname (ein \"/\" oder ein Nullbyte darin, oder länger als %s Bytes); "
     "nichts wurde umbenannt";
+// Beside a move of --dry-run: why the new name is not the pattern's plain text.
+inline constexpr const char* SNameTaken = "Name schon vergeben: das Bild behält seinen Namen";
+inline constexpr const char* SNameNumbered = "doppelter Name, nummeriert";
+inline constexpr const char* SNameCharactersReplaced = "Zeichen ersetzt";
+inline constexpr const char* SNameShortened = "gekürzt";
+inline constexpr const char* SNameFieldEmpty = "Feld leer";
 inline constexpr const char* SNothingToUndo = "keine Umbenennung in %s zurückzunehmen";
 inline constexpr const char* SNoInterruptedRenaming = "keine unterbrochene Umbenennung in %s";
 inline constexpr const char* SPendingRenamingHint =

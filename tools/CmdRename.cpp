@@ -3,6 +3,7 @@
 #include "CliCommand.h"
 #include "CliTexts.h"
 #include "PictureFolder.h"
+#include "core/NamePattern.h"
 #include "core/RenameHistory.h"
 #include "core/RenameJournal.h"
 #include "core/Renaming.h"
@@ -72,6 +73,22 @@ std::optional<std::string> FirstBadName(const std::vector<TRenameStep>& plan, si
     return std::nullopt;
 }
 
+// The marks of a new name in words, ", " between them; empty without any.
+std::string MarksText(unsigned marks) {
+    static constexpr struct {
+        TNameMark Mark;
+        const char* Text;
+    } words[] = {{nmTaken, Texts::SNameTaken},
+                 {nmNumbered, Texts::SNameNumbered},
+                 {nmReplaced, Texts::SNameCharactersReplaced},
+                 {nmShortened, Texts::SNameShortened},
+                 {nmFieldEmpty, Texts::SNameFieldEmpty}};
+    std::string text;
+    for (const auto& word : words)
+        if (marks & word.Mark) text += (text.empty() ? "" : ", ") + std::string(word.Text);
+    return text;
+}
+
 int Run(const TParsedArgs& args) {
     const auto sort = ParseSortKey(args);
     if (!sort) return UsageError("rename", Format(Texts::SBadSortKey, {args.Value("--sort")}));
@@ -105,28 +122,45 @@ int Run(const TParsedArgs& args) {
         return ecFileFailed;
     }
 
-    const std::string pattern = TrimPattern(args.Value("--pattern"));
-    if (pattern.find_first_of("0123456789") == std::string::npos)
-        return UsageError("rename", Format(Texts::SNoNumberInPattern, {pattern}));
-    TNumberPattern numbers;
+    const std::string patternText = TrimPattern(args.Value("--pattern"));
+    if (patternText.find_first_of("{0123456789") == std::string::npos)
+        return UsageError("rename", Format(Texts::SNoNumberInPattern, {patternText}));
+    std::optional<TNamePattern> pattern;
     try {
-        numbers = ParseNumberPattern(pattern);
+        pattern = TNamePattern::Parse(patternText);
     } catch (const EConvertError& e) {
         return UsageError("rename", e.what());
     }
     std::vector<TPictureGroup> groups;
-    for (auto& picture : ReadPictureFolder(folderPath, *sort))
+    std::vector<TNameFacts> facts;
+    for (auto& picture : ReadPictureFolder(folderPath, *sort)) {
+        facts.push_back({picture.Zusatz->CaptureTime, picture.Zusatz->Camera});
         groups.push_back({std::move(picture.Name), companions
                                                        ? std::move(picture.Zusatz->Companions)
                                                        : std::vector<std::string>()});
-    const auto plan = PlanGroupNumbering(numbers, groups);
+    }
+    TNamingPlan naming;
+    try {
+        naming = PlanNaming(*pattern, groups, facts, NameRulesOf(folderPath));
+    } catch (const EConvertError& e) {
+        // A picture the pattern gives no name: refused before anything moves.
+        return UsageError("rename", e.what());
+    }
+    const std::vector<TRenameStep>& plan = naming.Steps;
     const size_t limit = NameLimit(folderPath);
     if (const auto bad = FirstBadName(plan, limit))
         return UsageError("rename", Format(Texts::SBadNewName, {*bad, std::to_string(limit)}));
     if (dryRun) {
-        for (const auto& step : plan)
-            std::printf("%s\t%s\n", TextValue(step.OldName).c_str(),
-                        TextValue(step.FinalName).c_str());
+        MarkTakenNames(folderPath, naming);
+        for (size_t i = 0; i < plan.size(); ++i) {
+            // The marks stand beside the picture's own move, the first of its group.
+            const bool first = i == 0 || plan[i].Group != plan[i - 1].Group;
+            const std::string marks =
+                first ? MarksText(naming.Marks[plan[i].Group]) : std::string();
+            std::printf("%s\t%s%s%s\n", TextValue(plan[i].OldName).c_str(),
+                        TextValue(plan[i].FinalName).c_str(), marks.empty() ? "" : "\t",
+                        marks.c_str());
+        }
         return ecSuccess;
     }
     if (plan.empty()) return ecSuccess;

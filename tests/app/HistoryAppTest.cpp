@@ -164,6 +164,22 @@ TEST_F(ShiftWindow, MovesThePicturesOfTheShownCamera) {
     EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 01.01.2025 00:30:00");
 }
 
+// The dialog names a camera as the new names' {Kamera} does: its model, with the maker's
+// first word only where the model lacks it.
+TEST_F(ShiftWindow, NamesTheCameraOnce) {
+    QUILLET_REQUIRE_TOOL("exiftool");
+    MakePicture("-size 16x16 xc:navy -strip", Folder() + "a.jpg");
+    ASSERT_EQ(RunCommand("exiftool -q -overwrite_original '-Make=NIKON CORPORATION' "
+                         "'-Model=NIKON D90' '-DateTimeOriginal=2024:07:01 10:00:00' " +
+                         ShellQuote(Folder() + "a.jpg")),
+              0);
+    auto form = Open();
+    WithDialog(*form, [](TVerschiebenForm& d) {
+        EXPECT_EQ(d.CameraButton->text(), "alle Bilder der Kamera „NIKON D90“ (1)");
+        QTest::mouseClick(d.EscButton, Qt::LeftButton);
+    });
+}
+
 // A photo dated by IFD0 DateTime alone moves, and the list shows its new time at once; a
 // TIFF of the same camera, whose EXIF data is only read, is not among the pictures counted.
 TEST_F(ShiftWindow, MovesAPhotoDatedByDateTimeAloneAndCountsOnlyWhatItCanWrite) {

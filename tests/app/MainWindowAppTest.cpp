@@ -43,7 +43,8 @@ TEST(MainWindow, ControlsHaveTheirPlacesTextsAndHints) {
         {form.LabeledEdit1,
          {568, 30, 137, 26},
          "Bild 001",
-         "Nummerierung nach Bildernamen: Muss (mindestens) eine Ziffer enthalten"},
+         "Nummerierung nach Bildernamen: Muss (mindestens) eine Ziffer enthalten\n"
+         "oder Felder: {Datum}, {Datum:TT.MM.}, {Zeit}, {Zeit:hh.mm}, {Kamera}, {Name}, {Nr:01}"},
         {form.ExtensionCaseButton,
          {744, 22, 137, 33},
          "Dateierweiterung",

@@ -146,11 +146,11 @@ TEST(FolderScan, JPEGsTakeCaptureTimeAndTurnFromTheirEXIFData) {
     const auto reader = [&](const std::string& fileName) -> TCaptureInfo {
         readFiles.push_back(fs::path(fileName).filename().string());
         const std::string name = fs::path(fileName).filename().string();
-        if (name == "six.jpg") return {false, taken, TTiffOrientation(6)};
-        if (name == "three.JPEG") return {false, taken, TTiffOrientation(3)};
-        if (name == "eight.jpg") return {false, taken, TTiffOrientation(8)};
-        if (name == "none.jpg") return {false, 0, TTiffOrientation(6)};
-        if (name == "empty.jpg") return {true, taken, TTiffOrientation(6)};
+        if (name == "six.jpg") return {false, taken, TTiffOrientation(6), ""};
+        if (name == "three.JPEG") return {false, taken, TTiffOrientation(3), ""};
+        if (name == "eight.jpg") return {false, taken, TTiffOrientation(8), ""};
+        if (name == "none.jpg") return {false, 0, TTiffOrientation(6), ""};
+        if (name == "empty.jpg") return {true, taken, TTiffOrientation(6), ""};
         throw Exception("EXIF data is corrupt");
     };
     const auto found = ScanByName(dir.Path().string() + "/", reader);

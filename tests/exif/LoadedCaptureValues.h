@@ -11,14 +11,15 @@
 
 namespace QuilletTest {
 
-// Empty(), DateTimeOriginal() and Orientation() of a TExifData loaded from the file;
+// Empty(), DateTimeOriginal(), Orientation(), CameraMake() and CameraModel() of a TExifData
+// loaded from the file;
 // nothing when the load raises one of our errors.
 inline std::optional<Vexa::Exif::TCaptureValues> LoadedCaptureValues(const std::string& file) {
     try {
         Vexa::Exif::TExifData data;
         data.LoadFromJPEG(file);
-        return Vexa::Exif::TCaptureValues{data.Empty(), data.DateTimeOriginal(),
-                                          data.Orientation()};
+        return Vexa::Exif::TCaptureValues{data.Empty(), data.DateTimeOriginal(), data.Orientation(),
+                                          data.CameraMake(), data.CameraModel()};
     } catch (const Quillet::Exception&) {
         return std::nullopt;
     }
@@ -54,6 +55,8 @@ inline void ExpectQuickReadAsLoad(const std::string& file, const std::string& wh
     EXPECT_EQ(quick->Empty, loaded->Empty) << what;
     EXPECT_EQ(quick->DateTimeOriginal, loaded->DateTimeOriginal) << what;
     EXPECT_EQ(quick->Orientation, loaded->Orientation) << what;
+    EXPECT_EQ(quick->Make, loaded->Make) << what;
+    EXPECT_EQ(quick->Model, loaded->Model) << what;
 }
 
 } // namespace QuilletTest
