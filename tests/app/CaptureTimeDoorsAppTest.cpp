@@ -247,8 +247,12 @@ TEST(CaptureTimeDoors, EveryDoorGivesOnePicturesTimeForEveryKind) {
         }
         const std::string now = refused ? c->Time : NewTime;
         EXPECT_EQ(relisted.count(c->Name) ? relisted.at(c->Name) : "(not listed)", now);
+        // A JPEG takes the new time into its metadata; the kinds without metadata as their
+        // file time, which stays what it is.
+        const bool fileTimeOnly =
+            c->Source == TSource::FileTime && !std::string_view(c->Name).ends_with(".jpg");
         EXPECT_EQ(WindowStatus(*form, c->Name),
-                  shownInWindow(now, refused ? c->Source : TSource::Metadata));
+                  shownInWindow(now, refused || fileTimeOnly ? c->Source : TSource::Metadata));
     }
 }
 
