@@ -87,7 +87,7 @@ TEST(PictureList, ScanListsPicturesAndShowsTheFirst) {
     EXPECT_EQ(form->Entry(text)->Zusatz()->CaptureTime, EncodeDateTime(2021, 3, 4, 5, 6, 6, 0));
     PressOnList(*form, Qt::LeftButton, EntryPoint(*form, text));
     EXPECT_EQ(form->StatusPanelText(0), "text.jpg");
-    EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 04.03.2021 05:06:06");
+    EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 04.03.2021 05:06:06 (Dateizeit)");
     // The placeholder for a picture that cannot be decoded.
     WaitForPreview(*form);
     EXPECT_EQ(form->Image1->Picture().size(), QSize(800, 600));
@@ -123,7 +123,7 @@ TEST(PictureList, ScanWithoutPicturesClearsThePreviewButKeepsTheStatusBar) {
         EXPECT_EQ(form->PictureList->Count(), 0) << folder;
         EXPECT_TRUE(form->Image1->Picture().isNull()) << folder;
         EXPECT_EQ(form->StatusPanelText(0), "rot.png");
-        EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 09.08.2022");
+        EXPECT_EQ(form->StatusPanelText(1), "Aufnahmezeit: 09.08.2022 (Dateizeit)");
     }
 }
 

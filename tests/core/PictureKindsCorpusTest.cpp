@@ -13,6 +13,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <utility>
 #include <cstdio>
 #include <map>
 
@@ -57,12 +58,15 @@ TDateTime TruthDate(const QJsonObject& record, const char* tag, const char* grou
     return 0;
 }
 
-// The picture's own capture time: the Exif directory's DateTimeOriginal, else IFD0's
-// DateTime (exiftool's ModifyDate). The XMP packet of a kind other than JPEG is not read
-// yet: flower2.webp's xmp:CreateDate, 91 seconds before its DateTime, is passed over.
+// The picture's own capture time: the Exif directory's DateTimeOriginal, else the XMP
+// packet's (exif:DateTimeOriginal, else xmp:CreateDate; flower2.webp's, 91 seconds before
+// its DateTime), else IFD0's DateTime (exiftool's ModifyDate).
 TDateTime TruthCaptureTime(const QJsonObject& record) {
-    const TDateTime original = TruthDate(record, "DateTimeOriginal", "ExifIFD");
-    return original != 0 ? original : TruthDate(record, "ModifyDate", "IFD0");
+    for (const auto& [tag, group] :
+         {std::pair{"DateTimeOriginal", "ExifIFD"}, std::pair{"DateTimeOriginal", "XMP-exif"},
+          std::pair{"CreateDate", "XMP-xmp"}, std::pair{"ModifyDate", "IFD0"}})
+        if (const TDateTime time = TruthDate(record, tag, group); time != 0) return time;
+    return 0;
 }
 
 // The EXIF orientation the truth names; a picture without one shows as stored, as 1 does.
