@@ -148,8 +148,8 @@ TEST_F(NewNamesWindow, TakenNameKeepsThePictureAsShown) {
                                             "2024-07-15.jpg", "2024-07-16.jpg"}));
     auto kept = AnswerNextDialog("OK");
     form->RenameAllButton->click();
-    EXPECT_EQ(kept->Text.toStdString().substr(0, 43),
-              "Diese Dateien konnten nicht umbenannt werde");
+    // One file kept: the message speaks of one.
+    EXPECT_EQ(kept->Text.toStdString().substr(0, 42), "Diese Datei konnte nicht umbenannt werden:");
     EXPECT_EQ(EntryTexts(*form),
               (QStringList{"2024-07-14.jpg", "2024-07-14 (2).jpg", "2024-07-15.jpg", "scan.jpg"}));
 }
