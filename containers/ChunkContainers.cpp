@@ -80,15 +80,20 @@ bool IsRawProfileKey(std::string_view key) {
     return key == "Raw profile type exif" || key == "Raw profile type APP1";
 }
 
-// The text of a tEXt, zTXt or iTXt chunk with a raw-profile key; nothing for other keys.
-std::optional<std::vector<uint8_t>> RawProfileText(std::string_view type,
-                                                   const std::vector<uint8_t>& chunk) {
+// The key of a tEXt, zTXt or iTXt chunk: its bytes up to the first 0.
+std::optional<std::string_view> TextChunkKey(const std::vector<uint8_t>& chunk) {
     const auto zero = std::find(chunk.begin(), chunk.end(), uint8_t(0));
     if (zero == chunk.end()) return std::nullopt;
-    if (!IsRawProfileKey(std::string_view(reinterpret_cast<const char*>(chunk.data()),
-                                          size_t(zero - chunk.begin()))))
-        return std::nullopt;
-    size_t pos = size_t(zero - chunk.begin()) + 1;
+    return std::string_view(reinterpret_cast<const char*>(chunk.data()),
+                            size_t(zero - chunk.begin()));
+}
+
+// The text of a tEXt, zTXt or iTXt chunk after its key, inflated where it is compressed.
+std::optional<std::vector<uint8_t>> TextChunkText(std::string_view type,
+                                                  const std::vector<uint8_t>& chunk) {
+    const auto key = TextChunkKey(chunk);
+    if (!key) return std::nullopt;
+    size_t pos = key->size() + 1;
     if (type == "tEXt") return std::vector<uint8_t>(chunk.begin() + long(pos), chunk.end());
     if (type == "zTXt") {
         if (pos + 1 > chunk.size()) return std::nullopt;
@@ -107,6 +112,10 @@ std::optional<std::vector<uint8_t>> RawProfileText(std::string_view type,
     return std::vector<uint8_t>(chunk.begin() + long(pos), chunk.end());
 }
 
+bool IsTextChunk(const TChunk& chunk) {
+    return chunk.Is("tEXt") || chunk.Is("zTXt") || chunk.Is("iTXt");
+}
+
 } // namespace
 
 TContainerExif ReadPNGExif(TStream& file) {
@@ -120,12 +129,13 @@ TContainerExif ReadPNGExif(TStream& file) {
                 result.BlockSource = {chunk->Payload};
                 return result;
             }
-        } else if (rawProfile.Block.empty() &&
-                   (chunk->Is("tEXt") || chunk->Is("zTXt") || chunk->Is("iTXt")) &&
+        } else if (rawProfile.Block.empty() && IsTextChunk(*chunk) &&
                    chunk->Payload.Length <= MaxInflatedTextSize) {
             const auto bytes = CopyRange(file, chunk->Payload, MaxInflatedTextSize);
             const std::string_view type(chunk->Type.data(), chunk->Type.size());
-            if (const auto text = RawProfileText(type, bytes)) {
+            const auto key = TextChunkKey(bytes);
+            if (!key || !IsRawProfileKey(*key)) continue;
+            if (const auto text = TextChunkText(type, bytes)) {
                 const auto profile = RawProfileBytes(*text);
                 rawProfile.Block = NormalizedExifBlock(profile.data(), profile.size());
                 if (!rawProfile.Block.empty()) rawProfile.BlockSource = {chunk->Payload};
@@ -149,6 +159,43 @@ TContainerExif ReadWebPExif(TStream& file) {
         break;
     }
     return result;
+}
+
+} // namespace Vexa::Exif
+
+namespace Vexa::Exif {
+
+std::map<std::string, std::string> ReadPNGTexts(TStream& file) {
+    TPNGChunkCursor chunks(file);
+    std::map<std::string, std::string> texts;
+    while (const auto chunk = chunks.Next()) {
+        if (chunk->Is("IEND")) break;
+        if (!IsTextChunk(*chunk) || chunk->Payload.Length > MaxInflatedTextSize) continue;
+        const auto bytes = CopyRange(file, chunk->Payload, MaxInflatedTextSize);
+        const auto key = TextChunkKey(bytes);
+        if (!key || texts.count(std::string(*key))) continue;
+        const std::string_view type(chunk->Type.data(), chunk->Type.size());
+        if (const auto text = TextChunkText(type, bytes))
+            texts.emplace(std::string(*key), std::string(text->begin(), text->end()));
+    }
+    return texts;
+}
+
+std::vector<uint8_t> PNGTextChunk(std::string_view key, std::string_view text) {
+    std::vector<uint8_t> chunk(4);
+    const uint32_t length = uint32_t(key.size() + 1 + text.size());
+    for (int i = 0; i < 4; ++i)
+        chunk[size_t(i)] = uint8_t(length >> (24 - 8 * i));
+    for (const char c : std::string_view("tEXt"))
+        chunk.push_back(uint8_t(c));
+    chunk.insert(chunk.end(), key.begin(), key.end());
+    chunk.push_back(0);
+    chunk.insert(chunk.end(), text.begin(), text.end());
+    // The CRC covers the type and the payload.
+    const uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4));
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(uint8_t(crc >> (24 - 8 * i)));
+    return chunk;
 }
 
 } // namespace Vexa::Exif
