@@ -51,9 +51,10 @@ std::optional<std::map<std::string, std::string>> PNGTexts(std::vector<uint8_t> 
     }
 }
 
-// The entry's bytes with its Thumb::URI text chunks replaced by one that gives uri.
-std::optional<std::vector<uint8_t>> WithURI(const std::vector<uint8_t>& png,
-                                            const std::string& uri) {
+} // namespace
+
+std::optional<std::vector<unsigned char>> WithThumbnailURI(const std::vector<unsigned char>& png,
+                                                           const std::string& uri) {
     try {
         TMemoryStream stream(png);
         Vexa::Exif::TPNGChunkCursor chunks(stream);
@@ -77,6 +78,8 @@ std::optional<std::vector<uint8_t>> WithURI(const std::vector<uint8_t>& png,
     }
 }
 
+namespace {
+
 std::vector<std::string> EntryFolders(const std::string& root) {
     std::vector<std::string> folders;
     for (const TThumbnailSize size : AllSizes)
@@ -98,7 +101,7 @@ void MoveEntriesIn(const std::string& folder, const std::vector<std::string>& ol
         if (!texts || !texts->count(std::string(URIKey)) ||
             texts->at(std::string(URIKey)) != oldURIs[i])
             continue;
-        const auto moved = WithURI(bytes, newURIs[i]);
+        const auto moved = WithThumbnailURI(bytes, newURIs[i]);
         if (!moved) continue;
         try {
             staged.emplace_back(WritePrivateTemporaryFile(folder, *moved),

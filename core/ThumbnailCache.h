@@ -51,6 +51,11 @@ std::optional<TThumbnailSource> ThumbnailSourceOf(const std::string& fileName);
 // picture's size. An entry of another program counts as much as one of ours.
 bool IsFreshThumbnail(const std::string& path, const TThumbnailSource& source);
 
+// The PNG bytes of an entry with its Thumb::URI given as uri in one tEXt chunk, in the place
+// of the one it had; nothing for bytes that are no PNG.
+std::optional<std::vector<unsigned char>> WithThumbnailURI(const std::vector<unsigned char>& png,
+                                                           const std::string& uri);
+
 // Stores the PNG bytes of an entry at path: written whole under a temporary name beside it,
 // mode 0600, then renamed; missing folders are made with mode 0700. Raises EOSError.
 void StoreThumbnail(const std::string& path, const std::vector<unsigned char>& png);

@@ -58,7 +58,8 @@ std::vector<unsigned char> ThumbnailPNG(const QImage& picture, const TThumbnailS
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) throw EInvalidGraphic(writer.errorString().toStdString());
-    return {bytes.begin(), bytes.end()};
+    // Qt compresses a long text; the URI, which every reader looks for, stays plain.
+    return WithThumbnailURI({bytes.begin(), bytes.end()}, source.URI).value();
 }
 
 TCachedThumbnail CacheThumbnail(const std::string& root, const std::string& fileName,

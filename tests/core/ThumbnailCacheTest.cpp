@@ -8,7 +8,6 @@
 #include "core/Thumbnails.h"
 
 #include <QImage>
-#include <QImageReader>
 
 #include <sys/stat.h>
 
@@ -28,10 +27,10 @@ void WritePicture(const std::string& path, size_t trailer) {
     QuilletTest::WriteFileBytes(path, bytes);
 }
 
-// A PNG text key as Qt's own PNG reader reads it.
+// A PNG text key as Qt's own PNG reader reads it (with the picture: QImageReader::text()
+// cuts keys at their first colon).
 QString TextKey(const std::string& png, const char* key) {
-    QImageReader reader(QString::fromStdString(png));
-    return reader.text(QString::fromLatin1(key));
+    return QImage(QString::fromStdString(png)).text(QString::fromLatin1(key));
 }
 
 unsigned Mode(const std::string& path) {
@@ -124,7 +123,7 @@ TEST(ThumbnailCache, EntriesAreMadeOnceAndAgainWhenThePictureChanges) {
     EXPECT_EQ(TextKey(made.Path, "Thumb::Mimetype"), "image/jpeg");
     EXPECT_EQ(QImage(QString::fromStdString(made.Path)).format(), QImage::Format_ARGB32);
     EXPECT_EQ(Mode(made.Path), 0600u);
-    for (const std::string folder : {dir / "cache", root, root + "normal"})
+    for (const std::string& folder : {dir / "cache", root, root + "normal"})
         EXPECT_EQ(Mode(folder), 0700u) << folder;
     EXPECT_EQ(QuilletTest::FolderNames(root + "normal"),
               std::vector<std::string>{ThumbnailKey(uri) + ".png"}); // no temporary file left
