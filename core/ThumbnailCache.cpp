@@ -8,15 +8,13 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace Quillet {
 
@@ -36,6 +34,14 @@ constexpr std::string_view URIKey = "Thumb::URI";
 bool KeptInURI(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            std::strchr("-._~!$&'()*+,:=@/", c) != nullptr;
+}
+
+// Clean but not resolved, and kept as bytes (a name need not be UTF-8): a picture reached
+// through a link has the link's URI, as the file manager that shows the link names it.
+std::string AbsolutePath(const std::string& path) {
+    std::error_code noWorkingFolder;
+    const auto absolute = std::filesystem::absolute(path, noWorkingFolder);
+    return noWorkingFolder ? path : absolute.lexically_normal().string();
 }
 
 std::string EntryName(const std::string& uri) {
@@ -166,11 +172,7 @@ std::string FailedThumbnailPath(const std::string& root, const std::string& uri)
 }
 
 std::optional<TThumbnailSource> ThumbnailSourceOf(const std::string& fileName) {
-    const QString name = QFile::decodeName(QByteArray::fromStdString(fileName));
-    // Clean but not resolved: a picture reached through a link has the link's URI, as the
-    // file manager that shows the link names it.
-    const std::string path =
-        QFile::encodeName(QDir::cleanPath(QFileInfo(name).absoluteFilePath())).toStdString();
+    const std::string path = AbsolutePath(fileName);
     struct stat info;
     if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), R_OK) != 0) return std::nullopt;
     if (!S_ISREG(info.st_mode)) {
@@ -209,9 +211,7 @@ void MoveThumbnails(const std::string& root, const std::string& folderPath,
                     const std::vector<TRenamedPicture>& moves) noexcept {
     if (moves.empty()) return;
     try {
-        const QString absolute = QDir::cleanPath(
-            QFileInfo(QFile::decodeName(QByteArray::fromStdString(folderPath))).absoluteFilePath());
-        std::string base = QFile::encodeName(absolute).toStdString();
+        std::string base = AbsolutePath(folderPath);
         if (base.empty() || base.back() != '/') base += '/';
         std::vector<std::string> oldURIs, newURIs;
         for (const TRenamedPicture& move : moves) {
