@@ -1,6 +1,7 @@
 #include "ThumbnailCache.h"
 
 #include "containers/PictureContainers.h"
+#include "platform/FileOps.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivateFiles.h"
 #include "platform/Streams.h"
@@ -9,10 +10,6 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -115,10 +112,14 @@ void MoveEntriesIn(const std::string& folder, const std::vector<std::string>& ol
         } catch (const std::exception&) {
             continue;
         }
-        ::unlink(oldPath.c_str());
+        RemoveFile(oldPath);
     }
     for (const auto& [temporary, entry] : staged)
-        if (::rename(temporary.c_str(), entry.c_str()) != 0) ::unlink(temporary.c_str());
+        try {
+            MovePrivateFile(temporary, entry);
+        } catch (const std::exception&) {
+            // The picture's entry is made anew when it is shown.
+        }
 }
 
 } // namespace
@@ -173,14 +174,9 @@ std::string FailedThumbnailPath(const std::string& root, const std::string& uri)
 
 std::optional<TThumbnailSource> ThumbnailSourceOf(const std::string& fileName) {
     const std::string path = AbsolutePath(fileName);
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), R_OK) != 0) return std::nullopt;
-    if (!S_ISREG(info.st_mode)) {
-        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        return std::nullopt;
-    }
-    return TThumbnailSource{FileURI(path), static_cast<long long>(info.st_mtim.tv_sec),
-                            static_cast<unsigned long long>(info.st_size)};
+    TThumbnailSource source{FileURI(path), 0, 0};
+    if (!ReadableFileFacts(path, source.Size, source.MTime)) return std::nullopt;
+    return source;
 }
 
 bool IsFreshThumbnail(const std::string& path, const TThumbnailSource& source) {

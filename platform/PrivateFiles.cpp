@@ -54,13 +54,28 @@ std::string WritePrivateTemporaryFile(const std::string& folder,
     return name;
 }
 
-void WritePrivateFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    const std::string temporary = WritePrivateTemporaryFile(FolderOf(path), bytes);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+void MovePrivateFile(const std::string& from, const std::string& path) {
+    if (::rename(from.c_str(), path.c_str()) != 0) {
         const int error = errno;
-        ::unlink(temporary.c_str());
+        ::unlink(from.c_str());
         throw EOSError(path, "umbenennen", error);
     }
+}
+
+void WritePrivateFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    MovePrivateFile(WritePrivateTemporaryFile(FolderOf(path), bytes), path);
+}
+
+bool ReadableFileFacts(const std::string& path, unsigned long long& size, long long& mtime) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), R_OK) != 0) return false;
+    if (!S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    size = static_cast<unsigned long long>(info.st_size);
+    mtime = static_cast<long long>(info.st_mtim.tv_sec);
+    return true;
 }
 
 bool ReadSmallFile(const std::string& path, size_t maxSize, std::vector<unsigned char>& bytes) {

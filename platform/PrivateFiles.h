@@ -21,6 +21,15 @@ void WritePrivateFile(const std::string& path, const std::vector<unsigned char>&
 std::string WritePrivateTemporaryFile(const std::string& folder,
                                       const std::vector<unsigned char>& bytes);
 
+// Renames the file at from to path, replacing what was there; the file at from is removed
+// when it cannot take the name. Raises EOSError.
+void MovePrivateFile(const std::string& from, const std::string& path);
+
+// The size and modification time (whole seconds) of the regular file at path, a link
+// followed, when this user may read it; false with errno set otherwise (EISDIR for a folder,
+// EINVAL for any other kind of file).
+bool ReadableFileFacts(const std::string& path, unsigned long long& size, long long& mtime);
+
 // Reads a whole file of at most maxSize bytes; false when it cannot be read or is larger.
 bool ReadSmallFile(const std::string& path, size_t maxSize, std::vector<unsigned char>& bytes);
 
