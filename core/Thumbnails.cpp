@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageWriter>
 #include <QMimeDatabase>
@@ -48,6 +49,10 @@ std::vector<unsigned char> ThumbnailPNG(const QImage& picture, const TThumbnailS
                                         const std::string& mimeType) {
     // The standard asks for 8-bit RGBA whatever the picture had.
     QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    // Viewers take a thumbnail for sRGB; another colour space is converted, not carried along.
+    if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace::SRgb);
+    image.setColorSpace(QColorSpace());
     image.setText(QStringLiteral("Thumb::URI"), QString::fromStdString(source.URI));
     image.setText(QStringLiteral("Thumb::MTime"), QString::number(source.MTime));
     image.setText(QStringLiteral("Thumb::Size"), QString::number(source.Size));
