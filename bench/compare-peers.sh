@@ -19,6 +19,8 @@
 #   "{Datum} {Zeit} {Kamera}"       one burst, so every name but the first is numbered (2)...
 #   rename of 20,000 pictures with  against the bare renames of both passes of all 40,000
 #   20,000 companions (RAW files)   files (goal: within 2x)
+#   thumbnails FOLDER of N photos   against `vipsthumbnail -s 128` on the same files (goal: half
+#   into an empty cache             its time); skipped without libvips-tools
 #   list over N HEIC, PNG, WebP and against the bare 64 KiB read of each head; HEIC also
 #   TIFF files                      against `exiv2 -g Exif.Photo.DateTimeOriginal`
 # Usage: bench/compare-peers.sh [N] [path/to/quillet-cli] [RUNS]   (N photos, default 2000)
@@ -147,7 +149,7 @@ paired "list --sort name, 20,000 / 2,000 pictures (linear: 10x)" q_sort_20k q_so
 pattern=A
 q_rename() {
   pattern=$([ "$pattern" = A ] && echo B || echo A)
-  XDG_STATE_HOME="$work/state" "$cli" rename --sort name --pattern "Bild$pattern 00001" "$work/n20k"
+  XDG_STATE_HOME="$work/state" XDG_CACHE_HOME="$work/cache" "$cli" rename --sort name --pattern "Bild$pattern 00001" "$work/n20k"
 }
 # Both passes of a renaming as bare os.rename calls over every file of folder $1.
 bare_renames_of() {
@@ -180,10 +182,22 @@ for f in "$work"/g20k/*; do ln "$small" "${f%.*}.CR2"; done
 group_pattern=A
 q_rename_groups() {
   group_pattern=$([ "$group_pattern" = A ] && echo B || echo A)
-  XDG_STATE_HOME="$work/state" "$cli" rename --sort name --pattern "Bild$group_pattern 00001" "$work/g20k"
+  XDG_STATE_HOME="$work/state" XDG_CACHE_HOME="$work/cache" "$cli" rename --sort name --pattern "Bild$group_pattern 00001" "$work/g20k"
 }
 bare_renames_groups() { bare_renames_of "$work/g20k"; }
 paired "rename of 20,000 pictures + 20,000 companions / bare renames of 40,000" q_rename_groups bare_renames_groups
+# ---- The desktop's thumbnails of the N photos, made into an empty cache each run.
+if command -v vipsthumbnail >/dev/null; then
+  q_thumbnails() { rm -rf "$work/cache"; XDG_CACHE_HOME="$work/cache" "$cli" thumbnails "$work/scan"; }
+  vips_thumbnails() {
+    rm -rf "$work/vips"; mkdir -p "$work/vips"
+    vipsthumbnail -s 128 -o "$work/vips/%s.png" "$work"/scan/*.jpg
+  }
+  paired "thumbnails FOLDER ($count photos) / vipsthumbnail -s 128" q_thumbnails vips_thumbnails
+else
+  echo "vipsthumbnail is missing (libvips-tools): the thumbnails row is skipped"
+fi
+
 # ---- Picture kinds beyond JPEG: list over N copies of each kind's corpus files (HEIC, PNG,
 # WebP, TIFF) against the bare 64 KiB head read, and HEIC also against exiv2, which reads it.
 formats="$corpus/formats"

@@ -83,17 +83,20 @@ bool IsRawProfileKey(std::string_view key) {
 // The key of the text chunk that holds a PNG's XMP packet.
 constexpr std::string_view XMPKey = "XML:com.adobe.xmp";
 
-std::string_view TextChunkKey(const std::vector<uint8_t>& chunk) {
-    const auto zero = std::find(chunk.begin(), chunk.end(), uint8_t(0));
-    return {reinterpret_cast<const char*>(chunk.data()), size_t(zero - chunk.begin())};
-}
-
-// The text of a tEXt, zTXt or iTXt chunk, inflated where it is compressed.
-std::optional<std::vector<uint8_t>> TextChunkText(std::string_view type,
-                                                  const std::vector<uint8_t>& chunk) {
+// The key of a tEXt, zTXt or iTXt chunk: its bytes up to the first 0.
+std::optional<std::string_view> TextChunkKey(const std::vector<uint8_t>& chunk) {
     const auto zero = std::find(chunk.begin(), chunk.end(), uint8_t(0));
     if (zero == chunk.end()) return std::nullopt;
-    size_t pos = size_t(zero - chunk.begin()) + 1;
+    return std::string_view(reinterpret_cast<const char*>(chunk.data()),
+                            size_t(zero - chunk.begin()));
+}
+
+// The text of a tEXt, zTXt or iTXt chunk after its key, inflated where it is compressed.
+std::optional<std::vector<uint8_t>> TextChunkText(std::string_view type,
+                                                  const std::vector<uint8_t>& chunk) {
+    const auto key = TextChunkKey(chunk);
+    if (!key) return std::nullopt;
+    size_t pos = key->size() + 1;
     if (type == "tEXt") return std::vector<uint8_t>(chunk.begin() + long(pos), chunk.end());
     if (type == "zTXt") {
         if (pos + 1 > chunk.size()) return std::nullopt;
@@ -112,6 +115,10 @@ std::optional<std::vector<uint8_t>> TextChunkText(std::string_view type,
     return std::vector<uint8_t>(chunk.begin() + long(pos), chunk.end());
 }
 
+bool IsTextChunk(const TChunk& chunk) {
+    return chunk.Is("tEXt") || chunk.Is("zTXt") || chunk.Is("iTXt");
+}
+
 } // namespace
 
 TContainerExif ReadPNGExif(TStream& file) {
@@ -123,18 +130,18 @@ TContainerExif ReadPNGExif(TStream& file) {
             const auto bytes = CopyRange(file, chunk->Payload, MaxContainerExifSize);
             result.Block = NormalizedExifBlock(bytes.data(), bytes.size());
             if (!result.Block.empty()) result.BlockSource = {chunk->Payload};
-        } else if ((chunk->Is("tEXt") || chunk->Is("zTXt") || chunk->Is("iTXt")) &&
-                   chunk->Payload.Length <= MaxInflatedTextSize) {
+        } else if (IsTextChunk(*chunk) && chunk->Payload.Length <= MaxInflatedTextSize) {
             const auto bytes = CopyRange(file, chunk->Payload, MaxInflatedTextSize);
             const std::string_view type(chunk->Type.data(), chunk->Type.size());
-            const std::string_view key = TextChunkKey(bytes);
-            if (rawProfile.Block.empty() && IsRawProfileKey(key)) {
+            const auto key = TextChunkKey(bytes);
+            if (!key) continue;
+            if (rawProfile.Block.empty() && IsRawProfileKey(*key)) {
                 if (const auto text = TextChunkText(type, bytes)) {
                     const auto profile = RawProfileBytes(*text);
                     rawProfile.Block = NormalizedExifBlock(profile.data(), profile.size());
                     if (!rawProfile.Block.empty()) rawProfile.BlockSource = {chunk->Payload};
                 }
-            } else if (result.XMP.empty() && key == XMPKey) {
+            } else if (result.XMP.empty() && *key == XMPKey) {
                 if (const auto text = TextChunkText(type, bytes)) result.XMP = *text;
             }
         } else if (chunk->Is("IEND")) {
@@ -163,6 +170,43 @@ TContainerExif ReadWebPExif(TStream& file) {
         }
     }
     return result;
+}
+
+} // namespace Vexa::Exif
+
+namespace Vexa::Exif {
+
+std::map<std::string, std::string> ReadPNGTexts(TStream& file) {
+    TPNGChunkCursor chunks(file);
+    std::map<std::string, std::string> texts;
+    while (const auto chunk = chunks.Next()) {
+        if (chunk->Is("IEND")) break;
+        if (!IsTextChunk(*chunk) || chunk->Payload.Length > MaxInflatedTextSize) continue;
+        const auto bytes = CopyRange(file, chunk->Payload, MaxInflatedTextSize);
+        const auto key = TextChunkKey(bytes);
+        if (!key || texts.count(std::string(*key))) continue;
+        const std::string_view type(chunk->Type.data(), chunk->Type.size());
+        if (const auto text = TextChunkText(type, bytes))
+            texts.emplace(std::string(*key), std::string(text->begin(), text->end()));
+    }
+    return texts;
+}
+
+std::vector<uint8_t> PNGTextChunk(std::string_view key, std::string_view text) {
+    std::vector<uint8_t> chunk(4);
+    const uint32_t length = uint32_t(key.size() + 1 + text.size());
+    for (int i = 0; i < 4; ++i)
+        chunk[size_t(i)] = uint8_t(length >> (24 - 8 * i));
+    for (const char c : std::string_view("tEXt"))
+        chunk.push_back(uint8_t(c));
+    chunk.insert(chunk.end(), key.begin(), key.end());
+    chunk.push_back(0);
+    chunk.insert(chunk.end(), text.begin(), text.end());
+    // The CRC covers the type and the payload.
+    const uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4));
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(uint8_t(crc >> (24 - 8 * i)));
+    return chunk;
 }
 
 } // namespace Vexa::Exif

@@ -12,7 +12,9 @@
 #include "exif/Exif.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -53,6 +55,12 @@ TContainerExif ReadCR3Exif(TStream& file);
 TContainerExif ReadPNGExif(TStream& file);
 TContainerExif ReadWebPExif(TStream& file);
 TContainerExif ReadRAFExif(TStream& file);
+
+// The texts of a PNG's tEXt, zTXt and iTXt chunks before IEND, key -> text (the first chunk
+// of a key counts); a damaged text chunk, or one that inflates past its limit, is passed over.
+std::map<std::string, std::string> ReadPNGTexts(TStream& file);
+// A whole PNG tEXt chunk (length, type, key, 0, text, CRC).
+std::vector<uint8_t> PNGTextChunk(std::string_view key, std::string_view text);
 
 // Where an item of a HEIF keeps its bytes, as its iloc entry says.
 struct THEIFItemLocation {

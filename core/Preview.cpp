@@ -2,7 +2,9 @@
 
 #include "PictureKind.h"
 #include "containers/PictureContainers.h"
+#include "exif/Exif.h"
 #include "exif/JPEGErrorManager.h"
+#include "exif/JPEGImage.h"
 #include "platform/Exception.h"
 #include "platform/Messages.h"
 #include "platform/TextFormat.h"
@@ -179,23 +181,38 @@ void CheckHEIF(const heif_error& error) {
     if (error.code != heif_error_Ok) throw EInvalidGraphic(error.message);
 }
 
-// libheif applies irot, imir and clap while it decodes: the picture comes upright.
-TPreviewPicture DecodeHEIF(const std::string& fileName) {
+using THEIFContext = std::unique_ptr<heif_context, THEIFContextFree>;
+using THEIFHandle = std::unique_ptr<heif_image_handle, THEIFHandleRelease>;
+
+THEIFContext OpenHEIF(const std::string& fileName) {
     OpenFile(fileName); // the open error names the real cause
-    std::unique_ptr<heif_context, THEIFContextFree> context(heif_context_alloc());
+    THEIFContext context(heif_context_alloc());
     if (!context) throw EInvalidGraphic("out of memory for the preview");
     heif_context_set_maximum_image_size_limit(context.get(), int(MaxDecodedBytes / 4));
     CheckHEIF(heif_context_read_from_file(context.get(), fileName.c_str(), nullptr));
+    return context;
+}
+
+THEIFHandle PrimaryHEIFImage(heif_context* context) {
     heif_image_handle* handleOut = nullptr;
-    CheckHEIF(heif_context_get_primary_image_handle(context.get(), &handleOut));
-    std::unique_ptr<heif_image_handle, THEIFHandleRelease> handle(handleOut);
-    const qint64 width = heif_image_handle_get_width(handle.get());
-    const qint64 height = heif_image_handle_get_height(handle.get());
+    CheckHEIF(heif_context_get_primary_image_handle(context, &handleOut));
+    return THEIFHandle(handleOut);
+}
+
+// The size of an image as it is shown, its transformations applied.
+QSize HEIFSize(heif_image_handle* handle) {
+    return {heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)};
+}
+
+// libheif applies irot, imir and clap while it decodes: the picture comes upright.
+QImage DecodeHEIFImage(heif_image_handle* handle) {
+    const qint64 width = heif_image_handle_get_width(handle);
+    const qint64 height = heif_image_handle_get_height(handle);
     if (width <= 0 || height <= 0 || width * height * 4 > MaxDecodedBytes)
         throw EInvalidGraphic("HEIF picture too large for the preview");
     std::unique_ptr<heif_decoding_options, THEIFOptionsFree> options(heif_decoding_options_alloc());
     heif_image* imageOut = nullptr;
-    CheckHEIF(heif_decode_image(handle.get(), &imageOut, heif_colorspace_RGB,
+    CheckHEIF(heif_decode_image(handle, &imageOut, heif_colorspace_RGB,
                                 heif_chroma_interleaved_RGBA, options.get()));
     std::unique_ptr<heif_image, THEIFImageRelease> decoded(imageOut);
     int stride = 0;
@@ -208,8 +225,92 @@ TPreviewPicture DecodeHEIF(const std::string& fileName) {
     if (image.isNull()) throw EInvalidGraphic("out of memory for the preview");
     for (int y = 0; y < h; ++y)
         std::memcpy(image.scanLine(y), pixels + qsizetype(y) * stride, size_t(w) * 4);
-    return {std::move(image), false};
+    return image;
 }
+
+TPreviewPicture DecodeHEIF(const std::string& fileName) {
+    const THEIFContext context = OpenHEIF(fileName);
+    return {DecodeHEIFImage(PrimaryHEIFImage(context.get()).get()), false};
+}
+
+// A copy of the picture's shape: its height within a pixel of the picture's aspect.
+bool HasShapeOf(QSize copy, QSize picture) {
+    if (copy.isEmpty() || picture.isEmpty()) return false;
+    const qint64 skew =
+        qint64(copy.height()) * picture.width() - qint64(copy.width()) * picture.height();
+    return std::abs(skew) <= std::max(picture.width(), picture.height());
+}
+
+bool LargeEnough(QSize copy, int minSide) {
+    return std::max(copy.width(), copy.height()) >= minSide;
+}
+
+// The smallest thumbnail item of the primary image that serves.
+std::optional<QImage> DecodeHEIFThumbnail(const std::string& fileName, int minSide) {
+    const THEIFContext context = OpenHEIF(fileName);
+    const THEIFHandle primary = PrimaryHEIFImage(context.get());
+    const int count = heif_image_handle_get_number_of_thumbnails(primary.get());
+    std::vector<heif_item_id> ids(size_t(std::max(count, 0)));
+    heif_image_handle_get_list_of_thumbnail_IDs(primary.get(), ids.data(), count);
+    THEIFHandle best;
+    for (const heif_item_id id : ids) {
+        heif_image_handle* thumbnailOut = nullptr;
+        if (heif_image_handle_get_thumbnail(primary.get(), id, &thumbnailOut).code != heif_error_Ok)
+            continue;
+        THEIFHandle thumbnail(thumbnailOut);
+        const QSize size = HEIFSize(thumbnail.get());
+        if (!LargeEnough(size, minSide) || !HasShapeOf(size, HEIFSize(primary.get()))) continue;
+        if (!best || size.width() < HEIFSize(best.get()).width()) best = std::move(thumbnail);
+    }
+    if (!best) return std::nullopt;
+    return DecodeHEIFImage(best.get());
+}
+
+// The frame size of a JPEG file from its header.
+std::optional<QSize> JPEGSize(FILE* file) {
+    TJPEGDecompressor d;
+    d.Info.err = Vexa::Exif::InitJPEGErrors(d.Errors);
+    if (setjmp(d.Errors.Jump)) return std::nullopt;
+    jpeg_create_decompress(&d.Info);
+    d.Created = true;
+    jpeg_stdio_src(&d.Info, file);
+    jpeg_read_header(&d.Info, TRUE);
+    return QSize(int(d.Info.image_width), int(d.Info.image_height));
+}
+
+std::optional<QImage> DecodeExifThumbnail(const std::string& fileName, TPictureView view,
+                                          int minSide) {
+    Vexa::Exif::TExifData exif;
+    exif.LoadFromJPEG(fileName);
+    if (!exif.HasThumbnailPicture()) return std::nullopt;
+    const Vexa::Exif::TJPEGImage& thumbnail = exif.Thumbnail();
+    const QSize size(thumbnail.Width(), thumbnail.Height());
+    const auto pictureSize = JPEGSize(OpenFile(fileName).get());
+    if (!pictureSize || !LargeEnough(size, minSide) || !HasShapeOf(size, *pictureSize))
+        return std::nullopt;
+    std::vector<uint8_t> bytes = thumbnail.Data();
+    std::unique_ptr<FILE, TFileCloser> memory(fmemopen(bytes.data(), bytes.size(), "rb"));
+    if (!memory) return std::nullopt;
+    return DecodeJPEGStream(memory.get(), view, QSize(minSide, minSide)).Image;
+}
+
+} // namespace
+
+std::optional<QImage> DecodeEmbeddedPicture(const std::string& fileName, TPictureView view,
+                                            int minSide) {
+    const TPictureKind* kind = PictureKindOf(fileName);
+    try {
+        if (kind && kind->Preview == TPreviewDecoder::pdJPEG)
+            return DecodeExifThumbnail(fileName, view, minSide);
+        if (kind && kind->Preview == TPreviewDecoder::pdHEIF)
+            return DecodeHEIFThumbnail(fileName, minSide);
+    } catch (const std::exception&) {
+        // The picture itself says what is wrong with it, when it is decoded.
+    }
+    return std::nullopt;
+}
+
+namespace {
 
 TPreviewPicture ReadByExtension(const std::string& fileName) {
     const QString name = QFile::decodeName(QByteArray::fromStdString(fileName));

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <optional>
 #include <string>
 
 namespace Quillet {
@@ -32,6 +33,14 @@ struct TPreviewPicture {
 // Qt's reader for their extension (BMP, GIF and PCX, which carry no orientation, unturned). Raises
 // EInvalidGraphic or EFOpenError when the file cannot be shown.
 TPreviewPicture DecodePreview(const std::string& fileName, TPictureView view, QSize area);
+
+// The picture's own small copy, upright as view says: a JPEG's EXIF thumbnail or a HEIF's
+// thumbnail item (turned by libheif as its picture is). Nothing when the picture has none
+// whose longer side reaches minSide and whose shape is the picture's (a copy with bars or
+// cut differently shows something else), or when it does not decode. A RAW's preview is
+// its picture already (DecodePreview).
+std::optional<QImage> DecodeEmbeddedPicture(const std::string& fileName, TPictureView view,
+                                            int minSide);
 
 // The view of a listed picture, as its orientation says.
 TPictureView PreviewView(const TZusatz& zusatz);

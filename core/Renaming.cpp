@@ -3,6 +3,7 @@
 #include "FileCommands.h"
 #include "RenameHistory.h"
 #include "RenameJournal.h"
+#include "ThumbnailCache.h"
 #include "platform/Exception.h"
 #include "platform/FileOps.h"
 #include "platform/TextConv.h"
@@ -125,6 +126,22 @@ const std::string& NameAt(const TRenameStep& step, TRenamePlace place) {
     }
 }
 
+namespace {
+
+// The shared thumbnails follow each file that reached its final name. Until then they keep
+// the old name, also through an interruption: a renaming finished or undone later moves
+// them from there.
+void KeepThumbnails(const std::string& folderPath, const std::vector<TRenameStep>& plan,
+                    const std::vector<TRenamePlace>& places) {
+    std::vector<TRenamedPicture> moved;
+    for (size_t i = 0; i < plan.size(); ++i)
+        if (places[i] == TRenamePlace::rpFinal)
+            moved.push_back({plan[i].OldName, plan[i].FinalName});
+    MoveThumbnails(folderPath, moved);
+}
+
+} // namespace
+
 TRenameResult MoveRenameGroups(const std::string& folderPath, const std::vector<TRenameStep>& plan,
                                std::vector<TRenamePlace> places, TRenamePlace goal,
                                bool backToStart, const TRenameProgress& progress, bool& stranded,
@@ -185,6 +202,7 @@ TRenameResult MoveRenameGroups(const std::string& folderPath, const std::vector<
         result.Names.push_back(NameAt(plan[i], places[i]));
         stranded = stranded || places[i] == rpTemporary;
     }
+    KeepThumbnails(folderPath, plan, places);
     for (size_t g = 0; g < groups.size(); ++g) {
         const auto [first, end] = groups[g];
         const bool whole = std::all_of(places.begin() + first, places.begin() + end,
@@ -254,6 +272,10 @@ void MoveGroupDirectly(const std::string& folderPath, const std::vector<std::str
                                    MoveFileNoReplace(folderPath, from[moved], to[moved], &error)))
         ++moved;
     if (moved == from.size()) {
+        std::vector<TRenamedPicture> renamed;
+        for (size_t i = 0; i < from.size(); ++i)
+            renamed.push_back({from[i], to[i]});
+        MoveThumbnails(folderPath, renamed);
         result.Names.insert(result.Names.end(), to.begin(), to.end());
         return;
     }

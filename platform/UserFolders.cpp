@@ -25,6 +25,10 @@ std::string UserConfigFolder() {
     return XDGFolder("XDG_CONFIG_HOME", "/.config", "");
 }
 
+std::string UserCacheFolder() {
+    return XDGFolder("XDG_CACHE_HOME", "/.cache", "/tmp");
+}
+
 std::string UserStateFolder() {
     return XDGFolder("XDG_STATE_HOME", "/.local/state", "/tmp");
 }

@@ -11,5 +11,7 @@ std::string UserDataFolder();
 std::string UserStateFolder();
 // $XDG_CONFIG_HOME, or ~/.config when it is unset, empty or not absolute.
 std::string UserConfigFolder();
+// $XDG_CACHE_HOME, or ~/.cache when it is unset, empty or not absolute.
+std::string UserCacheFolder();
 
 } // namespace Quillet

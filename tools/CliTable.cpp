@@ -35,6 +35,11 @@ constexpr TCliOption RenameOptions[] = {
     DryRunOption,
     {"--finish", nullptr, "eine unterbrochene Umbenennung zu Ende führen"},
     {"--undo", nullptr, "die unterbrochene oder letzte Umbenennung zurücknehmen"}};
+constexpr TCliOption ThumbnailsOptions[] = {
+    {"--size", "normal|large", "die Größe der Miniaturen: 128 (Vorgabe) oder 256 Pixel",
+     "normal large x-large xx-large"}};
+constexpr TCliOption ThumbnailOptions[] = {
+    {"--size", "N", "die längste Seite der Miniatur in Pixeln (Vorgabe 128)"}};
 constexpr TCliOption RotateOptions[] = {
     {"--turns", "N", "um N Vierteldrehungen im Uhrzeigersinn drehen (negativ: gegen ihn)"}};
 constexpr TCliOption SetTimeOptions[] = {
@@ -247,6 +252,25 @@ constexpr TCliCommandSpec Specs[] = {
      "  xmp         true, wenn die Datei ein XMP-Paket hat\n"
      "Der Rückgabewert ist 1, wenn eine Datei misslang, sonst 0.\n",
      JSONOnly, TOperandKind::okFiles},
+    {"thumbnail", PixelsModule, "die Miniatur eines Bildes als PNG schreiben",
+     "[--size N] DATEI AUS.png",
+     "Schreibt die Miniatur von DATEI in AUS.png, wie 'quillet-cli thumbnails' sie macht:\n"
+     "aufrecht gedreht nach seiner Ausrichtung und so verkleinert, dass die längere Seite\n"
+     "höchstens N Pixel misst (Vorgabe 128), mit dem Seitenverhältnis; ein kleineres Bild\n"
+     "wird nicht vergrößert. Ein Bild, das sich nicht lesen lässt, gibt eine Zeile auf\n"
+     "stderr und den Rückgabewert 1.\n",
+     ThumbnailOptions, TOperandKind::okFiles},
+    {"thumbnails", PixelsModule, "die Miniaturen der Bilder von Ordnern im Desktop-Cache anlegen",
+     "[--size normal|large] ORDNER...",
+     "Legt für jedes Bild, das 'quillet-cli list' in einem ORDNER zeigt, die Miniatur im\n"
+     "gemeinsamen Miniaturen-Cache des Desktops an ($XDG_CACHE_HOME/thumbnails, Vorgabe\n"
+     "~/.cache/thumbnails), wie Dateimanager und Bildbetrachter sie lesen: normal 128,\n"
+     "large 256 Pixel (x-large 512, xx-large 1024). Eine Miniatur, die schon da ist und zur\n"
+     "Änderungszeit des Bildes passt, bleibt, auch die eines anderen Programms; ein Bild,\n"
+     "das sich nicht lesen lässt, wird vermerkt und erst nach einer Änderung wieder\n"
+     "versucht. Zum Schluss eine Zeile: erstellt, schon aktuell, misslungen; die\n"
+     "misslungenen Bilder auf stderr (Rückgabewert 1).\n",
+     ThumbnailsOptions, TOperandKind::okFolder},
 };
 
 bool IsNegativeNumber(const std::string& arg) {

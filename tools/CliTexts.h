@@ -81,6 +81,16 @@ inline constexpr const char* SPendingRenamingHint =
     "'quillet-cli rename --finish %s' gibt den Bildern ihre neuen Namen, "
     "'quillet-cli rename --undo %s' ihre alten Namen zurück.";
 
+// thumbnails, thumbnail
+inline constexpr const char* SExpectedFolders = "mindestens ein ORDNER erwartet";
+inline constexpr const char* SBadThumbnailSize =
+    "--size braucht normal, large, x-large oder xx-large, nicht '%s'";
+inline constexpr const char* SBadThumbnailSide =
+    "--size braucht eine Kantenlänge von 1 bis %s Pixeln, nicht '%s'";
+inline constexpr const char* SThumbnailsDone = "%s/%s Miniaturen";
+inline constexpr const char* SThumbnailsSummary =
+    "%s Miniaturen erstellt, %s schon aktuell, %s misslungen";
+
 // report
 inline constexpr const char* SFileNotFound = "Datei nicht gefunden";
 

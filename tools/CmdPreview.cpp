@@ -2,15 +2,14 @@
 
 #include "CliCommand.h"
 #include "CliTexts.h"
+#include "GuiApplication.h"
 #include "PictureErrors.h"
 #include "core/FolderScan.h"
 #include "core/Preview.h"
-#include "formats/PCXPlugin.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImageWriter>
 #include <QRegularExpression>
 
@@ -33,33 +32,6 @@ std::optional<QSize> ParseSize(const std::string& text) {
     if (size.isEmpty() || size.width() > MaxPreviewSide || size.height() > MaxPreviewSide)
         return std::nullopt;
     return size;
-}
-
-QtMessageHandler QtDefaultMessages = nullptr;
-
-// The offscreen platform asks for the session's runtime folder, which a shell without a
-// desktop session lacks (ssh, cron); Qt's warning about it tells the user nothing here.
-void DropRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context,
-                              const QString& message) {
-    if (type == QtWarningMsg &&
-        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
-        return;
-    if (QtDefaultMessages)
-        QtDefaultMessages(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-// The placeholder is drawn with a font, which needs a GUI application; the preview never
-// opens a window, so it needs no display either.
-void EnsureGuiApplication() {
-    if (QGuiApplication::instance()) return;
-    QtDefaultMessages = qInstallMessageHandler(DropRuntimeFolderWarning);
-    static int argc = 3;
-    static char name[] = "quillet-cli", option[] = "-platform", platform[] = "offscreen";
-    static char* argv[] = {name, option, platform, nullptr};
-    static QGuiApplication application(argc, argv);
-    QuilletRegisterImageFormats();
 }
 
 int Run(const TParsedArgs& args) {

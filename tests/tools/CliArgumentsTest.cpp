@@ -25,14 +25,18 @@ struct TResult {
     std::string Err;
 };
 
-// Runs quillet-cli with args in folder, so that names can be given as they are.
+// Runs quillet-cli with args in folder, so that names can be given as they are; the shared
+// thumbnails go to a hidden folder there.
 TResult RunIn(const fs::path& folder, const std::string& args) {
     TTempDir errorDir;
     const std::string errorFile = errorDir.Path() / "stderr.txt";
     TResult result;
-    result.Status = RunCommand("cd " + ShellQuote(folder.string()) + " && " + CliCommand(args) +
-                                   " 2>" + ShellQuote(errorFile),
-                               &result.Out);
+    result.Status =
+        RunCommand("cd " + ShellQuote(folder.string()) + " && " +
+                       CliCommand(args, TLeakCheck::On,
+                                  "XDG_CACHE_HOME=" + ShellQuote((folder / ".cache").string())) +
+                       " 2>" + ShellQuote(errorFile),
+                   &result.Out);
     const auto bytes = ReadFileBytes(errorFile);
     result.Err.assign(bytes.begin(), bytes.end());
     return result;
@@ -67,6 +71,8 @@ const TCommand Commands[] = {
     {"segments", "segments %", false},
     {"settime", "settime % '2024-05-06 07:08:09'", false},
     {"tags", "tags %", false},
+    {"thumbnail", "thumbnail % aus.png", false},
+    {"thumbnails", "thumbnails %", true},
 };
 
 std::string With(const TCommand& command, const std::string& operand) {
