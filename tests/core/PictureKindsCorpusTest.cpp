@@ -13,9 +13,9 @@
 #include <QJsonObject>
 
 #include <cmath>
-#include <utility>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 using namespace Quillet;
 namespace fs = std::filesystem;
