@@ -121,7 +121,7 @@ bool IsTextChunk(const TChunk& chunk) {
 
 } // namespace
 
-TContainerExif ReadPNGExif(TStream& file) {
+TContainerExif ReadPNGExif(TStream& file, TXMPRead xmp) {
     TPNGChunkCursor chunks(file);
     TContainerExif result, rawProfile;
     while (const auto chunk = chunks.Next()) {
@@ -129,7 +129,10 @@ TContainerExif ReadPNGExif(TStream& file) {
             if (!result.Block.empty()) continue;
             const auto bytes = CopyRange(file, chunk->Payload, MaxContainerExifSize);
             result.Block = NormalizedExifBlock(bytes.data(), bytes.size());
-            if (!result.Block.empty()) result.BlockSource = {chunk->Payload};
+            if (!result.Block.empty()) {
+                result.BlockSource = {chunk->Payload};
+                if (xmp == TXMPRead::Skip || !result.XMP.empty()) break;
+            }
         } else if (IsTextChunk(*chunk) && chunk->Payload.Length <= MaxInflatedTextSize) {
             const auto bytes = CopyRange(file, chunk->Payload, MaxInflatedTextSize);
             const std::string_view type(chunk->Type.data(), chunk->Type.size());
@@ -141,7 +144,7 @@ TContainerExif ReadPNGExif(TStream& file) {
                     rawProfile.Block = NormalizedExifBlock(profile.data(), profile.size());
                     if (!rawProfile.Block.empty()) rawProfile.BlockSource = {chunk->Payload};
                 }
-            } else if (result.XMP.empty() && *key == XMPKey) {
+            } else if (xmp == TXMPRead::Read && result.XMP.empty() && *key == XMPKey) {
                 if (const auto text = TextChunkText(type, bytes)) result.XMP = *text;
             }
         } else if (chunk->Is("IEND")) {
@@ -156,15 +159,18 @@ TContainerExif ReadPNGExif(TStream& file) {
     return result;
 }
 
-TContainerExif ReadWebPExif(TStream& file) {
+TContainerExif ReadWebPExif(TStream& file, TXMPRead xmp) {
     TRIFFChunkCursor chunks(file, "WEBP", "WebP");
     TContainerExif result;
     while (const auto chunk = chunks.Next()) {
         if (chunk->Is("EXIF") && result.Block.empty()) {
             const auto bytes = CopyRange(file, chunk->Payload, MaxContainerExifSize);
             result.Block = NormalizedExifBlock(bytes.data(), bytes.size());
-            if (!result.Block.empty()) result.BlockSource = {chunk->Payload};
-        } else if (chunk->Is("XMP ") && result.XMP.empty() &&
+            if (!result.Block.empty()) {
+                result.BlockSource = {chunk->Payload};
+                if (xmp == TXMPRead::Skip || !result.XMP.empty()) break;
+            }
+        } else if (xmp == TXMPRead::Read && chunk->Is("XMP ") && result.XMP.empty() &&
                    chunk->Payload.Length <= MaxContainerExifSize) {
             result.XMP = CopyRange(file, chunk->Payload, MaxContainerExifSize);
         }

@@ -30,14 +30,14 @@ std::vector<uint8_t> WithExifSignature(const uint8_t* tiff, size_t size) {
     return block;
 }
 
-TContainerExif ReadContainerExif(TStream& file, TPictureContainer container) {
+TContainerExif ReadContainerExif(TStream& file, TPictureContainer container, TXMPRead xmp) {
     switch (container) {
     case TPictureContainer::pcPNG:
-        return ReadPNGExif(file);
+        return ReadPNGExif(file, xmp);
     case TPictureContainer::pcWebP:
-        return ReadWebPExif(file);
+        return ReadWebPExif(file, xmp);
     case TPictureContainer::pcHEIF:
-        return ReadHEIFExif(file);
+        return ReadHEIFExif(file, xmp);
     case TPictureContainer::pcCR3:
         return ReadCR3Exif(file);
     case TPictureContainer::pcRAF:
@@ -50,13 +50,14 @@ TContainerExif ReadContainerExif(TStream& file, TPictureContainer container) {
 // Calls use(block, found) with the file's EXIF block at its "Exif" 00 00 (nullptr when there
 // is none) and what the container said beside it. For a JPEG use JPEG's own readers.
 template <class TUse>
-auto WithExifBlock(const std::string& fileName, TPictureContainer container, TUse use) {
+auto WithExifBlock(const std::string& fileName, TPictureContainer container, TXMPRead xmp,
+                   TUse use) {
     Quillet::TBufferedFileStream file = OpenScanStream(fileName);
     if (container == TPictureContainer::pcTIFF) {
         TExifHeaderedStream block(file);
         return use(&block, TContainerExif());
     }
-    const TContainerExif found = ReadContainerExif(file, container);
+    const TContainerExif found = ReadContainerExif(file, container, xmp);
     if (found.Block.empty()) return use(nullptr, found);
     TUserMemoryStream block(found.Block.data(), int64_t(found.Block.size()));
     return use(&block, found);
@@ -103,40 +104,44 @@ TCaptureValues ReadCaptureValues(const std::string& fileName, TPictureContainer 
     default:
         break;
     }
-    return WithExifBlock(
-        fileName, container, [container](TStream* block, const TContainerExif& found) {
-            TCaptureValues values = block ? CaptureValuesOfBlock(*block) : TCaptureValues();
-            if (!found.ExifDirectoryBlock.empty()) {
-                TUserMemoryStream exif(found.ExifDirectoryBlock.data(),
-                                       int64_t(found.ExifDirectoryBlock.size()));
-                values.DateTimeOriginal = DateTimeOriginalOfExifDirectory(exif);
-                values.Empty = false;
-            }
-            if (container == TPictureContainer::pcHEIF) {
-                // The container's transformation shows a HEIF upright; its EXIF Orientation
-                // repeats or contradicts it and is never applied on top.
-                values.Orientation = found.Transform;
-                if (found.Transform != TTiffOrientation::toUndefined) values.Empty = false;
-            }
-            return values;
-        });
+    return WithExifBlock(fileName, container, TXMPRead::Skip,
+                         [container](TStream* block, const TContainerExif& found) {
+                             TCaptureValues values =
+                                 block ? CaptureValuesOfBlock(*block) : TCaptureValues();
+                             if (!found.ExifDirectoryBlock.empty()) {
+                                 TUserMemoryStream exif(found.ExifDirectoryBlock.data(),
+                                                        int64_t(found.ExifDirectoryBlock.size()));
+                                 values.DateTimeOriginal = DateTimeOriginalOfExifDirectory(exif);
+                                 values.Empty = false;
+                             }
+                             if (container == TPictureContainer::pcHEIF) {
+                                 // The container's transformation shows a HEIF upright; its EXIF
+                                 // Orientation repeats or contradicts it and is never applied on
+                                 // top.
+                                 values.Orientation = found.Transform;
+                                 if (found.Transform != TTiffOrientation::toUndefined)
+                                     values.Empty = false;
+                             }
+                             return values;
+                         });
 }
 
 void LoadPictureExif(TExifData& data, const std::string& fileName, TPictureContainer container) {
     if (container == TPictureContainer::pcJPEG) return data.LoadFromJPEG(fileName);
     data.Clear();
     if (container == TPictureContainer::pcNone) return;
-    WithExifBlock(fileName, container, [&data](TStream* block, const TContainerExif& found) {
-        if (block) data.LoadFromStream(*block);
-        // A TIFF keeps its packet in IFD0; the other containers beside the block.
-        std::vector<uint8_t> packet = found.XMP;
-        if (const TExifTag* tag = data.Sections(TExifSectionKind::skMain).Find(TiffXMPTag);
-            packet.empty() && tag)
-            packet.assign(tag->Data(), tag->Data() + tag->DataSize());
-        if (packet.empty()) return;
-        TUserMemoryStream stream(packet.data(), int64_t(packet.size()));
-        data.XMPPacket().TryLoadFromStream(stream);
-    });
+    WithExifBlock(
+        fileName, container, TXMPRead::Read, [&data](TStream* block, const TContainerExif& found) {
+            if (block) data.LoadFromStream(*block);
+            // A TIFF keeps its packet in IFD0; the other containers beside the block.
+            std::vector<uint8_t> packet = found.XMP;
+            if (const TExifTag* tag = data.Sections(TExifSectionKind::skMain).Find(TiffXMPTag);
+                packet.empty() && tag)
+                packet.assign(tag->Data(), tag->Data() + tag->DataSize());
+            if (packet.empty()) return;
+            TUserMemoryStream stream(packet.data(), int64_t(packet.size()));
+            data.XMPPacket().TryLoadFromStream(stream);
+        });
 }
 
 TExifHeaderedStream::TExifHeaderedStream(TStream& file) : FFile(file) {

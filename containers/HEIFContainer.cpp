@@ -269,11 +269,11 @@ std::vector<uint8_t> ItemBytes(TStream& file, const std::vector<TFileRange>& ran
 
 } // namespace
 
-TContainerExif ReadHEIFExif(TStream& file) {
+TContainerExif ReadHEIFExif(TStream& file, TXMPRead xmp) {
     const THEIFMeta meta = ReadHEIFMeta(file);
     TContainerExif result;
     result.Transform = PrimaryTransform(file, meta);
-    if (!meta.XMPItems.empty()) {
+    if (xmp == TXMPRead::Read && !meta.XMPItems.empty()) {
         // A packet too large to be the picture's own is left out, not the file.
         const auto ranges = HEIFItemRanges(file, meta, meta.XMPItems.front());
         int64_t size = 0;

@@ -50,10 +50,14 @@ struct TContainerExif {
 // TIFF data, or empty when no valid TIFF header is found.
 std::vector<uint8_t> NormalizedExifBlock(const uint8_t* data, size_t size);
 
-TContainerExif ReadHEIFExif(TStream& file);
+// Whether a reader also looks for the XMP packet: the quick read of capture values does not,
+// and a PNG or WebP reader then stops at the EXIF block instead of walking every chunk.
+enum class TXMPRead { Skip, Read };
+
+TContainerExif ReadHEIFExif(TStream& file, TXMPRead xmp = TXMPRead::Read);
 TContainerExif ReadCR3Exif(TStream& file);
-TContainerExif ReadPNGExif(TStream& file);
-TContainerExif ReadWebPExif(TStream& file);
+TContainerExif ReadPNGExif(TStream& file, TXMPRead xmp = TXMPRead::Read);
+TContainerExif ReadWebPExif(TStream& file, TXMPRead xmp = TXMPRead::Read);
 TContainerExif ReadRAFExif(TStream& file);
 
 // The texts of a PNG's tEXt, zTXt and iTXt chunks before IEND, key -> text (the first chunk

@@ -2,19 +2,11 @@
 
 #include "CliCommand.h"
 #include "CliTexts.h"
-#include "GuiApplication.h"
-#include "PictureErrors.h"
-#include "core/FolderScan.h"
+#include "PictureFiles.h"
 #include "core/Preview.h"
-#include "platform/Exception.h"
-#include "platform/FileSystem.h"
 
-#include <QFile>
-#include <QImageWriter>
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 
 namespace Quillet::Cli {
@@ -47,28 +39,18 @@ int Run(const TParsedArgs& args) {
     const std::string& fileName = files[0];
     const std::string& outName = files[1];
 
-    TFileTime fileTime;
-    if (!LastWriteTime(fileName, fileTime)) {
-        ReportFileError(fileName, GermanSystemErrorText(errno));
-        return ecFileFailed;
-    }
-    EnsureGuiApplication();
-    const auto zusatz =
-        ReadZusatz(fileName, DosPrecisionFileTime(fileTime.Seconds), ReadCaptureInfo);
+    const auto view = ReadPictureView(fileName);
+    if (!view) return ecFileFailed;
     int result = ecSuccess;
     QImage picture;
     try {
-        picture = DecodePreview(fileName, PreviewView(*zusatz), area).Image;
+        picture = DecodePreview(fileName, *view, area).Image;
     } catch (const std::exception& e) {
         ReportFileError(fileName, e);
         picture = BrokenPicture();
         result = ecFileFailed;
     }
-    QImageWriter writer(QFile::decodeName(QByteArray::fromStdString(outName)), "png");
-    if (!writer.write(FitToArea(picture, area))) {
-        ReportFileError(outName, PictureWriterErrorText(writer.error()));
-        return ecFileFailed;
-    }
+    if (!WritePNG(FitToArea(picture, area), outName)) return ecFileFailed;
     return result;
 }
 

@@ -4,18 +4,14 @@
 #include "CliCommand.h"
 #include "CliTexts.h"
 #include "GuiApplication.h"
-#include "PictureErrors.h"
+#include "PictureFiles.h"
 #include "PictureFolder.h"
 #include "core/Preview.h"
 #include "core/Thumbnails.h"
 #include "platform/Digits.h"
 
-#include <QFile>
-#include <QImageWriter>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <thread>
 
 namespace Quillet::Cli {
@@ -114,26 +110,16 @@ int RunThumbnail(const TParsedArgs& args) {
         return UsageError("thumbnail", Format(Texts::SExpectedForms, {"DATEI AUS.png"}));
     const std::string& fileName = args.Operands[0];
     const std::string& outName = args.Operands[1];
-    TFileTime fileTime;
-    if (!LastWriteTime(fileName, fileTime)) {
-        ReportFileError(fileName, GermanSystemErrorText(errno));
-        return ecFileFailed;
-    }
-    EnsureGuiApplication();
-    const auto zusatz =
-        ReadZusatz(fileName, DosPrecisionFileTime(fileTime.Seconds), ReadCaptureInfo);
+    const auto view = ReadPictureView(fileName);
+    if (!view) return ecFileFailed;
     QImage thumbnail;
     try {
-        thumbnail = MakeThumbnail(fileName, PreviewView(*zusatz), side);
+        thumbnail = MakeThumbnail(fileName, *view, side);
     } catch (const std::exception& e) {
         ReportFileError(fileName, e);
         return ecFileFailed;
     }
-    QImageWriter writer(QFile::decodeName(QByteArray::fromStdString(outName)), "png");
-    if (!writer.write(thumbnail)) {
-        ReportFileError(outName, PictureWriterErrorText(writer.error()));
-        return ecFileFailed;
-    }
+    if (!WritePNG(thumbnail, outName)) return ecFileFailed;
     return ecSuccess;
 }
 

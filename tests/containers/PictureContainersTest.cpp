@@ -33,9 +33,10 @@ TBytes ExifBlock(const TBytes& tiff) {
     return Text({"Exif\0\0", 6}) + tiff;
 }
 
-TContainerExif Read(TContainerExif (*reader)(Quillet::TStream&), const TBytes& file) {
+TContainerExif Read(TContainerExif (*reader)(Quillet::TStream&, TXMPRead), const TBytes& file,
+                    TXMPRead xmp = TXMPRead::Read) {
     TUserMemoryStream stream(file.data(), int64_t(file.size()));
-    return reader(stream);
+    return reader(stream, xmp);
 }
 
 // ---- PNG
@@ -210,6 +211,19 @@ TEST(PictureContainers, TheXMPPacketBesideTheBlockIsFound) {
     EXPECT_TRUE(Read(ReadHEIFExif,
                      HEIF({}, packet, Text("mime") + TBytes{0} + Text("image/jpeg") + TBytes{0}))
                     .XMP.empty());
+
+    // The quick read stops at the block: what follows it is neither read nor checked, so a
+    // packet behind it is not found and a lying length behind it raises only in the full read.
+    TBytes lyingAfterBlock = PNG({exif, iTXt, idat});
+    lyingAfterBlock[33 + exif.size()] = 0x7F; // the iTXt length
+    const TContainerExif quick = Read(ReadPNGExif, lyingAfterBlock, TXMPRead::Skip);
+    EXPECT_EQ(quick.Block, ExifBlock(TiffBlock(6)));
+    EXPECT_TRUE(quick.XMP.empty());
+    EXPECT_THROW(Read(ReadPNGExif, lyingAfterBlock), EInvalidPictureContainer);
+    EXPECT_TRUE(Read(ReadWebPExif,
+                     WebP({vp8, RIFFChunk("EXIF", TiffBlock(6)), RIFFChunk("XMP ", packet)}),
+                     TXMPRead::Skip)
+                    .XMP.empty());
 }
 
 // Every size is checked against the file: a lying length raises our error, and every byte
@@ -286,7 +300,7 @@ TEST(PictureContainers, ReadersTellWhereTheBlockLies) {
     const TBytes idat = PNGChunk("IDAT", TBytes(10, 7));
     const struct {
         const char* What;
-        TContainerExif (*Reader)(Quillet::TStream&);
+        TContainerExif (*Reader)(Quillet::TStream&, TXMPRead);
         TBytes File;
         TFileRange Expected;
     } cases[] = {
