@@ -52,6 +52,7 @@ inline constexpr const char* SCompanionsCheckBoxHint =
     "und gelöscht";
 inline constexpr const char* STreeHint = "Klicken Sie den Pfad für Ihre Bilder an.";
 
+// The entries of the list's menu; a dialog that an entry opens is titled with its text.
 inline constexpr const char* SDeleteAction = "Löschen";
 inline constexpr const char* SUmbenennen1 = "Umbenennen";
 inline constexpr const char* SAufnahmezeit1 = "Aufnahmezeit";
@@ -79,12 +80,9 @@ inline constexpr const char* SNewNameFieldEmpty = "Feld leer";
 inline constexpr const char* SOkButton = "Ok";
 inline constexpr const char* SEscButton = "Esc";
 
-inline constexpr const char* SAFormCaption = "Umbenennen";
 inline constexpr const char* SNameEditLabel = "neuer Name (ohne \".jpg\", ...):";
 inline constexpr const char* SZeitFormCaption = "Aufnahmezeitpunkt";
 inline constexpr const char* STimeEditLabel = "neue Zeit:";
-inline constexpr const char* SKommentarCaption = "Kommentar";
-inline constexpr const char* SEigenschaftenCaption = "Eigenschaften";
 
 inline constexpr const char* SShiftCaption = "Aufnahmezeit verschieben";
 inline constexpr const char* SShiftSameCamera = "alle Bilder der Kamera „%1“ (%2)";

@@ -11,7 +11,7 @@ namespace Quillet {
 
 TEigenschaftenForm::TEigenschaftenForm(QWidget* owner, int left, int top, const std::string& report)
     : QDialog(owner), ReportRef(report) {
-    SetUpDialog(*this, QString::fromUtf8(Texts::SEigenschaftenCaption), left, top, 400, 460);
+    SetUpDialog(*this, QString::fromUtf8(Texts::SEigenschaften1), left, top, 400, 460);
     OkButton = new QPushButton(QString::fromUtf8(Texts::SOkButton), this);
     OkButton->resize(DialogButtonSize(*OkButton));
     // The dialog only shows: Enter closes it wherever the focus is, as Esc does.

@@ -12,7 +12,7 @@ namespace Quillet {
 
 TKommentarForm::TKommentarForm(QWidget* owner, int left, int top, std::string& comment)
     : QDialog(owner), CommentRef(comment) {
-    SetUpDialog(*this, QString::fromUtf8(Texts::SKommentarCaption), left, top, 400, 300);
+    SetUpDialog(*this, QString::fromUtf8(Texts::SKommentar1), left, top, 400, 300);
     OkButton = new QPushButton(QString::fromUtf8(Texts::SOkButton), this);
     OkButton->resize(DialogButtonSize(*OkButton));
     EscButton = new QPushButton(QString::fromUtf8(Texts::SEscButton), this);

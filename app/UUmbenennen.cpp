@@ -30,7 +30,7 @@ constexpr int ButtonTop = 80;
 
 AForm::AForm(TForm1* owner, int left, int top, std::string& nameRef)
     : QDialog(owner), NameRef(nameRef), FOwner(owner) {
-    setWindowTitle(QString::fromUtf8(Texts::SAFormCaption));
+    setWindowTitle(QString::fromUtf8(Texts::SUmbenennen1));
     QFont dialogFont = font();
     dialogFont.setPointSize(FontPoints);
     setFont(dialogFont);
