@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -13,10 +14,6 @@
 using namespace QuilletTest;
 
 namespace {
-
-std::string Cli(const std::string& args) {
-    return CliCommand(args, TLeakCheck::Off) + " >/dev/null 2>&1";
-}
 
 std::vector<uint8_t> PictureData(const std::string& file) {
     const auto bytes = ReadFileBytes(file);
@@ -34,28 +31,35 @@ struct TExifView {
     bool Readable = false;
 };
 
-// What exiftool reads of a file, without the tags the commands set and the offsets a
-// rewrite moves.
-TExifView ReadWithExiftool(const std::string& file) {
+// What exiftool reads of every file of a folder, by name, without the tags the commands set
+// and the offsets a rewrite moves. One exiftool run for all files: its start costs more than
+// reading a file.
+std::map<std::string, TExifView> ReadWithExiftool(const fs::path& folder) {
     std::string out;
-    RunCommand("exiftool -s -G1 -a -n " + ShellQuote(file) + " 2>/dev/null", &out);
+    RunCommand("exiftool -s -G1 -a -n " + ShellQuote(folder.string()) + " 2>/dev/null", &out);
+    static const std::regex header(R"(^======== (.*)$)");
     static const std::regex kept(R"(^\[(IFD0|ExifIFD|GPS|InteropIFD)\])");
     static const std::regex edited(
         R"(\] +(DateTimeOriginal|ModifyDate|SubSecTime\w*|UserComment|XPComment|Orientation|)"
         R"(ExifImageWidth|ExifImageHeight|OffsetSchema|Padding) )");
     static const std::regex value(R"(^\[(\w+)\] +(\w+) +: (.*)$)");
-    TExifView view;
+    std::map<std::string, TExifView> views;
+    TExifView* view = nullptr;
     std::istringstream text(out);
     for (std::string line; std::getline(text, line);) {
         std::smatch m;
-        if (!std::regex_match(line, m, value)) continue;
-        if (m[1] == "ExifIFD" && m[2] == "DateTimeOriginal") view.DateTimeOriginal = m[3];
-        if (m[1] == "IFD0" && m[2] == "Orientation") view.Orientation = m[3];
-        if (m[1] == "IFD0") view.Readable = true;
+        if (std::regex_match(line, m, header)) {
+            view = &views[fs::path(m[1].str()).filename().string()];
+            continue;
+        }
+        if (!view || !std::regex_match(line, m, value)) continue;
+        if (m[1] == "ExifIFD" && m[2] == "DateTimeOriginal") view->DateTimeOriginal = m[3];
+        if (m[1] == "IFD0" && m[2] == "Orientation") view->Orientation = m[3];
+        if (m[1] == "IFD0") view->Readable = true;
         if (std::regex_search(line, kept) && !std::regex_search(line, edited))
-            view.Kept.insert(line);
+            view->Kept.insert(line);
     }
-    return view;
+    return views;
 }
 
 // What a save adds to a directory it makes new: the tags readers require of it.
@@ -87,32 +91,60 @@ TEST(TagCommandsCorpus, OnlyTheSetTagsChangeAndPictureDataStays) {
     QUILLET_REQUIRE_CORPUS();
     QUILLET_REQUIRE_TOOL("exiftool");
     TTempDir dir;
-    int edited = 0, refused = 0;
+    struct TCopy {
+        std::string File;
+        std::vector<uint8_t> Original, Picture;
+    };
+    std::map<std::string, TCopy> copies;
+    std::string files;
     for (const auto& entry : fs::directory_iterator(CorpusDir() / "jpeg")) {
         const std::string name = entry.path().filename().string();
-        SCOPED_TRACE(name);
         const std::string file = dir / name;
         fs::copy_file(entry.path(), file);
         fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
-        const auto original = ReadFileBytes(file);
-        const auto picture = PictureData(file);
-        const auto before = ReadWithExiftool(file);
-        if (RunCommand(Cli("settime " + ShellQuote(file) + " '2023-04-05 06:07:08'")) != 0) {
-            // An unreadable EXIF block: the file stays as it was.
-            EXPECT_EQ(ReadFileBytes(file), original);
-            ++refused;
+        copies[name] = {file, ReadFileBytes(file), PictureData(file)};
+        files += " " + ShellQuote(file);
+    }
+    const auto before = ReadWithExiftool(dir.Path());
+
+    // One call for all files, as a user sets a folder's time; a file that fails is named on
+    // the error stream and must stay as it was.
+    std::string errors;
+    RunCommand(CliCommand("settime" + files + " '2023-04-05 06:07:08'", TLeakCheck::Off) +
+                   " 2>&1 >/dev/null",
+               &errors);
+    std::string editable;
+    int refused = 0;
+    for (const auto& [name, copy] : copies) {
+        if (errors.find(copy.File + ": ") == std::string::npos) {
+            editable += " " + ShellQuote(copy.File);
             continue;
         }
-        ASSERT_EQ(RunCommand(Cli("comment " + ShellQuote(file) + " Urlaub")), 0);
-        for (int i = 0; i < 4; ++i)
-            ASSERT_EQ(RunCommand(Cli("rotate " + ShellQuote(file))), 0);
+        EXPECT_EQ(ReadFileBytes(copy.File), copy.Original) << name;
+        ++refused;
+    }
+    for (const std::string command : {"comment --set Urlaub", "rotate --turns 1",
+                                      "rotate --turns 1", "rotate --turns 1", "rotate --turns 1"}) {
+        std::string output;
+        ASSERT_EQ(RunCommand(CliCommand(command + editable, TLeakCheck::Off) + " 2>&1 >/dev/null",
+                             &output),
+                  0)
+            << command << ": " << output;
+    }
+
+    const auto after = ReadWithExiftool(dir.Path());
+    int edited = 0;
+    for (const auto& [name, copy] : copies) {
+        if (errors.find(copy.File + ": ") != std::string::npos) continue;
+        SCOPED_TRACE(name);
         ++edited;
-        EXPECT_EQ(PictureData(file), picture);
-        if (!before.Readable) continue;
-        const auto after = ReadWithExiftool(file);
-        EXPECT_EQ(WithoutNewRequiredTags(after.Kept, before.Kept), before.Kept);
-        EXPECT_EQ(after.DateTimeOriginal, "2023:04:05 06:07:08");
-        EXPECT_EQ(after.Orientation, OrientationAfterFullTurn(before.Orientation));
+        EXPECT_EQ(PictureData(copy.File), copy.Picture);
+        const TExifView& old = before.at(name);
+        if (!old.Readable) continue;
+        const TExifView& now = after.at(name);
+        EXPECT_EQ(WithoutNewRequiredTags(now.Kept, old.Kept), old.Kept);
+        EXPECT_EQ(now.DateTimeOriginal, "2023:04:05 06:07:08");
+        EXPECT_EQ(now.Orientation, OrientationAfterFullTurn(old.Orientation));
     }
     std::printf("%d files edited, %d refused unchanged\n", edited, refused);
     EXPECT_GT(edited, 0);
