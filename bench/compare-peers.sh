@@ -24,6 +24,7 @@
 #   list over N HEIC, PNG, WebP and against the bare 64 KiB read of each head; HEIC also
 #   TIFF files                      against `exiv2 -g Exif.Photo.DateTimeOriginal`
 # Usage: bench/compare-peers.sh [N] [path/to/quillet-cli] [RUNS]   (N photos, default 2000)
+# BENCH_ROWS=REGEX runs only the jobs whose label matches (grep -E), e.g. BENCH_ROWS=Datum.
 set -euo pipefail
 count="${1:-2000}"
 cli="$(realpath "${2:-build/bench/tools/quillet-cli}")"
@@ -71,6 +72,7 @@ measure() {
 # paired LABEL FUNCTION_A FUNCTION_B: runs A and B in turn, once unmeasured, then $runs times.
 paired() {
   local label="$1" a="$2" b="$3" wa=() wb=() ca=() cb=() rw=() rc=() i wall cpu
+  grep -qE -- "${BENCH_ROWS:-.}" <<<"$label" || return 0
   "$a" >/dev/null 2>&1 || true; "$b" >/dev/null 2>&1 || true
   for ((i = 0; i < runs; i++)); do
     measure "$a"; wa+=("$wall"); ca+=("$cpu")
