@@ -43,13 +43,7 @@ protected:
     }
     void TearDown() override { unsetenv("XDG_STATE_HOME"); }
     std::string Folder() const { return Dir / "Bilder/"; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Folder()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return FolderNames(Folder()); }
     static QStringList Column(const TForm1& form, int role) {
         QStringList texts;
         for (int i = 0; i < form.PictureList->Count(); ++i)

@@ -52,13 +52,7 @@ protected:
     int Cli(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
         return RunCli(args, out, err, "XDG_STATE_HOME=" + ShellQuote(Dir / "state"));
     }
-    std::vector<std::string> Names() {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Folder()))
-            names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() { return FolderNames(Folder()); }
     TTempDir Dir;
     std::vector<std::string> Before;
 };
